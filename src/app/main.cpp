@@ -1,0 +1,30 @@
+#include "Dialogs.h"
+#include "Frmqd.h"
+#include "RandomSource.h"
+#include "Startup.h"
+#include "Twips.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("公开摇号"));
+    QTranslator translator;
+    if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&translator);
+    QApplication::setFont(Twips::font(Twips::sansFamily(), 10.5));
+
+    WidgetDialogs dialogs;
+    SystemRandomSource random;
+    const AppServices services{AppFolder::ofExecutable(), &dialogs, &random};
+    std::unique_ptr<Frmqd> window = Startup::openMainWindow(services);
+    if (!window)
+        return 1;
+    window->showFullScreen();
+    return app.exec();
+}

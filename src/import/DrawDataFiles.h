@@ -1,0 +1,41 @@
+#pragma once
+
+#include "AppFolder.h"
+#include "TextFile.h"
+
+#include <QString>
+#include <QStringList>
+
+// A group's applicant list and house list files in 数据库/摇号数据: the only
+// hand-over between import and draw.
+class DrawDataFiles
+{
+public:
+    explicit DrawDataFiles(AppFolder folder);
+
+    QString applicantListPath(const QString &groupName) const; // <group>申购名单.txt
+    QString houseListPath(const QString &groupName) const;     // <group>房源编号.txt
+
+    static bool exists(const QString &path);
+    // The record lines, each trimmed of spaces at both ends, blank lines left out.
+    static TextFile::ReadResult readLines(const QString &path);
+    // Each line followed by CR LF, then one more CR LF; the file is replaced as a whole.
+    [[nodiscard]] static bool writeList(const QString &path, const QStringList &lines, QString *error);
+
+    // The pieces of an applicant record line at "="; pieces 1 to 3 are name, ID number, community.
+    static QStringList splitApplicantLine(const QString &line);
+    // The record's pieces 1 to 3, missing ones empty.
+    struct Applicant
+    {
+        QString name;
+        QString idNumber;
+        QString community;
+        bool complete = true; // false when the line had fewer than three pieces
+    };
+    static Applicant applicant(const QString &line);
+    // "李  明 123456789012345678 东门社区": the row the import screens show.
+    static QString displayRow(const QString &line);
+
+private:
+    AppFolder m_folder;
+};

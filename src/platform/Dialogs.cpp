@@ -1,0 +1,81 @@
+#include "Dialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
+
+QString Dialogs::systemTitle()
+{
+    return QStringLiteral("信息系统提示");
+}
+
+void Dialogs::inform(QWidget *parent, const QString &text)
+{
+    message(parent, systemTitle(), text, Icon::Information);
+}
+
+bool Dialogs::ask(QWidget *parent, const QString &text)
+{
+    return question(parent, systemTitle(), text);
+}
+
+void Dialogs::error(QWidget *parent, const QString &text)
+{
+    message(parent, systemTitle(), text, Icon::Warning);
+}
+
+void WidgetDialogs::message(QWidget *parent, const QString &title, const QString &text, Icon icon)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (icon) {
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+bool WidgetDialogs::question(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(QMessageBox::Information);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString WidgetDialogs::openFileName(QWidget *parent)
+{
+    const QString path = QFileDialog::getOpenFileName(parent, QString(), m_lastFolder);
+    if (!path.isEmpty())
+        m_lastFolder = QFileInfo(path).absolutePath();
+    return path;
+}
+
+QString WidgetDialogs::saveFileName(QWidget *parent)
+{
+    const QString path = QFileDialog::getSaveFileName(parent, QString(), m_lastFolder, QString(), nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (!path.isEmpty())
+        m_lastFolder = QFileInfo(path).absolutePath();
+    return path;
+}
+
+bool WidgetDialogs::printerSetup(QWidget *parent, QPrinter *printer)
+{
+    QPageSetupDialog dialog(printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}

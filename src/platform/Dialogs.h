@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class QPrinter;
+
+// Modal dialogs of the system. Screens never call QMessageBox or QFileDialog
+// themselves, so tests can script the answers and read back what was shown.
+class Dialogs
+{
+public:
+    enum class Icon { None, Information, Warning };
+
+    virtual ~Dialogs() = default;
+
+    virtual void message(QWidget *parent, const QString &title, const QString &text, Icon icon) = 0;
+    // Yes/No question with the information icon; true for Yes.
+    virtual bool question(QWidget *parent, const QString &title, const QString &text) = 0;
+    // Full path of the chosen file, empty when cancelled.
+    virtual QString openFileName(QWidget *parent) = 0;
+    virtual QString saveFileName(QWidget *parent) = 0;
+    // Printer set-up dialog; true when the operator accepted it.
+    virtual bool printerSetup(QWidget *parent, QPrinter *printer) = 0;
+
+    // The screens' usual message: title "信息系统提示", information icon, OK.
+    void inform(QWidget *parent, const QString &text);
+    // The screens' usual question: title "信息系统提示", information icon, Yes/No.
+    bool ask(QWidget *parent, const QString &text);
+    // Errors of files and the database: warning icon, same title.
+    void error(QWidget *parent, const QString &text);
+
+    static QString systemTitle();
+};
+
+// The real dialogs on Qt widgets.
+class WidgetDialogs : public Dialogs
+{
+public:
+    void message(QWidget *parent, const QString &title, const QString &text, Icon icon) override;
+    bool question(QWidget *parent, const QString &title, const QString &text) override;
+    QString openFileName(QWidget *parent) override;
+    QString saveFileName(QWidget *parent) override;
+    bool printerSetup(QWidget *parent, QPrinter *printer) override;
+
+private:
+    QString m_lastFolder;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <random>
+
+// Uniform random indices for the draws and the shuffles.
+class RandomSource
+{
+public:
+    virtual ~RandomSource() = default;
+    // A uniformly distributed index in [0, n); n must be at least 1.
+    virtual quint64 index(quint64 n) = 0;
+};
+
+// The operating system's cryptographic generator: nobody can predict a draw
+// from the time it was run.
+class SystemRandomSource : public RandomSource
+{
+public:
+    quint64 index(quint64 n) override;
+};
+
+// A repeatable source for tests and benchmarks (never used by the program).
+class SeededRandomSource : public RandomSource
+{
+public:
+    explicit SeededRandomSource(quint64 seed);
+    quint64 index(quint64 n) override;
+
+private:
+    std::mt19937_64 m_engine;
+};

@@ -1,0 +1,234 @@
+#include "TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+const char *const kGb18030 = "GB18030";
+
+bool hasNonAscii(const QByteArray &bytes)
+{
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    Q_UNUSED(text);
+    return !decoder.hasError();
+}
+
+// The 1-based line holding the first byte sequence that GB18030 cannot decode.
+qsizetype firstUndecodableLine(const QByteArray &bytes)
+{
+    qsizetype line = 1;
+    qsizetype start = 0;
+    const qsizetype size = bytes.size();
+    // CR (0x0D) is never part of a multi-byte GB18030 character, so lines can be cut at the byte level.
+    for (qsizetype i = 0; i <= size; ++i) {
+        if (i == size || bytes.at(i) == '\r') {
+            QStringDecoder decoder(kGb18030, QStringDecoder::Flag::Stateless);
+            const QString piece = decoder(QByteArrayView(bytes).sliced(start, i - start));
+            Q_UNUSED(piece);
+            if (decoder.hasError())
+                return line;
+            if (i + 1 < size && bytes.at(i + 1) == '\n')
+                ++i;
+            start = i + 1;
+            ++line;
+        }
+    }
+    return line;
+}
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+QStringList TextFile::splitLines(QStringView text)
+{
+    QStringList lines;
+    const qsizetype size = text.size();
+    const QChar *data = text.data();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] == u'\r') {
+            lines.append(text.sliced(start, i - start).toString());
+            if (i + 1 < size && data[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < size)
+        lines.append(text.sliced(start).toString());
+    return lines;
+}
+
+TextFile::ReadResult TextFile::readRawLines(const QString &path, Encoding encoding)
+{
+    ReadResult result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("无法读取文件“%1”：%2").arg(nativePath(path), file.errorString());
+        return result;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.error = QStringLiteral("读取文件“%1”时出错：%2").arg(nativePath(path), file.errorString());
+        return result;
+    }
+    file.close();
+
+    QString text;
+    bool utf8 = false;
+    if (encoding == Encoding::Detect) {
+        if (bytes.startsWith("\xEF\xBB\xBF")) {
+            bytes.remove(0, 3);
+            utf8 = true;
+        } else {
+            utf8 = hasNonAscii(bytes) && isValidUtf8(bytes);
+        }
+    }
+    if (utf8) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = decoder(bytes);
+        if (decoder.hasError()) {
+            result.error = QStringLiteral("文件“%1”含有无法识别的字符（UTF-8 编码有误）。").arg(nativePath(path));
+            return result;
+        }
+    } else {
+        QStringDecoder decoder(kGb18030, QStringDecoder::Flag::Stateless);
+        text = decoder(bytes);
+        if (decoder.hasError()) {
+            result.error = QStringLiteral("文件“%1”第%2行含有无法识别的字符，文件应为 GBK（GB18030）编码。")
+                               .arg(nativePath(path))
+                               .arg(firstUndecodableLine(bytes));
+            return result;
+        }
+    }
+    bytes.clear();
+    result.lines = splitLines(text);
+    result.lineNumbers.reserve(result.lines.size());
+    for (qsizetype i = 0; i < result.lines.size(); ++i)
+        result.lineNumbers.append(i + 1);
+    return result;
+}
+
+TextFile::ReadResult TextFile::readRecordLines(const QString &path, Encoding encoding)
+{
+    ReadResult raw = readRawLines(path, encoding);
+    if (!raw.ok())
+        return raw;
+    ReadResult result;
+    result.lines.reserve(raw.lines.size());
+    result.lineNumbers.reserve(raw.lines.size());
+    for (qsizetype i = 0; i < raw.lines.size(); ++i) {
+        const QStringView trimmed = trimSpaces(QStringView(raw.lines.at(i)));
+        if (trimmed.isEmpty())
+            continue;
+        if (trimmed.size() == raw.lines.at(i).size())
+            result.lines.append(raw.lines.at(i)); // shares the string, no copy
+        else
+            result.lines.append(trimmed.toString());
+        result.lineNumbers.append(i + 1);
+    }
+    return result;
+}
+
+QString TextFile::replaceProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("文件夹“%1”不存在").arg(nativePath(folder.filePath()));
+    if (info.isDir())
+        return QStringLiteral("“%1”是一个文件夹").arg(nativePath(path));
+    // Permission bits, not access(): a read-only mark is honoured even for an administrator.
+    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
+        return QStringLiteral("文件“%1”是只读的").arg(nativePath(path));
+    if (!(folder.permissions() & QFileDevice::WriteOwner))
+        return QStringLiteral("文件夹“%1”是只读的").arg(nativePath(folder.filePath()));
+    return QString();
+}
+
+bool TextFile::writeText(const QString &path, const QString &text, QString *error)
+{
+    const QString problem = replaceProblem(path);
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("无法写入文件“%1”：%2。").arg(nativePath(path), problem);
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("无法写入文件“%1”：%2").arg(nativePath(path), file.errorString());
+        return false;
+    }
+    const QByteArray bytes = encode(text);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("写入文件“%1”失败：%2").arg(nativePath(path), file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+QString TextFile::listText(const QStringList &lines)
+{
+    qsizetype length = 2;
+    for (const QString &line : lines)
+        length += line.size() + 2;
+    QString text;
+    text.reserve(length);
+    for (const QString &line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    text += QLatin1String("\r\n");
+    return text;
+}
+
+bool TextFile::writeLines(const QString &path, const QStringList &lines, QString *error)
+{
+    return writeText(path, listText(lines), error);
+}
+
+QStringView TextFile::trimSpaces(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QString TextFile::trimSpaces(const QString &text)
+{
+    const QStringView trimmed = trimSpaces(QStringView(text));
+    if (trimmed.size() == text.size())
+        return text;
+    return trimmed.toString();
+}
+
+QByteArray TextFile::encode(const QString &text)
+{
+    QStringEncoder encoder(kGb18030, QStringEncoder::Flag::Stateless);
+    return encoder(text);
+}

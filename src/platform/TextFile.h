@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Text files as the lottery keeps them: GB18030 (a superset of GBK that also
+// holds rare name characters), lines ended by CR LF or a lone CR (a lone LF
+// stays part of the line), only U+0020 trimmed, and lists written with one
+// more CR LF after the last line. Every file is replaced atomically.
+class TextFile
+{
+public:
+    enum class Encoding {
+        Gb18030,
+        Detect // UTF-8 when the file has a UTF-8 BOM or is valid UTF-8 with non-ASCII bytes, else GB18030
+    };
+
+    struct ReadResult
+    {
+        QStringList lines;
+        QList<qsizetype> lineNumbers; // 1-based file line of each entry of lines
+        QString error;                // empty when the read succeeded
+        bool ok() const { return error.isEmpty(); }
+    };
+
+    // Every line as it stands, blank ones included; the piece after a final line end is not a line.
+    static ReadResult readRawLines(const QString &path, Encoding encoding = Encoding::Gb18030);
+    // The record lines: trimmed of spaces at both ends, blank lines left out.
+    static ReadResult readRecordLines(const QString &path, Encoding encoding = Encoding::Gb18030);
+
+    // Replaces the file with text, encoded as GB18030.
+    [[nodiscard]] static bool writeText(const QString &path, const QString &text, QString *error);
+    // Each line followed by CR LF, then one more CR LF.
+    [[nodiscard]] static bool writeLines(const QString &path, const QStringList &lines, QString *error);
+    static QString listText(const QStringList &lines);
+
+    // Removes U+0020 at both ends only; tabs and U+3000 stay.
+    static QString trimSpaces(const QString &text);
+    static QStringView trimSpaces(QStringView text);
+
+    static QByteArray encode(const QString &text);
+    // Splits decoded text into lines by the rules above.
+    static QStringList splitLines(QStringView text);
+    // Checks that path can be replaced: the folder exists and neither it nor an existing file is read-only.
+    static QString replaceProblem(const QString &path);
+};

@@ -1,0 +1,30 @@
+#include "MenuCommands.h"
+
+#include "Frmqd.h"
+#include "Globals.h"
+
+#include <QApplication>
+
+MenuCommands::MenuCommands(Frmqd *mainWindow) : QObject(mainWindow), m_main(mainWindow) {}
+
+void MenuCommands::openSettings() {}
+
+void MenuCommands::clearDatabase() {}
+
+void MenuCommands::importGroup(int group)
+{
+    globals().MenuChoice = group;
+}
+
+void MenuCommands::drawGroup(int group, bool alternate)
+{
+    globals().MenuChoice = (group - 1) * 2 + (alternate ? 2 : 1);
+}
+
+void MenuCommands::backupDatabase() {}
+
+void MenuCommands::exitSystem()
+{
+    // Ends the program at once: no window is asked to close first.
+    QApplication::exit(0);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Globals.h"
+
+#include <QString>
+
+#include <optional>
+
+// Parameter.ini: seven lines "key=value", read strictly by position.
+class SettingsFile
+{
+public:
+    // What the file says, before it is put into the globals or the dialog.
+    struct Values
+    {
+        std::optional<QString> scrollText; // absent when line 1 is blank
+        int drawForm = 0;
+        int groupType = 0;
+        QString groupName1;
+        QString groupName2;
+        QString groupName3;
+        QString drawName; // without the prefix
+    };
+
+    // The fields of the settings dialog, as the operator left them.
+    struct Fields
+    {
+        QString scrollText;
+        std::optional<int> drawFormIndex; // absent when no draw-form button is selected
+        int groupTypeIndex = 0;
+        QString groupName1;
+        QString groupName2;
+        QString groupName3;
+        QString drawName;
+    };
+
+    struct ReadResult
+    {
+        Values values;
+        QString error; // names the file, the line and what is wrong; empty on success
+        bool ok() const { return error.isEmpty(); }
+    };
+
+    static ReadResult read(const QString &path);
+    // The start-up read: fills ScrollText, DrawForm, GroupType, the group names and DrawTitle.
+    [[nodiscard]] static bool readStartup(const QString &path, Globals &globals, QString *error);
+
+    static QString text(const Fields &fields);
+    [[nodiscard]] static bool write(const QString &path, const Fields &fields, QString *error);
+
+    // A value of line 2 or 3 as the system converts it to a 16-bit integer.
+    static std::optional<int> toInteger(const QString &value);
+};

@@ -1,6 +1,8 @@
 #include "MenuCommands.h"
 
+#include "Frmmd.h"
 #include "Frmqd.h"
+#include "Frmyhmd.h"
 #include "Globals.h"
 
 #include <QApplication>
@@ -14,6 +16,13 @@ void MenuCommands::clearDatabase() {}
 void MenuCommands::importGroup(int group)
 {
     globals().MenuChoice = group;
+    std::unique_ptr<ImportScreen> screen;
+    if (globals().DrawForm != 0)
+        screen = std::make_unique<Frmyhmd>(m_main->services(), m_main);
+    else
+        screen = std::make_unique<Frmmd>(m_main->services(), m_main);
+    screen->load();
+    screen->exec();
 }
 
 void MenuCommands::drawGroup(int group, bool alternate)

@@ -1,13 +1,21 @@
 #include "MenuCommands.h"
 
+#include "Frmcsz.h"
 #include "Frmqd.h"
 #include "Globals.h"
+#include "frmbfsjk.h"
 
 #include <QApplication>
 
 MenuCommands::MenuCommands(Frmqd *mainWindow) : QObject(mainWindow), m_main(mainWindow) {}
 
-void MenuCommands::openSettings() {}
+void MenuCommands::openSettings()
+{
+    Frmcsz dialog(m_main->services(), m_main, m_main);
+    // A settings file that cannot be read was reported by the load step: nothing opens.
+    if (dialog.load())
+        dialog.exec();
+}
 
 void MenuCommands::clearDatabase() {}
 
@@ -21,7 +29,12 @@ void MenuCommands::drawGroup(int group, bool alternate)
     globals().MenuChoice = (group - 1) * 2 + (alternate ? 2 : 1);
 }
 
-void MenuCommands::backupDatabase() {}
+void MenuCommands::backupDatabase()
+{
+    frmbfsjk dialog(m_main->services(), m_main);
+    dialog.load();
+    dialog.exec();
+}
 
 void MenuCommands::exitSystem()
 {

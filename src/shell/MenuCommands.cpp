@@ -1,5 +1,6 @@
 #include "MenuCommands.h"
 
+#include "DatabaseClearing.h"
 #include "Frmcsz.h"
 #include "Frmqd.h"
 #include "Globals.h"
@@ -17,7 +18,10 @@ void MenuCommands::openSettings()
         dialog.exec();
 }
 
-void MenuCommands::clearDatabase() {}
+void MenuCommands::clearDatabase()
+{
+    DatabaseClearing::run(*m_main);
+}
 
 void MenuCommands::importGroup(int group)
 {

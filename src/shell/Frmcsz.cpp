@@ -45,6 +45,7 @@ Frmcsz::Frmcsz(const AppServices &services, Frmqd *mainWindow, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 24, 18);
     layout->setSpacing(12);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_Label1[0] = new QLabel(QStringLiteral("参 数 设 置"), this);
     m_Label1[0]->setObjectName(indexed("Label1", 0));

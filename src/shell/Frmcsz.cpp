@@ -137,7 +137,7 @@ bool Frmcsz::load()
     const SettingsFile::ReadResult result = SettingsFile::read(m_services.folder.settingsFile());
     if (!result.ok()) {
         if (m_services.dialogs)
-            m_services.dialogs->error(this, result.error + QStringLiteral("\n设置未作任何更改。"));
+            m_services.dialogs->error(parentWidget() ? parentWidget() : this, result.error + QStringLiteral("\n设置未作任何更改。"));
         return false;
     }
     const SettingsFile::Values &values = result.values;

@@ -2,11 +2,15 @@
 
 #include "DatabaseClearing.h"
 #include "Frmcsz.h"
+#include "Frmmd.h"
 #include "Frmqd.h"
+#include "Frmyhmd.h"
 #include "Globals.h"
 #include "frmbfsjk.h"
 
 #include <QApplication>
+
+#include <memory>
 
 MenuCommands::MenuCommands(Frmqd *mainWindow) : QObject(mainWindow), m_main(mainWindow) {}
 
@@ -26,6 +30,13 @@ void MenuCommands::clearDatabase()
 void MenuCommands::importGroup(int group)
 {
     globals().MenuChoice = group;
+    std::unique_ptr<ImportScreen> screen;
+    if (globals().DrawForm != 0)
+        screen = std::make_unique<Frmyhmd>(m_main->services(), m_main);
+    else
+        screen = std::make_unique<Frmmd>(m_main->services(), m_main);
+    screen->load();
+    screen->exec();
 }
 
 void MenuCommands::drawGroup(int group, bool alternate)

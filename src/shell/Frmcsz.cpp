@@ -45,6 +45,7 @@ Frmcsz::Frmcsz(const AppServices &services, Frmqd *mainWindow, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 24, 18);
     layout->setSpacing(12);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_Label1[0] = new QLabel(QStringLiteral("参 数 设 置"), this);
     m_Label1[0]->setObjectName(indexed("Label1", 0));
@@ -136,7 +137,7 @@ bool Frmcsz::load()
     const SettingsFile::ReadResult result = SettingsFile::read(m_services.folder.settingsFile());
     if (!result.ok()) {
         if (m_services.dialogs)
-            m_services.dialogs->error(this, result.error + QStringLiteral("\n设置未作任何更改。"));
+            m_services.dialogs->error(parentWidget() ? parentWidget() : this, result.error + QStringLiteral("\n设置未作任何更改。"));
         return false;
     }
     const SettingsFile::Values &values = result.values;

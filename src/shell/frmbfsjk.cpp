@@ -38,6 +38,7 @@ frmbfsjk::frmbfsjk(const AppServices &services, QWidget *parent) : QDialog(paren
     layout->setContentsMargins(20, 20, 20, 16);
     layout->setHorizontalSpacing(10);
     layout->setVerticalSpacing(14);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_Label1 = new QLabel(QStringLiteral("备份路径"), this);
     m_Label1->setObjectName(QStringLiteral("Label1"));

@@ -30,9 +30,11 @@ public:
     {
         const auto *bar = parent ? parent->findChild<QProgressBar *>(QStringLiteral("PBar1")) : nullptr;
         barShown.append(bar && !bar->isHidden());
+        barFull.append(bar && bar->value() == bar->maximum());
         ScriptedDialogs::message(parent, title, text, icon);
     }
     QList<bool> barShown;
+    QList<bool> barFull;
 };
 
 struct BackupFixture
@@ -105,7 +107,8 @@ void expectSuccessAndClosed(const BackupFixture &fixture, const frmbfsjk &dialog
     EXPECT_EQ(fixture.dialogs.shown[0].title, QStringLiteral("系统提示"));
     EXPECT_EQ(fixture.dialogs.shown[0].text, QStringLiteral("文件复制成功完成!"));
     EXPECT_EQ(fixture.dialogs.shown[0].icon, Dialogs::Icon::None);
-    EXPECT_EQ(fixture.dialogs.barShown, QList<bool>{true}); // the bar is up while the message shows...
+    EXPECT_EQ(fixture.dialogs.barShown, QList<bool>{true}); // the bar is up and full while the message shows...
+    EXPECT_EQ(fixture.dialogs.barFull, QList<bool>{true});
     EXPECT_TRUE(bar(const_cast<frmbfsjk *>(&dialog))->isHidden()); // ...and gone afterwards
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -193,6 +196,7 @@ TEST(frmbfsjk, BackingUpTwiceOverwritesAndKeepsFilesOnlyAtTheTarget)
     QFile::remove(fixture.app.path(QStringLiteral("数据库/摇号数据/一居室房源编号.txt")));
     fixture.dialogs.clear();
     fixture.dialogs.barShown.clear();
+    fixture.dialogs.barFull.clear();
     auto second = fixture.openDialog();
     EXPECT_EQ(pathField(second.get())->text(), QString()); // each opening starts empty
     pathField(second.get())->setText(target);

@@ -2,8 +2,11 @@
 
 #include "CaptionLabel.h"
 #include "Dialogs.h"
+#include "DrawSession.h"
+#include "Globals.h"
 #include "IntervalTimer.h"
 #include "RowBox.h"
+#include "TextLayout.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -16,6 +19,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QPageLayout>
+#include <QPageSize>
 
 #include <algorithm>
 
@@ -62,7 +67,9 @@ void setTextColor(QWidget *widget, const QColor &color)
 Frmyh::Frmyh(const AppServices &services, QWidget *parent) : Frmyh(services, false, parent) {}
 
 Frmyh::Frmyh(const AppServices &services, bool houses, QWidget *parent)
-    : QWidget(parent), m_services(services), m_houses(houses)
+    : QWidget(parent), m_services(services), m_houses(houses),
+      m_session(std::make_unique<DrawSession>(*services.random, houses ? DrawSession::Form::ApplicantsAndHouses
+                                                                       : DrawSession::Form::Applicants))
 {
     setObjectName(houses ? QStringLiteral("Frmyhfy") : QStringLiteral("Frmyh"));
     setWindowFlag(Qt::Window);
@@ -123,8 +130,7 @@ void Frmyh::buildTopBand()
 
     m_text1 = new RowBox(m_frame1);
     m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text1->setText(m_houses ? QStringLiteral("序号 姓 名    身 份 证 号      所属社区  房屋编号")
-                              : QStringLiteral("  排序号 姓 名     身  份  证   号   所属社区"));
+    m_text1->setText(m_houses ? TextLayout::HouseDrawHeading() : TextLayout::DrawHeading());
 
     auto caption = [this](const QString &name, const QString &text) {
         auto *label = new CaptionLabel(text, m_frame1);
@@ -307,14 +313,18 @@ void Frmyh::placeCounter(QLabel *caption, QLabel *number, int left, int top, int
 
 void Frmyh::placeResultBox()
 {
-    const int rows = 18; // wired to DrawCount below
-    m_richTextBox1->setGeometry(m_scale.x(kResultLeft), m_scale.y(resultBoxTop()), m_scale.length(kResultWidth),
-                                m_scale.length(std::max(0, rows) * kRowPitch));
+    // The session keeps top and height in twips; a height below zero (a
+    // negative number to draw is refused, but stay safe) shows nothing.
+    const qint64 top = m_session->resultBoxTop();
+    const qint64 height = std::max<qint64>(0, m_session->resultBoxHeight());
+    const auto clampTwips = [](qint64 twips) { return static_cast<int>(std::clamp<qint64>(twips, -2000000, 2000000)); };
+    m_richTextBox1->setGeometry(m_scale.x(kResultLeft), m_scale.y(clampTwips(top)), m_scale.length(kResultWidth),
+                                m_scale.length(clampTwips(height)));
 }
 
 int Frmyh::resultBoxTop() const
 {
-    return 2340;
+    return static_cast<int>(m_session->resultBoxTop());
 }
 
 QPrintPreviewDialog *Frmyh::preview() const
@@ -362,7 +372,15 @@ bool Frmyh::eventFilter(QObject *watched, QEvent *event)
     // A key that takes effect is consumed here, so it is not seen again while
     // it travels up to the parents of the focused control; any other key
     // goes on to that control unchanged.
-    Q_UNUSED(static_cast<QKeyEvent *>(event));
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key == Qt::Key_CapsLock && m_session->drawState() == DrawSession::Ready) {
+        StartDraw();
+        return m_session->drawState() == DrawSession::Rolling;
+    }
+    if (key == Qt::Key_Space && m_session->drawState() == DrawSession::Rolling) {
+        RevealDraw();
+        return true;
+    }
     return false;
 }
 
@@ -429,7 +447,122 @@ void Frmyh::UnlockButtons()
         button->setEnabled(true);
 }
 
-void Frmyh::ShowResults() {}
+bool Frmyh::load(const std::function<void()> &stopPictureShow)
+{
+    if (stopPictureShow)
+        stopPictureShow();
+    const DrawSession::Outcome outcome = m_session->load(m_services.folder, globals());
+    if (!outcome.ok) {
+        if (!outcome.message.isEmpty())
+            m_services.dialogs->error(this, outcome.message);
+        return false;
+    }
+    showTitle();
+    showPanelTexts();
+    showCounts();
+    setResultText(m_session->resultBoxText());
+    placeResultBox();
+    m_timer1->setInterval(0);
+    m_timer2->setInterval(0);
+    // The lists loaded, but some lines were malformed: the operator should know.
+    if (!outcome.message.isEmpty())
+        m_services.dialogs->error(this, outcome.message);
+    return true;
+}
+
+void Frmyh::StartDraw()
+{
+    if (m_session->drawState() != DrawSession::Ready)
+        return;
+    const DrawSession::Outcome outcome = m_session->startDraw();
+    if (!outcome.ok) {
+        if (!outcome.message.isEmpty())
+            m_services.dialogs->inform(this, outcome.message);
+        return;
+    }
+    focusText2();
+    // The buttons and timers change before queued events run, so a reveal key
+    // already waiting in the queue finds the screen fully rolling.
+    setButtons({}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    m_timer1->setEnabled(true);
+    m_timer2->setEnabled(true);
+    m_timer1->setInterval(kRollInterval);
+    letEventsRun();
+}
+
+void Frmyh::RevealDraw()
+{
+    if (!m_session->revealDraw())
+        return;
+    focusText2();
+    m_timer1->setInterval(0);
+    setResultText(m_session->resultBoxText());
+    setButtons({0, 8, 9}, {});
+    letEventsRun();
+}
+
+void Frmyh::RollTick()
+{
+    if (m_session->rollTick())
+        setResultText(m_session->resultBoxText());
+}
+
+void Frmyh::ScrollTick()
+{
+    m_session->scrollTick();
+    placeResultBox();
+}
+
+void Frmyh::Command1Click()
+{
+    const DrawSession::PanelTexts texts{m_text4[0]->text(), m_text4[1]->text(), m_text4[2]->text()};
+    const DrawSession::Outcome outcome = m_session->applyParameters(texts);
+    if (!outcome.ok) {
+        // The panel stays open on the refused value.
+        m_services.dialogs->inform(this, outcome.message);
+        m_frame3->show();
+        return;
+    }
+    showTitle();
+    showCounts();
+    focusText2();
+    m_frame3->hide();
+    placeResultBox();
+}
+
+void Frmyh::XZYH()
+{
+    setButtons({7}, {0, 1, 2, 3, 4, 5, 6, 8});
+    m_session->XZYH();
+    setResultText(m_session->resultBoxText());
+    placeResultBox();
+    m_timer1->setInterval(0);
+    m_timer1->setEnabled(false);
+    m_timer2->setInterval(0);
+    m_timer2->setEnabled(false);
+    showTitle();
+    showPanelTexts();
+    showCounts();
+    letEventsRun();
+}
+
+void Frmyh::SaveResults()
+{
+    // Written by the result store once it is in place.
+}
+
+void Frmyh::PrintResults()
+{
+    // Written by the result store and the sheet once they are in place.
+}
+
+void Frmyh::ShowResults()
+{
+    m_session->showResultsHome();
+    placeResultBox();
+    m_timer2->setInterval(0);
+}
+
 void Frmyh::StartScroll()
 {
     setButtons({4, 5, 6}, {3, 2});
@@ -469,25 +602,71 @@ void Frmyh::Command2Click()
     focusText2();
 }
 
-bool Frmyh::load(const std::function<void()> &stopPictureShow)
+void Frmyh::NextBatch()
 {
-    if (stopPictureShow)
-        stopPictureShow();
-    return true;
+    if (m_session->saveState() == DrawSession::NothingUnsaved) {
+        XZYH();
+        return;
+    }
+    if (m_services.dialogs->ask(this, unsavedQuestion())) {
+        // Save first: only saving (or leaving) is offered.
+        setButtons({0}, {8, 7});
+        return;
+    }
+    XZYH();
 }
 
-void Frmyh::StartDraw() {}
-void Frmyh::RevealDraw() {}
-void Frmyh::RollTick() {}
-void Frmyh::ScrollTick() {}
-void Frmyh::Command1Click() {}
-void Frmyh::XZYH() {}
-void Frmyh::SaveResults() {}
-void Frmyh::PrintResults() {}
-void Frmyh::NextBatch() {}
-void Frmyh::ExitDraw() {}
-void Frmyh::showCounts(bool) {}
-void Frmyh::showTitle() {}
+void Frmyh::ExitDraw()
+{
+    if (m_session->saveState() == DrawSession::NothingUnsaved || !m_services.dialogs->ask(this, unsavedQuestion())) {
+        m_closeConfirmed = true;
+        close();
+    }
+}
+
+void Frmyh::closeEvent(QCloseEvent *event)
+{
+    // Closing other than by 退 出 (Alt+F4, the window manager) must not drop
+    // an unsaved batch without the same question.
+    if (!m_closeConfirmed && m_session->saveState() != DrawSession::NothingUnsaved &&
+        m_services.dialogs->ask(this, unsavedQuestion())) {
+        event->ignore();
+        return;
+    }
+    m_closeConfirmed = true;
+    if (m_preview)
+        m_preview->close();
+    event->accept();
+}
+
+QString Frmyh::unsavedQuestion()
+{
+    return QStringLiteral("摇号结果还没有保存，是否保存结果！");
+}
+
+void Frmyh::showTitle()
+{
+    m_label1->setText(m_session->title());
+}
+
+void Frmyh::showPanelTexts()
+{
+    const DrawSession::PanelTexts texts = m_session->panelTexts();
+    m_text4[0]->setText(texts.batchNumber);
+    m_text4[1]->setText(texts.startNumber);
+    m_text4[2]->setText(texts.drawCount);
+}
+
+void Frmyh::showCounts()
+{
+    m_label3->setText(QString::number(m_session->shownPoolCount()));
+    m_label4->setText(QString::number(m_session->drawCount()));
+    if (m_label5)
+        m_label5->setText(QString::number(m_session->shownHouseCount()));
+    // A longer number widens its blank.
+    placeControls();
+}
+
 void Frmyh::setResultText(const QString &text)
 {
     m_richTextBox1->setText(text);

@@ -68,6 +68,7 @@ public:
     void ExitDraw();
 
     bool houses() const { return m_houses; }
+    const DrawSession &session() const { return *m_session; }
     IntervalTimer *timer1() const { return m_timer1; }
     IntervalTimer *timer2() const { return m_timer2; }
     // The result box's top in design twips.
@@ -87,6 +88,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void build();
@@ -97,15 +99,19 @@ private:
     void placeCounter(QLabel *caption, QLabel *number, int left, int top, int height);
     void placeResultBox();
     void setButtons(std::initializer_list<int> enabled, std::initializer_list<int> disabled);
-    void showCounts(bool withPool);
+    void showCounts();
     void showTitle();
+    void showPanelTexts();
+    static QString unsavedQuestion();
     void focusText2();
     void letEventsRun();
     void setResultText(const QString &text);
 
     AppServices m_services;
     bool m_houses = false;
+    std::unique_ptr<DrawSession> m_session;
     Twips::Scale m_scale;
+    bool m_closeConfirmed = false;
 
     QFrame *m_frame1 = nullptr;
     QLabel *m_label1 = nullptr;

@@ -95,24 +95,24 @@ TextLayout::Pieces TextLayout::RecordPieces(const QString &recordLine)
 QString TextLayout::DrawRow(int number, const QString &recordLine)
 {
     const Pieces pieces = RecordPieces(recordLine);
-    const QString row = PadToWidth(NumberText(number), 6) + u' ' + SpaceOutName(pieces.name) + QStringLiteral("  ")
-                        + PadToWidth(pieces.idNumber, 18) + QStringLiteral("  ") + pieces.community;
+    const QString row = PadToWidth(NumberText(number), 6) + u' ' + SpaceOutName(pieces.name) + QStringLiteral("  ") +
+                        PadToWidth(pieces.idNumber, 18) + QStringLiteral("  ") + pieces.community;
     return TextFile::trimSpaces(row);
 }
 
 QString TextLayout::ResultLine(const QString &recordLine)
 {
     const Pieces pieces = RecordPieces(recordLine);
-    return SpaceOutName(pieces.name) + QStringLiteral("  ") + PadToWidth(pieces.idNumber, 18) + QStringLiteral("  ")
-           + pieces.community;
+    return SpaceOutName(pieces.name) + QStringLiteral("  ") + PadToWidth(pieces.idNumber, 18) + QStringLiteral("  ") +
+           pieces.community;
 }
 
 QString TextLayout::HouseDrawRow(int number, const QString &recordLine, const QString &house)
 {
     const Pieces pieces = RecordPieces(recordLine);
-    const QString row = PadToWidth(NumberText(number), 4) + u' ' + SpaceOutName(pieces.name) + u' '
-                        + PadToWidth(pieces.idNumber, 18) + u' ' + PadToWidth(pieces.community, 9) + u' '
-                        + TextFile::trimSpaces(house);
+    const QString row = PadToWidth(NumberText(number), 4) + u' ' + SpaceOutName(pieces.name) + u' ' +
+                        PadToWidth(pieces.idNumber, 18) + u' ' + PadToWidth(pieces.community, 9) + u' ' +
+                        TextFile::trimSpaces(house);
     return TextFile::trimSpaces(row);
 }
 

@@ -1,0 +1,54 @@
+#include "RemainingPositions.h"
+
+#include <algorithm>
+
+RemainingPositions::RemainingPositions(qsizetype count)
+    : m_tree(std::size_t(count) + 1), m_remaining(count), m_topBit(1)
+{
+    // Every position present: each node counts exactly its own range.
+    for (qsizetype i = 1; i <= count; ++i)
+        m_tree[std::size_t(i)] = i & -i;
+    while (m_topBit * 2 <= count)
+        m_topBit *= 2;
+}
+
+qsizetype RemainingPositions::take(qsizetype k)
+{
+    Q_ASSERT(k >= 0 && k < m_remaining);
+    // Descend to the largest prefix holding at most k present positions; the next one is the k-th.
+    const qsizetype size = qsizetype(m_tree.size()) - 1;
+    qsizetype node = 0;
+    qsizetype left = k;
+    for (qsizetype step = m_topBit; step > 0; step /= 2) {
+        const qsizetype next = node + step;
+        if (next <= size && m_tree[std::size_t(next)] <= left) {
+            node = next;
+            left -= m_tree[std::size_t(next)];
+        }
+    }
+    const qsizetype position = node; // 0-based position of tree node node + 1
+    for (qsizetype i = position + 1; i <= size; i += i & -i)
+        --m_tree[std::size_t(i)];
+    --m_remaining;
+    return position;
+}
+
+QStringList RemainingPositions::without(const QStringList &list, std::vector<qsizetype> positions)
+{
+    if (positions.empty())
+        return list;
+    std::sort(positions.begin(), positions.end());
+    QStringList kept;
+    kept.reserve(list.size() - qsizetype(positions.size()));
+    qsizetype from = 0;
+    auto appendRange = [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            kept.append(list.at(i));
+    };
+    for (const qsizetype position : positions) {
+        appendRange(from, position);
+        from = position + 1;
+    }
+    appendRange(from, list.size());
+    return kept;
+}

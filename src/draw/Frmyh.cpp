@@ -2,6 +2,7 @@
 
 #include "CaptionLabel.h"
 #include "Dialogs.h"
+#include "DrawDataFiles.h"
 #include "DrawSession.h"
 #include "Globals.h"
 #include "IntervalTimer.h"
@@ -9,6 +10,7 @@
 #include "TextLayout.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -29,7 +31,8 @@ namespace {
 // The design, in twips of a 1024 x 768 screen.
 constexpr int kDesignWidth = 15360;
 constexpr int kTopBandHeight = 2280;
-constexpr int kButtonBandTop = 10320;
+// Eleven full rows fit between the home of the result box and the band.
+constexpr int kButtonBandTop = 10040;
 constexpr int kResultLeft = 885;
 constexpr int kResultWidth = 14280;
 constexpr int kRowPitch = 700;
@@ -74,6 +77,10 @@ Frmyh::Frmyh(const AppServices &services, bool houses, QWidget *parent)
     setObjectName(houses ? QStringLiteral("Frmyhfy") : QStringLiteral("Frmyh"));
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("摇号"));
+    QPalette background = palette();
+    background.setColor(QPalette::Window, kBlue);
+    setPalette(background);
+    setAutoFillBackground(true);
     build();
     // Key preview: the screen sees every key before the control that has the focus.
     qApp->installEventFilter(this);
@@ -245,14 +252,14 @@ void Frmyh::placeControls()
         placeCounter(m_drawnCaption, m_label4, 8800, 1035, 285);
     }
 
-    // Heading and rows share one fixed font; the heading starts three
-    // half-width columns left of the rows in the applicant draw, so its words
-    // stand over the columns (the house rows are laid out for their heading
-    // as it stands).
+    // Heading and rows share one fixed font. The heading starts a few
+    // half-width columns left of the rows, so that each of its words stands
+    // over its column: three in the applicant draw, one in the house draw
+    // (whose rows lose the leading space of their number).
     const QFont rowFont = s.font(Twips::monoFamily(), 26.25, true);
     m_text1->setFont(rowFont);
     m_richTextBox1->setFont(rowFont);
-    const int headingShift = (m_houses ? 0 : 3) * m_text1->columnWidth();
+    const int headingShift = (m_houses ? 1 : 3) * m_text1->columnWidth();
     const int rowsLeft = s.x(kResultLeft);
     m_text1->setGeometry(rowsLeft - headingShift, s.y(kHeadingTop), s.length(kResultWidth) + headingShift,
                          s.length(kHeadingHeight));
@@ -270,7 +277,7 @@ void Frmyh::placeControls()
     const int first = (kDesignWidth - (10 * buttonWidth + 9 * gap)) / 2;
     for (int i = 0; i < 10; ++i) {
         m_command3[i]->setFont(buttonFont);
-        const QRect r = s.rect(first + i * (buttonWidth + gap), 10560, buttonWidth, 720);
+        const QRect r = s.rect(first + i * (buttonWidth + gap), 10420, buttonWidth, 720);
         m_command3[i]->setGeometry(r.translated(0, -bandTop));
     }
 
@@ -352,12 +359,6 @@ void Frmyh::changeEvent(QEvent *event)
         focusText2();
 }
 
-void Frmyh::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), kBlue);
-}
-
 bool Frmyh::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_frame2 && event->type() == QEvent::MouseButtonDblClick) {
@@ -374,8 +375,8 @@ bool Frmyh::eventFilter(QObject *watched, QEvent *event)
     // goes on to that control unchanged.
     const int key = static_cast<QKeyEvent *>(event)->key();
     if (key == Qt::Key_CapsLock && m_session->drawState() == DrawSession::Ready) {
-        StartDraw();
-        return m_session->drawState() == DrawSession::Rolling;
+        StartDraw(); // started or refused with a message: either way the key is spent
+        return true;
     }
     if (key == Qt::Key_Space && m_session->drawState() == DrawSession::Rolling) {
         RevealDraw();
@@ -451,7 +452,9 @@ bool Frmyh::load(const std::function<void()> &stopPictureShow)
 {
     if (stopPictureShow)
         stopPictureShow();
-    const DrawSession::Outcome outcome = m_session->load(m_services.folder, globals());
+    DrawSession::Outcome outcome = m_session->load(m_services.folder, globals());
+    if (!outcome.ok && m_houses)
+        outcome = loadWithOneListMissing(outcome);
     if (!outcome.ok) {
         if (!outcome.message.isEmpty())
             m_services.dialogs->error(this, outcome.message);
@@ -468,6 +471,34 @@ bool Frmyh::load(const std::function<void()> &stopPictureShow)
     if (!outcome.message.isEmpty())
         m_services.dialogs->error(this, outcome.message);
     return true;
+}
+
+// The menu opens a normal house draw when either of the group's two lists
+// exists. The missing one is taken as empty, so the screen is fully set up and
+// the operator is told which file is missing.
+DrawSession::Outcome Frmyh::loadWithOneListMissing(const DrawSession::Outcome &failure)
+{
+    const Globals &g = globals();
+    const int choice = g.MenuChoice;
+    if (choice < 1 || choice > 6 || choice % 2 == 0)
+        return failure;
+    const QString group = g.groupName((choice + 1) / 2);
+    const DrawDataFiles files(m_services.folder);
+    const QString applicantPath = files.applicantListPath(group);
+    const QString housePath = files.houseListPath(group);
+    const bool applicants = DrawDataFiles::exists(applicantPath);
+    if (applicants == DrawDataFiles::exists(housePath))
+        return failure; // both there (then the failure is another) or neither
+    const TextFile::ReadResult read = DrawDataFiles::readLines(applicants ? applicantPath : housePath);
+    if (!read.ok())
+        return {false, read.error};
+    m_session->setUp(g.DrawTitle, group, false, applicants ? read.lines : QStringList(),
+                     applicants ? QStringList() : read.lines);
+    globals().CurrentGroupName = m_session->currentGroupName();
+    const QString missing = applicants ? housePath : applicantPath;
+    return {true, QStringLiteral("找不到%1文件“%2”，本组按空的%1打开摇号界面。")
+                      .arg(applicants ? QStringLiteral("房源编号") : QStringLiteral("申购名单"),
+                           QDir::toNativeSeparators(missing))};
 }
 
 void Frmyh::StartDraw()

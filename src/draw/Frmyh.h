@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppServices.h"
+#include "DrawSession.h"
 #include "Twips.h"
 
 #include <QPointer>
@@ -9,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-class DrawSession;
 class IntervalTimer;
 class QFrame;
 class QGroupBox;
@@ -87,7 +87,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -103,6 +102,7 @@ private:
     void showTitle();
     void showPanelTexts();
     static QString unsavedQuestion();
+    DrawSession::Outcome loadWithOneListMissing(const DrawSession::Outcome &failure);
     void focusText2();
     void letEventsRun();
     void setResultText(const QString &text);

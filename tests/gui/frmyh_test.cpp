@@ -3,6 +3,7 @@
 #include "TextLayout.h"
 
 #include <QCloseEvent>
+#include <QPrintPreviewDialog>
 
 using namespace drawtest;
 
@@ -201,13 +202,12 @@ TEST(Frmyh, ParametersPanelAppliesOrKeepsItsValues)
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(f.session().drawCount(), 18) << "退 出 of the panel applies nothing";
 
-    const int rowPixels = f.resultBox()->linePitch();
     f.applyPanel(QStringLiteral("3"), QStringLiteral("36"), QStringLiteral("5.9"));
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(f.labelText(QStringLiteral("Label1")), QStringLiteral("Velmora经济适用住房一居室第3组摇号"));
     EXPECT_EQ(f.labelText(QStringLiteral("Label4")), QStringLiteral("5"));
     EXPECT_EQ(f.labelText(QStringLiteral("Label3")), QStringLiteral("40"));
-    EXPECT_EQ(f.resultBox()->height(), 5 * rowPixels) << "the box is 700 twips per row";
+    EXPECT_EQ(f.resultBox()->height(), Twips::Scale(f.screen->size()).length(5 * 700)) << "700 twips per row";
     EXPECT_EQ(QApplication::focusWidget(), f.child<QWidget>(QStringLiteral("Text2")));
     f.drawBatch();
     const QStringList rows = f.resultBox()->lines();
@@ -285,7 +285,7 @@ TEST(Frmyh, ScrollSpeedSteps)
 {
     struct Case
     {
-        const char *presses; // s 滚动, + 加速, - 减速, x 停止, r 显示结果
+        const char *presses; // s 滚动, + 加速, - 减速, x 停止, r 显示结果, u unlock (no interval change)
         QList<int> intervals;
     };
     const Case cases[] = {
@@ -295,7 +295,7 @@ TEST(Frmyh, ScrollSpeedSteps)
         {"+", {1}},
         {"s+++++++-", {300, 250, 200, 150, 100, 50, 1, 1, 51}},
         {"sxx", {300, 0, 0}},
-        {"sr", {300, 0}},
+        {"sur", {300, 300, 0}},
     };
     for (const Case &c : cases) {
         Fixture f;
@@ -304,7 +304,10 @@ TEST(Frmyh, ScrollSpeedSteps)
         f.screen->UnlockButtons();
         for (int i = 0; c.presses[i]; ++i) {
             const char press = c.presses[i];
-            f.click(press == 's' ? 3 : press == '+' ? 5 : press == '-' ? 6 : press == 'x' ? 4 : 2);
+            if (press == 'u')
+                f.screen->UnlockButtons();
+            else
+                f.click(press == 's' ? 3 : press == '+' ? 5 : press == '-' ? 6 : press == 'x' ? 4 : 2);
             EXPECT_EQ(f.screen->timer2()->interval(), c.intervals[i]) << c.presses << " press " << i;
         }
     }
@@ -402,8 +405,9 @@ TEST(Frmyh, ExitAsksAboutAnUnsavedBatch)
         ASSERT_EQ(f.dialogs.shown.size(), 1);
         EXPECT_EQ(f.dialogs.shown[0].text, kUnsaved);
         EXPECT_EQ(f.screen->isVisible(), answerYes);
-        if (answerYes)
+        if (answerYes) {
             EXPECT_EQ(enabledButtons(f.screen.get()), buttons);
+        }
         // Leaving without saving writes nothing.
         EXPECT_EQ(f.app.readBytes(applicantFile(QStringLiteral("一居室"))), before);
         EXPECT_FALSE(QFile::exists(f.app.path(winnersFile(QStringLiteral("一居室")))));
@@ -448,7 +452,7 @@ TEST(Frmyh, ActivationGivesTheFocusBoxTheFocus)
     f.text4(1)->setFocus();
     EXPECT_EQ(QApplication::focusWidget(), f.text4(1));
     // Every press of the band gives the focus back to the focus box.
-    f.click(9 - 2); // 参 数 again
+    f.click(7); // 参 数 again
     EXPECT_EQ(QApplication::focusWidget(), f.child<QWidget>(QStringLiteral("Text2")));
 }
 
@@ -501,12 +505,17 @@ TEST(Frmyh, HeadingStandsOverTheRowColumns)
             return heading->x() + metrics.horizontalAdvance(headingText.left(headingText.indexOf(word)));
         };
         auto rowX = [&](const QString &field) { return rows->x() + metrics.horizontalAdvance(row.left(row.indexOf(field))); };
-        const int column = metrics.horizontalAdvance(QLatin1Char('0'));
-        // Each word begins within a column of the start of its field.
-        EXPECT_LE(std::abs(headingX(QStringLiteral("排序号")) - rowX(QStringLiteral("19"))), column);
-        EXPECT_LE(std::abs(headingX(QStringLiteral("姓")) - rowX(QStringLiteral("李"))), column);
-        EXPECT_LE(std::abs(headingX(QStringLiteral("身")) - rowX(QStringLiteral("1234"))), 2 * column);
-        EXPECT_LE(std::abs(headingX(QStringLiteral("所属社区")) - rowX(QStringLiteral("东门社区"))), 2 * column);
+        auto rowEnd = [&](const QString &field) {
+            return rows->x() + metrics.horizontalAdvance(row.left(row.indexOf(field) + field.size()));
+        };
+        // The name and community start exactly under their words; the number
+        // and the ID card number lie under the words that head them.
+        EXPECT_EQ(headingX(QStringLiteral("姓")), rowX(QStringLiteral("李")));
+        EXPECT_EQ(headingX(QStringLiteral("所属社区")), rowX(QStringLiteral("东门社区")));
+        EXPECT_GE(rowX(QStringLiteral("19")), headingX(QStringLiteral("排序号")));
+        EXPECT_LE(rowEnd(QStringLiteral("19")), headingX(QStringLiteral("排序号")) + metrics.horizontalAdvance(QStringLiteral("排序号")));
+        EXPECT_LE(rowX(QStringLiteral("123456789012345678")), headingX(QStringLiteral("身")));
+        EXPECT_GE(rowEnd(QStringLiteral("123456789012345678")), headingX(QStringLiteral("号")) + metrics.horizontalAdvance(QStringLiteral("号")));
     }
 }
 

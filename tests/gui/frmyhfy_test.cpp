@@ -2,7 +2,10 @@
 
 #include "Frmyhfy.h"
 #include "ResultDatabase.h"
+#include "TextFile.h"
 #include "TextLayout.h"
+
+#include <QPrintPreviewDialog>
 
 using namespace drawtest;
 
@@ -292,11 +295,11 @@ TEST(Frmyhfy, HeadingStandsOverTheHouseRows)
         return heading->x() + metrics.horizontalAdvance(headingText.left(headingText.indexOf(word)));
     };
     auto rowX = [&](const QString &field) { return rows->x() + metrics.horizontalAdvance(row.left(row.indexOf(field))); };
-    const int column = metrics.horizontalAdvance(QLatin1Char('0'));
-    EXPECT_LE(std::abs(headingX(QStringLiteral("序号")) - rowX(QStringLiteral("12"))), column);
-    EXPECT_LE(std::abs(headingX(QStringLiteral("姓")) - rowX(QStringLiteral("甲"))), column);
-    EXPECT_LE(std::abs(headingX(QStringLiteral("所属社区")) - rowX(QStringLiteral("西城社区"))), column);
-    EXPECT_LE(std::abs(headingX(QStringLiteral("房屋编号")) - rowX(QStringLiteral("A栋101"))), column);
+    EXPECT_EQ(headingX(QStringLiteral("姓")), rowX(QStringLiteral("甲")));
+    EXPECT_EQ(headingX(QStringLiteral("所属社区")), rowX(QStringLiteral("西城社区")));
+    EXPECT_EQ(headingX(QStringLiteral("房屋编号")), rowX(QStringLiteral("A栋101")));
+    EXPECT_LE(headingX(QStringLiteral("序号")), rowX(QStringLiteral("12")));
+    EXPECT_LE(rowX(QStringLiteral("123456789012345")), headingX(QStringLiteral("身")));
     // The whole house row fits in the box on the projector.
     EXPECT_LE(metrics.horizontalAdvance(row), rows->width());
 }

@@ -6,10 +6,13 @@
 #include "DrawSession.h"
 #include "Globals.h"
 #include "IntervalTimer.h"
+#include "ResultReport.h"
+#include "ResultStore.h"
 #include "RowBox.h"
 #include "TextLayout.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
@@ -579,12 +582,73 @@ void Frmyh::XZYH()
 
 void Frmyh::SaveResults()
 {
-    // Written by the result store once it is in place.
+    // The store writes all of the batch or nothing; only a complete save marks
+    // the batch saved and moves the buttons on, so after a failure the
+    // operator can press 保存结果 again.
+    QString error;
+    if (!ResultStore(m_services.folder).save(m_session->batchRecord(), &error)) {
+        m_services.dialogs->error(this, error + QStringLiteral("\n本批摇号结果没有保存，排除问题后请再按“保存结果”。"));
+        return;
+    }
+    m_session->markSaved();
+    setButtons({8, 3, 1}, {0});
+    letEventsRun();
 }
 
 void Frmyh::PrintResults()
 {
-    // Written by the result store and the sheet once they are in place.
+    QString error;
+    if (!ResultStore(m_services.folder).print(m_session->batchRecord(), &error)) {
+        m_services.dialogs->error(this, error);
+        return;
+    }
+    letEventsRun();
+    // The sheet is built anew from the table, the current titles and the time.
+    ResultReport::Sheet sheet;
+    const Globals &g = globals();
+    if (!ResultReport::load(m_houses ? ResultReport::Kind::DataReport2 : ResultReport::Kind::DataReport1,
+                            m_services.folder, g.DrawTitle, g.CurrentGroupName, QDateTime::currentDateTime(), &sheet,
+                            &error)) {
+        m_services.dialogs->error(this, error);
+        return;
+    }
+    QPrinter *sheetPrinter = printer();
+    if (!isA4Portrait(*sheetPrinter)) {
+        m_services.dialogs->message(this, QApplication::applicationDisplayName(),
+                                    QStringLiteral("请设置打印页面为纵向，纸张为A4！"), Dialogs::Icon::None);
+        m_services.dialogs->printerSetup(this, sheetPrinter);
+    }
+    if (!isA4Portrait(*sheetPrinter))
+        return;
+    showPreview(sheet);
+}
+
+bool Frmyh::isA4Portrait(const QPrinter &printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    return layout.pageSize().id() == QPageSize::A4 && layout.orientation() == QPageLayout::Portrait;
+}
+
+// The preview from which the operator prints; a preview still open from an
+// earlier print is replaced.
+void Frmyh::showPreview(const ResultReport::Sheet &sheet)
+{
+    if (m_preview) {
+        m_preview->close();
+        delete m_preview.data();
+    }
+    auto *preview = new QPrintPreviewDialog(printer(), this);
+    preview->setObjectName(m_houses ? QStringLiteral("DataReport2") : QStringLiteral("DataReport1"));
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setWindowTitle(sheet.groupTitleText());
+    connect(preview, &QPrintPreviewDialog::paintRequested, this, [this, sheet](QPrinter *device) {
+        QString failure;
+        if (!ResultReport::paint(sheet, device, &failure))
+            m_services.dialogs->error(this, failure);
+    });
+    m_preview = preview;
+    preview->setWindowState(preview->windowState() | Qt::WindowMaximized);
+    preview->open();
 }
 
 void Frmyh::ShowResults()

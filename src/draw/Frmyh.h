@@ -2,6 +2,7 @@
 
 #include "AppServices.h"
 #include "DrawSession.h"
+#include "ResultReport.h"
 #include "Twips.h"
 
 #include <QPointer>
@@ -103,6 +104,8 @@ private:
     void showPanelTexts();
     static QString unsavedQuestion();
     DrawSession::Outcome loadWithOneListMissing(const DrawSession::Outcome &failure);
+    static bool isA4Portrait(const QPrinter &printer);
+    void showPreview(const ResultReport::Sheet &sheet);
     void focusText2();
     void letEventsRun();
     void setResultText(const QString &text);

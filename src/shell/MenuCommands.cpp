@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScreen>
 
 MenuCommands::MenuCommands(Frmqd *mainWindow) : QObject(mainWindow), m_main(mainWindow) {}
 
@@ -60,6 +61,9 @@ void MenuCommands::drawGroup(int group, bool alternate)
         return;
     }
     screen = opened;
+    // The whole screen the main window is on, even where no window manager
+    // honours the full-screen request.
+    opened->setGeometry(m_main->screen()->geometry());
     opened->showFullScreen();
     opened->activateWindow();
 }

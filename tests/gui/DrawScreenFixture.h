@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace drawtest {
@@ -89,6 +90,21 @@ inline std::string describe(const QSet<int> &set)
         text += " " + std::to_string(i);
     return text + " }";
 }
+
+// Scripted dialogs whose printer set-up may also change the printer, as the
+// operator does in the real dialog.
+class PrinterDialogs : public ScriptedDialogs
+{
+public:
+    std::function<void(QPrinter *)> choosePrinter;
+    bool printerSetup(QWidget *parent, QPrinter *printer) override
+    {
+        const bool accepted = ScriptedDialogs::printerSetup(parent, printer);
+        if (choosePrinter)
+            choosePrinter(printer);
+        return accepted;
+    }
+};
 
 template <typename Screen> struct ScreenFixture
 {
@@ -162,7 +178,7 @@ template <typename Screen> struct ScreenFixture
     }
 
     TempAppFolder app;
-    ScriptedDialogs dialogs;
+    PrinterDialogs dialogs;
     SeededRandomSource random{20240601};
     AppServices services;
     std::unique_ptr<Screen> screen;

@@ -1,9 +1,17 @@
 #include "DrawScreenFixture.h"
 
+#include "ResultDatabase.h"
+#include "ResultReport.h"
+#include "TextFile.h"
 #include "TextLayout.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QPointer>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 using namespace drawtest;
 
@@ -537,6 +545,192 @@ TEST(Frmyh, LoadFailsWithAMessageWhenTheListIsMissing)
     EXPECT_FALSE(f.loaded);
     ASSERT_EQ(f.dialogs.shown.size(), 1);
     EXPECT_TRUE(f.dialogs.lastText().contains(QStringLiteral("一居室申购名单.txt"))) << f.dialogs.lastText().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+QList<ResultRow> tableRows(const TempAppFolder &app, ResultDatabase::Table table)
+{
+    QList<ResultRow> rows;
+    QString error;
+    EXPECT_TRUE(ResultDatabase(app.folder().databaseFile()).readRows(table, &rows, &error)) << error.toStdString();
+    return rows;
+}
+
+// Two saved batches: the second is numbered on from the first, and the
+// winners file, the table and the applicant list agree with the screen.
+TEST(Frmyh, SaveThenNextBatchNumbersOn)
+{
+    Fixture f;
+    f.writeApplicants(QStringLiteral("一居室"), applicantLines(50));
+    f.open();
+    f.drawBatch();
+    const QString firstRows = f.session().resultText();
+    f.click(0);
+    EXPECT_TRUE(f.dialogs.shown.isEmpty()) << f.dialogs.lastText().toStdString();
+    EXPECT_EQ(f.session().saveState(), DrawSession::NothingUnsaved);
+    f.click(8);
+    EXPECT_TRUE(f.dialogs.shown.isEmpty()) << "a saved batch needs no question";
+    EXPECT_EQ(f.labelText(QStringLiteral("Label1")), QStringLiteral("Velmora经济适用住房一居室第2组摇号"));
+    EXPECT_EQ(f.labelText(QStringLiteral("Label3")), QStringLiteral("32"));
+    f.drawBatch();
+    const QStringList second = f.resultBox()->lines();
+    ASSERT_EQ(second.size(), 18);
+    EXPECT_TRUE(second.first().startsWith(QStringLiteral("19 ")));
+    EXPECT_TRUE(second.last().startsWith(QStringLiteral("36 ")));
+    f.click(0);
+
+    EXPECT_EQ(f.app.readText(winnersFile(QStringLiteral("一居室"))),
+              firstRows + QStringLiteral("\r\n") + f.session().resultText() + QStringLiteral("\r\n"));
+    EXPECT_EQ(f.app.readBytes(applicantFile(QStringLiteral("一居室"))), TextFile::encode(crlfList(f.session().pool())));
+    EXPECT_EQ(f.session().pool().size(), 14);
+    const QList<ResultRow> saved = tableRows(f.app, ResultDatabase::Table::Results);
+    ASSERT_EQ(saved.size(), 36);
+    for (int i = 0; i < 36; ++i) {
+        EXPECT_EQ(saved[i].number, TextLayout::NumberText(i + 1));
+        EXPECT_EQ(saved[i].category, QStringLiteral("一居室"));
+    }
+    EXPECT_EQ(saved[18].content, TextLayout::ResultLine(f.session().winners().first().recordLine));
+}
+
+// A save that fails writes nothing and leaves the batch savable; saving again
+// once the fault is mended stores the batch exactly once.
+TEST(Frmyh, FailedSaveLeavesTheBatchSavable)
+{
+    Fixture f;
+    f.writeApplicants(QStringLiteral("一居室"), applicantLines(30));
+    const QByteArray listBefore = f.app.readBytes(applicantFile(QStringLiteral("一居室")));
+    f.open();
+    f.drawBatch();
+    ASSERT_TRUE(QDir(f.app.path(QStringLiteral("数据库/中签数据"))).removeRecursively());
+
+    f.click(0);
+    ASSERT_EQ(f.dialogs.shown.size(), 1);
+    EXPECT_EQ(f.dialogs.shown[0].icon, Dialogs::Icon::Warning);
+    EXPECT_TRUE(f.dialogs.lastText().contains(QStringLiteral("中签数据"))) << f.dialogs.lastText().toStdString();
+    EXPECT_EQ(f.session().saveState(), DrawSession::Unsaved);
+    EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{0, 8, 9}));
+    EXPECT_EQ(f.app.readBytes(applicantFile(QStringLiteral("一居室"))), listBefore);
+    EXPECT_TRUE(tableRows(f.app, ResultDatabase::Table::Results).isEmpty());
+
+    ASSERT_TRUE(QDir().mkpath(f.app.path(QStringLiteral("数据库/中签数据"))));
+    f.click(0);
+    EXPECT_EQ(f.dialogs.shown.size(), 1);
+    EXPECT_EQ(f.session().saveState(), DrawSession::NothingUnsaved);
+    EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{1, 3, 8, 9}));
+    EXPECT_EQ(f.app.readText(winnersFile(QStringLiteral("一居室"))), f.session().resultText() + QStringLiteral("\r\n"));
+    EXPECT_EQ(tableRows(f.app, ResultDatabase::Table::Results).size(), 18);
+}
+
+// 打 印 refills the printed table and shows the sheet in a preview; a second
+// print replaces both.
+TEST(Frmyh, PrintShowsTheSheetInAPreview)
+{
+    Fixture f;
+    f.writeApplicants(QStringLiteral("一居室"), applicantLines(30));
+    f.open();
+    f.screen->printer()->setPageLayout(ResultReport::a4Portrait());
+    f.drawBatch();
+    f.click(0);
+    const QList<ResultRow> savedBefore = tableRows(f.app, ResultDatabase::Table::Results);
+    f.click(1);
+    EXPECT_TRUE(f.dialogs.shown.isEmpty()) << f.dialogs.lastText().toStdString();
+    const QList<ResultRow> printed = tableRows(f.app, ResultDatabase::Table::Printed);
+    ASSERT_EQ(printed.size(), 18);
+    for (int i = 0; i < 18; ++i) {
+        EXPECT_EQ(printed[i].number, TextLayout::NumberText(i + 1));
+        EXPECT_EQ(printed[i].content, TextLayout::ResultLine(f.session().winners().at(i).recordLine));
+        EXPECT_EQ(printed[i].category, QStringLiteral("一居室"));
+        EXPECT_EQ(printed[i].house, QString());
+    }
+    QPointer<QPrintPreviewDialog> first = f.screen->preview();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->objectName(), QStringLiteral("DataReport1"));
+    EXPECT_TRUE(first->isVisible());
+    auto *pages = first->findChild<QPrintPreviewWidget *>();
+    ASSERT_TRUE(pages);
+    EXPECT_GE(pages->pageCount(), 1) << "the sheet was painted into the preview";
+    EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{1, 3, 8, 9})) << "printing changes no button";
+
+    f.click(1);
+    EXPECT_EQ(tableRows(f.app, ResultDatabase::Table::Printed).size(), 18);
+    EXPECT_EQ(tableRows(f.app, ResultDatabase::Table::Results), savedBefore) << "printing saves nothing";
+    EXPECT_FALSE(first) << "the earlier preview is replaced";
+    ASSERT_TRUE(f.screen->preview());
+    f.screen->preview()->close();
+}
+
+// The sheet needs A4 portrait: otherwise the warning and the printer set-up
+// come first, and the preview opens only when the operator chose A4 portrait.
+TEST(Frmyh, PrintChecksThePrinterForA4Portrait)
+{
+    struct Case
+    {
+        const char *what;
+        QPageSize::PageSizeId size;
+        QPageLayout::Orientation orientation;
+        bool operatorChoosesA4Portrait;
+        bool warned;
+        bool previewed;
+    };
+    const Case cases[] = {
+        {"A4 portrait", QPageSize::A4, QPageLayout::Portrait, false, false, true},
+        {"Letter, left so", QPageSize::Letter, QPageLayout::Portrait, false, true, false},
+        {"A4 landscape, left so", QPageSize::A4, QPageLayout::Landscape, false, true, false},
+        {"Letter, A4 portrait chosen", QPageSize::Letter, QPageLayout::Portrait, true, true, true},
+        {"A4 landscape, A4 portrait chosen", QPageSize::A4, QPageLayout::Landscape, true, true, true},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        f.writeApplicants(QStringLiteral("一居室"), applicantLines(30));
+        f.open();
+        QPrinter *printer = f.screen->printer();
+        printer->setPageSize(QPageSize(c.size));
+        printer->setPageOrientation(c.orientation);
+        if (c.operatorChoosesA4Portrait) {
+            f.dialogs.choosePrinter = [](QPrinter *p) {
+                p->setPageSize(QPageSize(QPageSize::A4));
+                p->setPageOrientation(QPageLayout::Portrait);
+            };
+        }
+        f.drawBatch();
+        f.click(0);
+        f.click(1);
+        QStringList kinds;
+        for (const ScriptedDialogs::Shown &shown : f.dialogs.shown)
+            kinds.append(shown.kind);
+        EXPECT_EQ(kinds, c.warned ? QStringList({QStringLiteral("message"), QStringLiteral("printer")}) : QStringList())
+            << c.what;
+        if (c.warned) {
+            EXPECT_EQ(f.dialogs.shown[0].text, QStringLiteral("请设置打印页面为纵向，纸张为A4！"));
+            EXPECT_EQ(f.dialogs.shown[0].title, QApplication::applicationDisplayName());
+            EXPECT_EQ(f.dialogs.shown[0].icon, Dialogs::Icon::None);
+        }
+        EXPECT_EQ(f.screen->preview() != nullptr, c.previewed) << c.what;
+        // The table is refilled before the printer is looked at.
+        EXPECT_EQ(tableRows(f.app, ResultDatabase::Table::Printed).size(), 18) << c.what;
+        if (f.screen->preview())
+            f.screen->preview()->close();
+    }
+}
+
+// Without a printer installed the default printer prints to PDF on A4
+// portrait: the sheet still opens in the preview at once.
+TEST(Frmyh, DefaultPrinterNeedsNoSetUp)
+{
+    Fixture f;
+    f.writeApplicants(QStringLiteral("一居室"), applicantLines(30));
+    f.open();
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed; its paper is the operator's choice";
+    f.drawBatch();
+    f.click(0);
+    f.click(1);
+    EXPECT_TRUE(f.dialogs.shown.isEmpty()) << f.dialogs.lastText().toStdString();
+    ASSERT_TRUE(f.screen->preview());
+    f.screen->preview()->close();
 }
 
 } // namespace

@@ -49,7 +49,7 @@ QStringList applicants(int count, int first = 1)
     return lines;
 }
 
-[[maybe_unused]] QStringList houses(int count)
+QStringList houses(int count)
 {
     QStringList lines;
     for (int i = 1; i <= count; ++i)
@@ -658,6 +658,301 @@ TEST(DrawSessionRecord, AlternateDrawRewritesTheBaseGroupsList)
     EXPECT_EQ(record.baseGroupName(), QStringLiteral("二居室"));
     EXPECT_EQ(session.baseGroupName(), QStringLiteral("二居室"));
     EXPECT_EQ(record.pool.size(), 2);
+}
+
+// ---------------------------------------------------------------- the house draw
+
+struct HouseFixture
+{
+    HouseFixture(int applicantCount, int houseCount, bool alternate = false,
+                 const QString &group = QStringLiteral("一居室"), quint64 seed = 5)
+        : random(seed), session(random, DrawSession::Form::ApplicantsAndHouses)
+    {
+        session.setUp(kTitle, group, alternate, applicants(applicantCount), houses(houseCount));
+    }
+    SeededRandomSource random;
+    DrawSession session;
+};
+
+TEST(HouseDrawSessionLoad, NormalDrawReadsBothListsAlternateOnlyTheApplicants)
+{
+    TempAppFolder app;
+    QString applicantText;
+    for (const QString &line : applicants(120))
+        applicantText += line + QStringLiteral("\r\n");
+    QString houseText = QStringLiteral("\r\n   \r\n");
+    for (const QString &house : houses(100))
+        houseText += house + QStringLiteral("\r\n\r\n");
+    app.writeText(listFile(QStringLiteral("二居室申购名单.txt")), applicantText);
+    app.writeText(listFile(QStringLiteral("二居室房源编号.txt")), houseText);
+    app.writeText(listFile(QStringLiteral("一居室申购名单.txt")), applicantText);
+    // Group 1's house list cannot be decoded: an alternate draw must not even open it.
+    app.writeBytes(listFile(QStringLiteral("一居室房源编号.txt")), QByteArray("\xFF\xFF\r\n"));
+
+    SeededRandomSource random(1);
+    DrawSession normal(random, DrawSession::Form::ApplicantsAndHouses);
+    Globals g = settings(3);
+    const DrawSession::Outcome loaded = normal.load(app.folder(), g);
+    ASSERT_TRUE(loaded.ok) << loaded.message.toStdString();
+    EXPECT_EQ(normal.shownPoolCount(), 120);
+    EXPECT_EQ(normal.shownHouseCount(), 100);
+    EXPECT_EQ(normal.housePool(), houses(100));
+    EXPECT_EQ(normal.rollingHousePool(), normal.housePool());
+    EXPECT_TRUE(normal.hasHousePool());
+    EXPECT_EQ(g.CurrentGroupName, QStringLiteral("二居室"));
+
+    DrawSession alternate(random, DrawSession::Form::ApplicantsAndHouses);
+    Globals g2 = settings(2);
+    const DrawSession::Outcome alternateLoaded = alternate.load(app.folder(), g2);
+    ASSERT_TRUE(alternateLoaded.ok) << alternateLoaded.message.toStdString();
+    EXPECT_EQ(alternate.shownPoolCount(), 120);
+    EXPECT_EQ(alternate.shownHouseCount(), 0);
+    EXPECT_TRUE(alternate.housePool().isEmpty());
+    EXPECT_FALSE(alternate.hasHousePool());
+    EXPECT_EQ(alternate.title(), kTitle + QStringLiteral("一居室候补第1组摇号"));
+    EXPECT_EQ(g2.CurrentGroupName, QStringLiteral("一居室候补"));
+
+    // The applicant form never reads a house list either.
+    DrawSession applicantsOnly(random, DrawSession::Form::Applicants);
+    Globals g3 = settings(3);
+    ASSERT_TRUE(applicantsOnly.load(app.folder(), g3).ok);
+    EXPECT_TRUE(applicantsOnly.housePool().isEmpty());
+}
+
+TEST(HouseDrawSessionLoad, HouseLinesKeepInnerSpacesAndDuplicates)
+{
+    TempAppFolder app;
+    app.writeText(listFile(QStringLiteral("一居室申购名单.txt")), QStringLiteral("甲=1=a\r\n"));
+    app.writeText(listFile(QStringLiteral("一居室房源编号.txt")),
+                  QStringLiteral("  A栋101  \r\nA 101\r\n1=2\r\n3-201\r\n3-201\r\n"));
+    SeededRandomSource random(1);
+    DrawSession session(random, DrawSession::Form::ApplicantsAndHouses);
+    Globals g = settings(1);
+    ASSERT_TRUE(session.load(app.folder(), g).ok);
+    EXPECT_EQ(session.housePool(),
+              (QStringList{QStringLiteral("A栋101"), QStringLiteral("A 101"), QStringLiteral("1=2"),
+                           QStringLiteral("3-201"), QStringLiteral("3-201")}));
+}
+
+TEST(HouseDrawSessionLoad, NormalDrawWithoutItsHouseListDoesNotOpen)
+{
+    TempAppFolder app;
+    app.writeText(listFile(QStringLiteral("一居室房源编号.txt")), QStringLiteral("1\r\n"));
+    app.writeText(listFile(QStringLiteral("二居室申购名单.txt")), QStringLiteral("甲=1=a\r\n"));
+    const struct
+    {
+        int choice;
+        QString mustMention;
+    } cases[] = {
+        {1, QStringLiteral("一居室申购名单.txt")}, // only the house list exists
+        {3, QStringLiteral("二居室房源编号.txt")}, // only the applicant list exists
+    };
+    for (const auto &c : cases) {
+        SeededRandomSource random(1);
+        DrawSession session(random, DrawSession::Form::ApplicantsAndHouses);
+        Globals g = settings(c.choice);
+        const DrawSession::Outcome outcome = session.load(app.folder(), g);
+        EXPECT_FALSE(outcome.ok) << c.choice;
+        EXPECT_TRUE(outcome.message.contains(c.mustMention)) << outcome.message.toStdString();
+        EXPECT_TRUE(g.CurrentGroupName.isEmpty());
+    }
+}
+
+TEST(HouseDrawSessionDraw, PairsEachWinnerWithADistinctHouse)
+{
+    HouseFixture f(120, 100);
+    const QStringList applicantsBefore = f.session.pool();
+    const QStringList housesBefore = f.session.housePool();
+    ASSERT_TRUE(f.session.startDraw().ok);
+    ASSERT_EQ(f.session.winners().size(), 18);
+    EXPECT_EQ(f.session.pool().size(), 102);
+    EXPECT_EQ(f.session.housePool().size(), 82);
+    EXPECT_EQ(f.session.pool(), withoutWinners(applicantsBefore, f.session));
+
+    QStringList paired;
+    const QStringList rows = resultRows(f.session);
+    const QStringList items = f.session.resultItems();
+    ASSERT_EQ(rows.size(), 18);
+    for (int i = 0; i < 18; ++i) {
+        const DrawSession::Winner &w = f.session.winners().at(i);
+        ASSERT_TRUE(w.hasHouse);
+        paired.append(w.house);
+        EXPECT_EQ(rows.at(i), TextLayout::HouseDrawRow(i + 1, w.recordLine, w.house));
+        EXPECT_EQ(items.at(i), w.recordLine + u'=' + w.house);
+    }
+    // The paired houses are exactly the ones missing from the house pool, which keeps its order.
+    QStringList rest;
+    for (const QString &house : housesBefore) {
+        if (!paired.contains(house))
+            rest.append(house);
+    }
+    EXPECT_EQ(f.session.housePool(), rest);
+    EXPECT_EQ(QSet<QString>(paired.begin(), paired.end()).size(), 18);
+    // The counts on screen and the rolling pools wait for the next batch.
+    EXPECT_EQ(f.session.shownHouseCount(), 100);
+    EXPECT_EQ(f.session.rollingHousePool(), housesBefore);
+}
+
+TEST(HouseDrawSessionDraw, ApplicantIsDrawnBeforeItsHouse)
+{
+    ScriptedRandom random{2, 0, 0, 2};
+    DrawSession session(random, DrawSession::Form::ApplicantsAndHouses);
+    session.setUp(kTitle, QStringLiteral("一居室"), false, applicants(3),
+                  {QStringLiteral("3-201"), QStringLiteral("3-202"), QStringLiteral("3-203"), QStringLiteral("3-204")});
+    ASSERT_TRUE(session.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")}).ok);
+    ASSERT_TRUE(session.startDraw().ok);
+    EXPECT_EQ(random.bounds, (std::vector<quint64>{3, 4, 2, 3}));
+    EXPECT_EQ(session.resultItems(),
+              (QStringList{applicantLine(3) + QStringLiteral("=3-201"), applicantLine(1) + QStringLiteral("=3-204")}));
+    EXPECT_EQ(session.housePool(), (QStringList{QStringLiteral("3-202"), QStringLiteral("3-203")}));
+}
+
+TEST(HouseDrawSessionDraw, ChecksBothPoolsWithTheSystemMessages)
+{
+    const struct
+    {
+        const char *name;
+        int applicantCount;
+        int houseCount;
+        bool alternate;
+        QString group;
+        QString message; // empty: the batch is drawn
+    } cases[] = {
+        {"more than the houses", 120, 10, false, QStringLiteral("一居室"),
+         QStringLiteral("本组参与摇号数为120，参选的房源为10，摇出数量设置错误，请重新设置！")},
+        {"more than the applicants", 10, 100, false, QStringLiteral("一居室"),
+         QStringLiteral("本组参与摇号数为10，参选的房源为100，摇出数量设置错误，请重新设置！")},
+        {"no houses left", 40, 0, false, QStringLiteral("一居室"),
+         QStringLiteral("本组参与摇号数为40，参选的房源为0，摇出数量设置错误，请重新设置！")},
+        {"every applicant, houses to spare", 18, 30, false, QStringLiteral("一居室"), QString()},
+        {"alternate, too few applicants", 10, 0, true, QStringLiteral("一居室"),
+         QStringLiteral("本组参与候补摇号数为10，摇出数量设置错误，请重新设置！")},
+        {"alternate", 40, 0, true, QStringLiteral("一居室"), QString()},
+        {"own name ends in 候补: checked as alternate", 10, 100, false, QStringLiteral("三居室候补"),
+         QStringLiteral("本组参与候补摇号数为10，摇出数量设置错误，请重新设置！")},
+    };
+    for (const auto &c : cases) {
+        HouseFixture f(c.applicantCount, c.houseCount, c.alternate, c.group);
+        const DrawSession::Outcome outcome = f.session.startDraw();
+        EXPECT_EQ(outcome.ok, c.message.isEmpty()) << c.name;
+        EXPECT_EQ(outcome.message, c.message) << c.name;
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(f.session.drawState(), DrawSession::Ready) << c.name;
+            EXPECT_EQ(f.session.pool().size(), c.applicantCount) << c.name;
+            EXPECT_TRUE(f.session.winners().isEmpty()) << c.name;
+        }
+    }
+}
+
+TEST(HouseDrawSessionDraw, AlternateDrawGivesNoHouses)
+{
+    HouseFixture f(40, 0, true);
+    ASSERT_TRUE(f.session.startDraw().ok);
+    const QStringList rows = resultRows(f.session);
+    ASSERT_EQ(rows.size(), 18);
+    for (int i = 0; i < 18; ++i) {
+        const DrawSession::Winner &w = f.session.winners().at(i);
+        EXPECT_FALSE(w.hasHouse);
+        EXPECT_EQ(f.session.resultItems().at(i), w.recordLine + u'=');
+        EXPECT_EQ(rows.at(i), TextLayout::WinnerRowWithoutHouse(i + 1, w.recordLine));
+    }
+    const BatchRecord record = f.session.batchRecord();
+    EXPECT_FALSE(record.rewriteHouseList);
+    EXPECT_EQ(record.currentGroupName, QStringLiteral("一居室候补"));
+    EXPECT_TRUE(record.winners.first().house.isEmpty());
+}
+
+TEST(HouseDrawSessionDraw, GroupNamedLikeAnAlternateStillPairsItsLoadedHouses)
+{
+    // A normal draw of a group whose own name ends in 候补: checked as an alternate draw, but the
+    // houses it loaded are paired, and the save must write the house list back without them.
+    HouseFixture f(30, 5, false, QStringLiteral("三居室候补"));
+    ASSERT_TRUE(f.session.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("8")}).ok);
+    ASSERT_TRUE(f.session.startDraw().ok);
+    int withHouse = 0;
+    for (const DrawSession::Winner &w : f.session.winners())
+        withHouse += w.hasHouse ? 1 : 0;
+    EXPECT_EQ(withHouse, 5);
+    // The houses run out after the fifth winner: the later winners get none.
+    EXPECT_FALSE(f.session.winners().last().hasHouse);
+    EXPECT_TRUE(f.session.housePool().isEmpty());
+    const BatchRecord record = f.session.batchRecord();
+    EXPECT_TRUE(record.rewriteHouseList);
+    EXPECT_TRUE(record.housePool.isEmpty());
+    EXPECT_EQ(f.session.groupName(), QStringLiteral("三居室候补"));
+}
+
+TEST(HouseDrawSessionRolling, RowsShowAHouseFromTheRollingHousePool)
+{
+    HouseFixture f(60, 40);
+    ASSERT_TRUE(f.session.applyParameters({QStringLiteral("1"), QStringLiteral("36"), QStringLiteral("20")}).ok);
+    ASSERT_TRUE(f.session.startDraw().ok);
+    ASSERT_TRUE(f.session.rollTick());
+    const QStringList rows = f.session.resultBoxText().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(rows.size(), 14);
+    for (int i = 0; i < rows.size(); ++i) {
+        bool found = false;
+        for (const QString &line : f.session.rollingPool()) {
+            for (const QString &house : f.session.rollingHousePool()) {
+                if (rows.at(i) == TextLayout::HouseDrawRow(37 + i, line, house)) {
+                    found = true;
+                    break;
+                }
+            }
+        }
+        EXPECT_TRUE(found) << rows.at(i).toStdString();
+    }
+
+    HouseFixture alternate(30, 0, true);
+    ASSERT_TRUE(alternate.session.startDraw().ok);
+    ASSERT_TRUE(alternate.session.rollTick());
+    const QStringList alternateRows = alternate.session.resultBoxText().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(alternateRows.size(), 14);
+    bool found = false;
+    for (const QString &line : alternate.session.rollingPool())
+        found = found || alternateRows.first() == TextLayout::WinnerRowWithoutHouse(1, line);
+    EXPECT_TRUE(found) << alternateRows.first().toStdString();
+}
+
+TEST(HouseDrawSessionNextBatch, RealignsTheHouseCountAndRollingHousePool)
+{
+    HouseFixture f(120, 100);
+    ASSERT_TRUE(f.session.startDraw().ok);
+    const QStringList paired = [&] {
+        QStringList list;
+        for (const DrawSession::Winner &w : f.session.winners())
+            list.append(w.house);
+        return list;
+    }();
+    ASSERT_TRUE(f.session.revealDraw());
+    f.session.XZYH();
+    EXPECT_EQ(f.session.shownHouseCount(), 82);
+    EXPECT_EQ(f.session.shownPoolCount(), 102);
+    EXPECT_EQ(f.session.rollingHousePool(), f.session.housePool());
+    EXPECT_EQ(f.session.rollingPool(), f.session.pool());
+    for (const QString &house : paired)
+        EXPECT_FALSE(f.session.rollingHousePool().contains(house));
+    EXPECT_EQ(QSet<QString>(f.session.rollingHousePool().begin(), f.session.rollingHousePool().end()).size(), 82);
+}
+
+TEST(HouseDrawSessionRecord, NormalDrawRewritesTheHouseList)
+{
+    ScriptedRandom random{0, 2, 0, 0};
+    DrawSession session(random, DrawSession::Form::ApplicantsAndHouses);
+    session.setUp(kTitle, QStringLiteral("一居室"), false, applicants(4),
+                  {QStringLiteral("3-201"), QStringLiteral("3-202"), QStringLiteral("3-203"), QStringLiteral("3-204")});
+    ASSERT_TRUE(session.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")}).ok);
+    ASSERT_TRUE(session.startDraw().ok);
+    ASSERT_TRUE(session.revealDraw());
+    const BatchRecord record = session.batchRecord();
+    EXPECT_TRUE(record.rewriteHouseList);
+    EXPECT_EQ(record.housePool, (QStringList{QStringLiteral("3-202"), QStringLiteral("3-204")}));
+    ASSERT_EQ(record.winners.size(), 2);
+    EXPECT_EQ(record.winners.at(0).house, QStringLiteral("3-203"));
+    EXPECT_EQ(record.winners.at(1).house, QStringLiteral("3-201"));
+    EXPECT_EQ(record.winners.at(0).recordLine, applicantLine(1));
+    EXPECT_EQ(record.winners.at(1).number, 2);
+    EXPECT_TRUE(record.resultText.split(QStringLiteral("\r\n")).last().endsWith(QStringLiteral("3-201")));
 }
 
 // ---------------------------------------------------------------- remaining positions

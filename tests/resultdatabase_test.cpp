@@ -16,8 +16,8 @@ using Table = ResultDatabase::Table;
 
 inline void PrintTo(const ResultRow &row, std::ostream *out)
 {
-    *out << "{" << row.number.toStdString() << " | " << row.content.toStdString() << " | "
-         << row.category.toStdString() << " | " << row.house.toStdString() << "}";
+    *out << "{" << row.number.toStdString() << " | " << row.content.toStdString() << " | " << row.category.toStdString()
+         << " | " << row.house.toStdString() << "}";
 }
 
 namespace {
@@ -63,10 +63,12 @@ private:
 QList<ResultRow> sampleRows()
 {
     return {
-        {QStringLiteral(" 1"), QStringLiteral("李  明  123456789012345678  东门社区"), QStringLiteral("一居室"), QStringLiteral("3-203")},
+        {QStringLiteral(" 1"), QStringLiteral("李  明  123456789012345678  东门社区"), QStringLiteral("一居室"),
+         QStringLiteral("3-203")},
         {QStringLiteral(" 2"), QStringLiteral("欧阳小明  110101199001011234  "), QStringLiteral("一居室"), QString()},
         // Text that looks like SQL is stored as it stands.
-        {QStringLiteral(" 3"), QStringLiteral("x'); DELETE FROM \"中签结果表\"; --"), QStringLiteral("一居室"), QStringLiteral("1=2")},
+        {QStringLiteral(" 3"), QStringLiteral("x'); DELETE FROM \"中签结果表\"; --"), QStringLiteral("一居室"),
+         QStringLiteral("1=2")},
     };
 }
 
@@ -105,12 +107,15 @@ TEST_F(DatabaseTest, CreatesMissingFileWithBothTablesAndSchemaVersion)
     ASSERT_TRUE(QFile::exists(db.file()));
 
     RawConnection raw(db.file());
-    EXPECT_EQ(raw.column(QStringLiteral("PRAGMA user_version")), QStringList{QString::number(ResultDatabase::kSchemaVersion)});
+    EXPECT_EQ(raw.column(QStringLiteral("PRAGMA user_version")),
+              QStringList{QString::number(ResultDatabase::kSchemaVersion)});
     EXPECT_EQ(raw.column(QStringLiteral("SELECT name FROM pragma_table_info('中签结果表')")),
               (QStringList{QStringLiteral("序号"), QStringLiteral("内容"), QStringLiteral("类别")}));
-    EXPECT_EQ(raw.column(QStringLiteral("SELECT name FROM pragma_table_info('中签结果付表')")),
-              (QStringList{QStringLiteral("序号"), QStringLiteral("内容"), QStringLiteral("类别"), QStringLiteral("房屋")}));
-    EXPECT_EQ(raw.column(QStringLiteral("SELECT DISTINCT type FROM pragma_table_info('中签结果付表')")), QStringList{QStringLiteral("TEXT")});
+    EXPECT_EQ(
+        raw.column(QStringLiteral("SELECT name FROM pragma_table_info('中签结果付表')")),
+        (QStringList{QStringLiteral("序号"), QStringLiteral("内容"), QStringLiteral("类别"), QStringLiteral("房屋")}));
+    EXPECT_EQ(raw.column(QStringLiteral("SELECT DISTINCT type FROM pragma_table_info('中签结果付表')")),
+              QStringList{QStringLiteral("TEXT")});
 }
 
 TEST_F(DatabaseTest, AppendsBoundValuesAndReadsThemBackInInsertionOrder)
@@ -126,8 +131,9 @@ TEST_F(DatabaseTest, AppendsBoundValuesAndReadsThemBackInInsertionOrder)
 
     // Empty texts are stored as texts, not as NULL.
     RawConnection raw(db.file());
-    EXPECT_EQ(raw.column(QStringLiteral("SELECT typeof(\"房屋\") FROM \"中签结果付表\" ORDER BY rowid")),
-              (QStringList{QStringLiteral("text"), QStringLiteral("text"), QStringLiteral("text"), QStringLiteral("text")}));
+    EXPECT_EQ(
+        raw.column(QStringLiteral("SELECT typeof(\"房屋\") FROM \"中签结果付表\" ORDER BY rowid")),
+        (QStringList{QStringLiteral("text"), QStringLiteral("text"), QStringLiteral("text"), QStringLiteral("text")}));
     EXPECT_EQ(ourConnections(), QStringList()) << "every operation removes its connection";
 }
 
@@ -180,7 +186,8 @@ TEST_F(DatabaseTest, ExistingTablesWithoutVersionAndWithFurtherColumnsAreUsed)
 {
     {
         RawConnection raw(db.file());
-        ASSERT_TRUE(raw.exec(QStringLiteral("CREATE TABLE \"中签结果表\" (\"序号\" TEXT, \"内容\" TEXT, \"类别\" TEXT, \"备注\" TEXT)")));
+        ASSERT_TRUE(raw.exec(QStringLiteral(
+            "CREATE TABLE \"中签结果表\" (\"序号\" TEXT, \"内容\" TEXT, \"类别\" TEXT, \"备注\" TEXT)")));
         ASSERT_TRUE(raw.exec(QStringLiteral("INSERT INTO \"中签结果表\" VALUES (' 7', '旧', '二居室', '手工')")));
     }
     ASSERT_TRUE(db.appendRows(Table::Results, {sampleRows().at(0)}, &error)) << error.toStdString();
@@ -234,7 +241,8 @@ TEST_F(DatabaseTest, FailuresNameTheFileAndTheReasonAndChangeNothing)
 
         QString failure;
         EXPECT_FALSE(target.appendRows(Table::Printed, sampleRows(), &failure)) << c.name;
-        EXPECT_TRUE(failure.contains(target.file()) && failure.contains(c.reason)) << c.name << ": " << failure.toStdString();
+        EXPECT_TRUE(failure.contains(target.file()) && failure.contains(c.reason))
+            << c.name << ": " << failure.toStdString();
         failure.clear();
         EXPECT_FALSE(target.deleteAllRows(Table::Printed, &failure)) << c.name;
         EXPECT_TRUE(failure.contains(c.reason)) << c.name << ": " << failure.toStdString();

@@ -145,9 +145,8 @@ QString ResultDatabase::tableName(Table table)
 
 // Opens the file and makes sure both tables exist, creating them in one
 // transaction so a half-made schema is never left behind.
-std::unique_ptr<ResultDatabase::Transaction::Connection> ResultDatabase::openConnection(const QString &file,
-                                                                                        int busyTimeoutMs,
-                                                                                        QString *error)
+std::unique_ptr<ResultDatabase::Transaction::Connection>
+ResultDatabase::openConnection(const QString &file, int busyTimeoutMs, QString *error)
 {
     using Connection = ResultDatabase::Transaction::Connection;
     auto connection = std::make_unique<Connection>();
@@ -193,12 +192,12 @@ std::unique_ptr<ResultDatabase::Transaction::Connection> ResultDatabase::openCon
     if (ok && version < ResultDatabase::kSchemaVersion) {
         ok = connection->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"中签结果表\" "
                                              "(\"序号\" TEXT, \"内容\" TEXT, \"类别\" TEXT)"),
-                              create, error)
-             && connection->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"中签结果付表\" "
-                                                "(\"序号\" TEXT, \"内容\" TEXT, \"类别\" TEXT, \"房屋\" TEXT)"),
-                                 create, error)
-             && connection->exec(QStringLiteral("PRAGMA user_version = %1").arg(ResultDatabase::kSchemaVersion),
-                                 create, error);
+                              create, error) &&
+             connection->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"中签结果付表\" "
+                                             "(\"序号\" TEXT, \"内容\" TEXT, \"类别\" TEXT, \"房屋\" TEXT)"),
+                              create, error) &&
+             connection->exec(QStringLiteral("PRAGMA user_version = %1").arg(ResultDatabase::kSchemaVersion), create,
+                              error);
     }
     if (ok)
         ok = connection->exec(QStringLiteral("COMMIT"), create, error);
@@ -228,8 +227,7 @@ std::unique_ptr<ResultDatabase::Transaction> ResultDatabase::begin(QString *erro
 }
 
 ResultDatabase::Transaction::Transaction(std::unique_ptr<Connection> connection) : m_connection(std::move(connection))
-{
-}
+{}
 
 ResultDatabase::Transaction::~Transaction()
 {
@@ -241,7 +239,8 @@ bool ResultDatabase::Transaction::appendRows(Table table, const QList<ResultRow>
     const bool withHouse = table == Table::Printed;
     QSqlQuery query(*m_connection->db);
     const QString placeholders = withHouse ? QStringLiteral("?, ?, ?, ?") : QStringLiteral("?, ?, ?");
-    if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(table), columnList(table), placeholders))) {
+    if (!query.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(table), columnList(table), placeholders))) {
         if (error)
             *error = m_connection->failure(QStringLiteral("写入"), query.lastError());
         return false;
@@ -301,8 +300,8 @@ bool ResultDatabase::deleteAllRows(Table table, QString *error) const
 bool ResultDatabase::replaceRows(Table table, const QList<ResultRow> &rows, QString *error) const
 {
     const std::unique_ptr<Transaction> transaction = begin(error);
-    return transaction && transaction->deleteAllRows(table, error) && transaction->appendRows(table, rows, error)
-           && transaction->commit(error);
+    return transaction && transaction->deleteAllRows(table, error) && transaction->appendRows(table, rows, error) &&
+           transaction->commit(error);
 }
 
 bool ResultDatabase::readRows(Table table, QList<ResultRow> *rows, QString *error) const

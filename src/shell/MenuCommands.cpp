@@ -1,25 +1,48 @@
 #include "MenuCommands.h"
 
+#include "DatabaseClearing.h"
 #include "Dialogs.h"
 #include "DrawDataFiles.h"
+#include "Frmcsz.h"
+#include "Frmmd.h"
 #include "Frmqd.h"
 #include "Frmyh.h"
 #include "Frmyhfy.h"
+#include "Frmyhmd.h"
 #include "Globals.h"
+#include "frmbfsjk.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QScreen>
 
+#include <memory>
+
 MenuCommands::MenuCommands(Frmqd *mainWindow) : QObject(mainWindow), m_main(mainWindow) {}
 
-void MenuCommands::openSettings() {}
+void MenuCommands::openSettings()
+{
+    Frmcsz dialog(m_main->services(), m_main, m_main);
+    // A settings file that cannot be read was reported by the load step: nothing opens.
+    if (dialog.load())
+        dialog.exec();
+}
 
-void MenuCommands::clearDatabase() {}
+void MenuCommands::clearDatabase()
+{
+    DatabaseClearing::run(*m_main);
+}
 
 void MenuCommands::importGroup(int group)
 {
     globals().MenuChoice = group;
+    std::unique_ptr<ImportScreen> screen;
+    if (globals().DrawForm != 0)
+        screen = std::make_unique<Frmyhmd>(m_main->services(), m_main);
+    else
+        screen = std::make_unique<Frmmd>(m_main->services(), m_main);
+    screen->load();
+    screen->exec();
 }
 
 namespace {
@@ -68,7 +91,12 @@ void MenuCommands::drawGroup(int group, bool alternate)
     opened->activateWindow();
 }
 
-void MenuCommands::backupDatabase() {}
+void MenuCommands::backupDatabase()
+{
+    frmbfsjk dialog(m_main->services(), m_main);
+    dialog.load();
+    dialog.exec();
+}
 
 void MenuCommands::exitSystem()
 {

@@ -1,0 +1,396 @@
+#include "ResultReport.h"
+
+#include "AppFolder.h"
+#include "Twips.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// What a control of the sheet shows.
+enum class Source {
+    Fixed,      // its own caption
+    Title,      // DrawTitle + "公开摇号"
+    GroupTitle, // CurrentGroupName + "中签结果"
+    PrintTime,  // "打印时间:" + the time of building
+    Number,     // field 序号
+    Content,    // field 内容
+    House,      // field 房屋
+    Rule        // a horizontal line
+};
+
+// 宋体 for everything, except the columns of 内容 and their heads, which need
+// the fixed font so the name, ID number and community stand under their heads.
+enum class Face { Serif, Mono };
+
+struct Control
+{
+    Source source;
+    int left, top, width, height; // twips within the section
+    double points = 0;
+    bool bold = false;
+    Qt::Alignment align = Qt::AlignLeft;
+    Face face = Face::Serif;
+    QString caption;
+};
+
+struct Section
+{
+    int height;
+    QList<Control> controls;
+};
+
+struct Design
+{
+    int width; // the report's printed width in twips
+    Section pageHeader;
+    Section detail;
+    Section pageFooter;
+};
+
+constexpr double kBody = 14.25;
+
+Control text(Source source, int left, int top, int width, int height, double points, bool bold, Qt::Alignment align,
+             Face face = Face::Serif, QString caption = QString())
+{
+    return Control{source, left, top, width, height, points, bold, align, face, std::move(caption)};
+}
+
+Control caption(int left, int top, int width, int height, bool bold, Qt::Alignment align, Face face, QString text)
+{
+    return Control{Source::Fixed, left, top, width, height, kBody, bold, align, face, std::move(text)};
+}
+
+Control rule(int left, int top, int width)
+{
+    return Control{Source::Rule, left, top, width, 0, 0, false, Qt::AlignLeft, Face::Serif, QString()};
+}
+
+QList<Control> signatureCaptions()
+{
+    return {
+        caption(0, 105, 2325, 330, true, Qt::AlignLeft, Face::Serif, QStringLiteral("公证人员签字：")),
+        caption(5385, 45, 2055, 330, true, Qt::AlignLeft, Face::Serif, QStringLiteral("监察人员签字：")),
+        caption(15, 675, 2325, 330, true, Qt::AlignLeft, Face::Serif, QStringLiteral("其他人员签字：")),
+    };
+}
+
+const Design &dataReport1()
+{
+    static const Design design = [] {
+        Design d{9270, {1770, {}}, {555, {}}, {1005, {}}};
+        d.pageHeader.controls = {
+            text(Source::Title, 0, 15, 9255, 540, 26.25, true, Qt::AlignHCenter),
+            text(Source::GroupTitle, 0, 555, 9240, 465, 21.75, true, Qt::AlignHCenter),
+            text(Source::PrintTime, 3240, 1065, 2730, 255, 9, false, Qt::AlignHCenter),
+            caption(30, 1410, 1005, 330, true, Qt::AlignHCenter, Face::Serif, QStringLiteral("排序号")),
+            caption(1065, 1395, 8175, 375, true, Qt::AlignLeft, Face::Mono,
+                    QStringLiteral("姓 名     身份证号        所属街道社区")),
+            rule(60, 1755, 9210),
+        };
+        d.detail.controls = {
+            text(Source::Number, 0, 100, 1050, 450, kBody, false, Qt::AlignHCenter),
+            text(Source::Content, 1065, 105, 8160, 450, kBody, false, Qt::AlignLeft, Face::Mono),
+        };
+        d.pageFooter.controls = {rule(0, 0, 9270)};
+        d.pageFooter.controls += signatureCaptions();
+        return d;
+    }();
+    return design;
+}
+
+const Design &dataReport2()
+{
+    static const Design design = [] {
+        Design d{9915, {1770, {}}, {555, {}}, {1005, {}}};
+        d.pageHeader.controls = {
+            text(Source::Title, 0, 15, 9840, 540, 26.25, true, Qt::AlignHCenter),
+            text(Source::GroupTitle, 0, 555, 9840, 465, 21.75, true, Qt::AlignHCenter),
+            text(Source::PrintTime, 3525, 1050, 2730, 255, 9, false, Qt::AlignHCenter),
+            caption(30, 1410, 855, 330, true, Qt::AlignHCenter, Face::Serif, QStringLiteral("序号")),
+            caption(900, 1395, 6480, 375, true, Qt::AlignLeft, Face::Mono,
+                    QStringLiteral("姓 名     身份证号       所属街道社区")),
+            caption(7395, 1440, 2445, 300, true, Qt::AlignLeft, Face::Serif, QStringLiteral("房屋编号")),
+            rule(60, 1755, 9810),
+        };
+        d.detail.controls = {
+            text(Source::Number, 0, 100, 840, 450, kBody, false, Qt::AlignHCenter),
+            text(Source::Content, 885, 105, 6495, 450, kBody, false, Qt::AlignLeft, Face::Mono),
+            text(Source::House, 7410, 135, 2445, 420, kBody, false, Qt::AlignLeft),
+        };
+        d.pageFooter.controls = {rule(0, 0, 9915)};
+        d.pageFooter.controls += signatureCaptions();
+        return d;
+    }();
+    return design;
+}
+
+const Design &designOf(ResultReport::Kind kind)
+{
+    return kind == ResultReport::Kind::DataReport2 ? dataReport2() : dataReport1();
+}
+
+// The sheet's own margins above the page header and below the page footer.
+constexpr int kTopMargin = 1134; // 2 cm
+constexpr int kBottomMargin = 1134;
+// 1 twip = 1/20 point.
+constexpr double kTwipsPerPoint = 20.0;
+// A rule as thin as one pixel of the 96-dpi design.
+constexpr int kRuleWidth = 15;
+
+struct PageGeometry
+{
+    double pageWidth;  // twips
+    double pageHeight; // twips
+    int rowsPerPage;
+};
+
+PageGeometry geometryOf(const QPageLayout &layout, const Design &design)
+{
+    const QRectF full = layout.fullRect(QPageLayout::Point);
+    PageGeometry geometry{full.width() * kTwipsPerPoint, full.height() * kTwipsPerPoint, 1};
+    const double body =
+        geometry.pageHeight - kTopMargin - kBottomMargin - design.pageHeader.height - design.pageFooter.height;
+    geometry.rowsPerPage = std::max(1, static_cast<int>(std::floor(body / design.detail.height)));
+    return geometry;
+}
+
+// Paints in twips of the page: one object per page being painted.
+class SheetPainter
+{
+public:
+    SheetPainter(QPainter &painter, QPagedPaintDevice &device, const ResultReport::Sheet &sheet)
+        : m_painter(painter), m_sheet(sheet), m_design(designOf(sheet.kind))
+    {
+        m_dpiX = device.logicalDpiX();
+        m_dpiY = device.logicalDpiY();
+        const QPageLayout layout = device.pageLayout();
+        m_geometry = geometryOf(layout, m_design);
+        // The painter's origin is the top left of the page's paintable area.
+        const QRectF paint = layout.paintRect(QPageLayout::Point);
+        m_originX = paint.left() * kTwipsPerPoint;
+        m_originY = paint.top() * kTwipsPerPoint;
+        m_reportLeft = std::max(0.0, (m_geometry.pageWidth - m_design.width) / 2.0);
+    }
+
+    int rowsPerPage() const { return m_geometry.rowsPerPage; }
+
+    void paintPage(qsizetype firstRow, qsizetype rowCount)
+    {
+        double top = kTopMargin;
+        paintSection(m_design.pageHeader, top, nullptr);
+        top += m_design.pageHeader.height;
+        for (qsizetype i = 0; i < rowCount; ++i) {
+            paintSection(m_design.detail, top, &m_sheet.rows.at(firstRow + i));
+            top += m_design.detail.height;
+        }
+        paintSection(m_design.pageFooter, m_geometry.pageHeight - kBottomMargin - m_design.pageFooter.height, nullptr);
+    }
+
+private:
+    double x(double twips) const { return (m_reportLeft + twips - m_originX) * m_dpiX / 1440.0; }
+    double y(double twips) const { return (twips - m_originY) * m_dpiY / 1440.0; }
+
+    QString textOf(const Control &control, const ResultRow *row) const
+    {
+        switch (control.source) {
+        case Source::Fixed:
+            return control.caption;
+        case Source::Title:
+            return m_sheet.titleText();
+        case Source::GroupTitle:
+            return m_sheet.groupTitleText();
+        case Source::PrintTime:
+            return m_sheet.printTimeText();
+        case Source::Number:
+            return row ? row->number : QString();
+        case Source::Content:
+            return row ? row->content : QString();
+        case Source::House:
+            return row ? row->house : QString();
+        case Source::Rule:
+            break;
+        }
+        return QString();
+    }
+
+    void paintSection(const Section &section, double sectionTop, const ResultRow *row)
+    {
+        for (const Control &control : section.controls) {
+            const double top = sectionTop + control.top;
+            if (control.source == Source::Rule) {
+                QPen pen(Qt::black);
+                pen.setWidthF(kRuleWidth * m_dpiY / 1440.0);
+                m_painter.setPen(pen);
+                m_painter.drawLine(QPointF(x(control.left), y(top)), QPointF(x(control.left + control.width), y(top)));
+                continue;
+            }
+            const QString text = textOf(control, row);
+            if (text.isEmpty())
+                continue;
+            const QString family = control.face == Face::Mono ? Twips::monoFamily() : Twips::serifFamily();
+            QFont font = Twips::font(family, control.points, control.bold, m_dpiY / 96.0);
+            // Unshaped Latin text keeps the font's own digit glyphs, so a PDF's text
+            // layer still holds the digits of the print time.
+            font.setStyleStrategy(QFont::PreferNoShaping);
+            m_painter.setFont(font);
+            m_painter.setPen(Qt::black);
+            const QRectF box(QPointF(x(control.left), y(top)),
+                             QPointF(x(control.left + control.width), y(top + control.height)));
+            const bool field = control.source == Source::Number || control.source == Source::Content ||
+                               control.source == Source::House;
+            // A field keeps to its column like a report text box; the line height of the
+            // fonts is taller than some design boxes, so nothing is cut off vertically.
+            m_painter.save();
+            if (field)
+                m_painter.setClipRect(QRectF(box.left(), box.top() - box.height(), box.width(), box.height() * 3));
+            m_painter.drawText(box, int(control.align | Qt::AlignVCenter) | Qt::TextDontClip | Qt::TextSingleLine,
+                               text);
+            m_painter.restore();
+        }
+    }
+
+    QPainter &m_painter;
+    const ResultReport::Sheet &m_sheet;
+    const Design &m_design;
+    PageGeometry m_geometry{};
+    double m_dpiX = 1440;
+    double m_dpiY = 1440;
+    double m_originX = 0;
+    double m_originY = 0;
+    double m_reportLeft = 0;
+};
+
+QString withoutTimeZone(const QString &format)
+{
+    // 't' outside quotes is the time zone, which the general date format does not show.
+    QString result;
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        result += c;
+    }
+    return result.simplified();
+}
+
+} // namespace
+
+QString ResultReport::Sheet::titleText() const
+{
+    return drawTitle + QStringLiteral("公开摇号");
+}
+
+QString ResultReport::Sheet::groupTitleText() const
+{
+    return currentGroupName + QStringLiteral("中签结果");
+}
+
+QString ResultReport::Sheet::printTimeText() const
+{
+    return QStringLiteral("打印时间:") + generalDateTime(printTime);
+}
+
+QString ResultReport::generalDateTime(const QDateTime &time)
+{
+    const QLocale locale = QLocale::system();
+    return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(time.time(), withoutTimeZone(locale.timeFormat(QLocale::LongFormat)));
+}
+
+bool ResultReport::load(Kind kind, const AppFolder &folder, const QString &drawTitle, const QString &currentGroupName,
+                        const QDateTime &printTime, Sheet *sheet, QString *error)
+{
+    Sheet built;
+    built.kind = kind;
+    built.drawTitle = drawTitle;
+    built.currentGroupName = currentGroupName;
+    built.printTime = printTime;
+    const ResultDatabase database(folder.databaseFile());
+    if (!database.readRows(ResultDatabase::Table::Printed, &built.rows, error))
+        return false;
+    *sheet = std::move(built);
+    return true;
+}
+
+QPageLayout ResultReport::a4Portrait()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+int ResultReport::pageCount(const Sheet &sheet, const QPageLayout &layout)
+{
+    const int perPage = geometryOf(layout, designOf(sheet.kind)).rowsPerPage;
+    // An empty table still gives one page with the header and the signature lines.
+    return std::max<qsizetype>(1, (sheet.rows.size() + perPage - 1) / perPage);
+}
+
+bool ResultReport::paint(const Sheet &sheet, QPagedPaintDevice *device, QString *error)
+{
+    QPainter painter;
+    if (!device || !painter.begin(device)) {
+        if (error)
+            *error = QStringLiteral("无法开始打印中签结果：打印设备不可用。");
+        return false;
+    }
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    SheetPainter sheetPainter(painter, *device, sheet);
+    const qsizetype perPage = sheetPainter.rowsPerPage();
+    const qsizetype total = sheet.rows.size();
+    qsizetype first = 0;
+    do {
+        if (first > 0 && !device->newPage()) {
+            if (error)
+                *error = QStringLiteral("打印中签结果时无法开始新的一页。");
+            painter.end();
+            return false;
+        }
+        const qsizetype count = std::min(perPage, total - first);
+        sheetPainter.paintPage(first, count);
+        first += count;
+    } while (first < total);
+    if (!painter.end()) {
+        if (error)
+            *error = QStringLiteral("打印中签结果失败。");
+        return false;
+    }
+    return true;
+}
+
+bool ResultReport::writePdf(const Sheet &sheet, const QString &path, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setPageLayout(a4Portrait());
+        writer.setTitle(sheet.titleText() + QLatin1Char(' ') + sheet.groupTitleText());
+        QString paintError;
+        if (!paint(sheet, &writer, &paintError)) {
+            file.cancelWriting();
+            if (error)
+                *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), paintError);
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = QStringLiteral("写入文件“%1”失败：%2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    return true;
+}

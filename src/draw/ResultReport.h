@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ResultDatabase.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPageLayout>
+#include <QString>
+
+class AppFolder;
+class QPagedPaintDevice;
+
+// The signed result sheet of the batch printed last: DataReport1 for the
+// applicant draw, DataReport2 with the house column for the house draw. One
+// renderer paints it onto any paged device: the print preview's printer, a
+// real printer, or a PDF file.
+class ResultReport
+{
+public:
+    enum class Kind { DataReport1, DataReport2 };
+
+    // Everything one sheet shows, fixed when the report is built.
+    struct Sheet
+    {
+        Kind kind = Kind::DataReport1;
+        QString drawTitle;        // DrawTitle
+        QString currentGroupName; // CurrentGroupName
+        QDateTime printTime;
+        QList<ResultRow> rows; // the rows of 中签结果付表, in stored order
+
+        QString titleText() const;      // DrawTitle + "公开摇号"
+        QString groupTitleText() const; // CurrentGroupName + "中签结果"
+        QString printTimeText() const;  // "打印时间:" + general date
+    };
+
+    // Builds a sheet from the current rows of 中签结果付表, as loading the report does.
+    [[nodiscard]] static bool load(Kind kind, const AppFolder &folder, const QString &drawTitle,
+                                   const QString &currentGroupName, const QDateTime &printTime, Sheet *sheet,
+                                   QString *error);
+
+    // Paints every page of the sheet onto device, laid out on the device's page.
+    [[nodiscard]] static bool paint(const Sheet &sheet, QPagedPaintDevice *device, QString *error);
+    // Writes the sheet to a PDF file on A4 portrait paper; the file is replaced only when complete.
+    [[nodiscard]] static bool writePdf(const Sheet &sheet, const QString &path, QString *error);
+
+    // A4 portrait with no margins of its own: the sheet keeps its margins itself.
+    static QPageLayout a4Portrait();
+    // Pages the sheet takes on a page of this layout: the rows that fit between
+    // the page header and footer go on each page; an empty sheet still has one.
+    static int pageCount(const Sheet &sheet, const QPageLayout &layout);
+
+    // The system's general date format: short date, a space, long time (without a time zone).
+    static QString generalDateTime(const QDateTime &time);
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "AppFolder.h"
+#include "BatchRecord.h"
+#include "ResultDatabase.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Where a batch's winners go when it is saved and printed: the group's
+// winners file, the rewritten applicant (and house) list, 中签结果表, and for
+// printing 中签结果付表.
+class ResultStore
+{
+public:
+    explicit ResultStore(AppFolder folder);
+
+    // Saves the batch: appends ResultText to the winners file, rewrites the
+    // applicant list from the pool (and, in a normal house draw, the house list
+    // from the house pool) and appends the rows to 中签结果表. All or nothing:
+    // on failure every file and the table are as they were, and error says
+    // what failed and why, so the operator can simply save again.
+    [[nodiscard]] bool save(const BatchRecord &batch, QString *error) const;
+
+    // Refills 中签结果付表 with the batch, 房屋 included, for the result sheet.
+    // The old rows stay when this fails.
+    [[nodiscard]] bool print(const BatchRecord &batch, QString *error) const;
+
+    // <CurrentGroupName>中签名单.txt in 数据库/中签数据.
+    QString winnersFile(const QString &currentGroupName) const;
+
+    // The rows a batch adds to a result table: 序号 = NumberText, 内容 = ResultLine,
+    // 类别 = CurrentGroupName, and 房屋 when withHouse.
+    static QList<ResultRow> resultRows(const BatchRecord &batch, bool withHouse);
+    // The winners file after appending resultText to its existing record lines.
+    static QString winnersText(const QStringList &existingLines, const QString &resultText);
+
+    // How long the database may be waited for when another program holds it.
+    void setBusyTimeout(int milliseconds) { m_database.setBusyTimeout(milliseconds); }
+    const ResultDatabase &database() const { return m_database; }
+
+private:
+    AppFolder m_folder;
+    ResultDatabase m_database;
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "DrawDataFiles.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class RandomSource;
+
+// What an import screen holds for one group: the applicants and, in the house
+// form, the house numbers, each in the order that a store writes them.
+//
+// Each applicant is kept once, as its record line (exactly as it will be
+// stored); its display row is built from that line when asked for. So the
+// row the operator sees at position i is always the applicant stored at
+// position i, whatever was imported or shuffled.
+class ImportLists
+{
+public:
+    enum class Form {
+        Applicants,         // the applicant list file only
+        ApplicantsAndHouses // the applicant list file and the house list file
+    };
+
+    ImportLists(DrawDataFiles files, QString groupName, Form form);
+
+    Form form() const { return m_form; }
+    QString groupName() const { return m_groupName; }
+    QString applicantListPath() const;
+    QString houseListPath() const;
+
+    qsizetype applicantCount() const { return m_applicantLines.size(); }
+    qsizetype houseCount() const { return m_houseLines.size(); }
+    // "共N名" and "共N套".
+    QString applicantCountText() const;
+    QString houseCountText() const;
+
+    // The record lines, in stored order.
+    const QStringList &applicantLines() const { return m_applicantLines; }
+    const QStringList &houseLines() const { return m_houseLines; }
+    // The row shown for applicant i: "李  明 123456789012345678 东门社区".
+    QString applicantRow(qsizetype i) const;
+    // The entry shown for house i: the house line itself.
+    QString houseRow(qsizetype i) const { return m_houseLines.at(i); }
+    QStringList applicantRows() const;
+
+    struct ReadBack
+    {
+        bool found = false; // a list file of the group exists (the screen asks whether to add to it)
+        QString error;      // empty when every existing file was read
+    };
+    // Loads the group's stored lists (trimmed, blank lines left out) in file
+    // order. On an error nothing is loaded.
+    ReadBack readBack();
+
+    struct Append
+    {
+        qsizetype added = 0;
+        QString error; // names the file, the line and the problem; nothing was appended
+        bool ok() const { return error.isEmpty(); }
+    };
+    // Appends every non-blank line of an operator's source file (GBK, GB18030
+    // or UTF-8) after the rows already held, each exactly as read. A file that
+    // cannot be read, or that holds a bad line, is refused as a whole.
+    Append appendApplicantFile(const QString &path);
+    Append appendHouseFile(const QString &path);
+
+    // Puts the applicants, and separately the houses, in a new uniformly random order.
+    void shuffle(RandomSource &random);
+    static void shuffle(QStringList &lines, RandomSource &random);
+
+    // Rows a store writes: the applicants, plus the houses in the house form.
+    qsizetype storeTotal() const;
+    // A store needs at least one row; storing nothing would wipe the group's data.
+    bool canStore() const { return storeTotal() > 0; }
+    // Called with the rows walked so far and storeTotal().
+    using Progress = std::function<void(qsizetype done, qsizetype total)>;
+    // Replaces the applicant list file and, in the house form, then the house
+    // list file. Either every file is replaced or all are left as they were.
+    [[nodiscard]] bool store(QString *error, const Progress &progress = Progress());
+
+    static QString emptyStoreMessage();
+
+private:
+    Append appendFile(const QString &path, bool applicants);
+
+    DrawDataFiles m_files;
+    QString m_groupName;
+    Form m_form;
+    QStringList m_applicantLines;
+    QStringList m_houseLines;
+};

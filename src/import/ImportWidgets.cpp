@@ -1,0 +1,118 @@
+#include "ImportWidgets.h"
+
+#include "Twips.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+namespace ImportWidgets {
+
+QString indexedName(const QString &name, int index)
+{
+    return name + u'_' + QString::number(index);
+}
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(Twips::toPixels(left), Twips::toPixels(top), Twips::toPixels(width), Twips::toPixels(height));
+}
+
+QFont serif(double points, bool bold)
+{
+    return Twips::font(Twips::serifFamily(), points, bold);
+}
+
+QFont listFont()
+{
+    // The rows are padded to line up in columns: the fixed font keeps them so.
+    return Twips::font(Twips::monoFamily(), 12);
+}
+
+QColor red()
+{
+    return QColor(255, 0, 0);
+}
+
+QColor magenta()
+{
+    return QColor(255, 0, 255);
+}
+
+QColor listBlue()
+{
+    return QColor(128, 128, 255);
+}
+
+QColor lightBlue()
+{
+    return QColor(192, 192, 255);
+}
+
+QLabel *label(QWidget *parent, const QString &name, const QString &text, const QRect &rect, Qt::Alignment alignment)
+{
+    auto *result = new QLabel(text, parent);
+    result->setObjectName(name);
+    result->setGeometry(rect);
+    result->setAlignment(alignment);
+    return result;
+}
+
+void colour(QWidget *widget, const QColor &text)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, text);
+    widget->setPalette(palette);
+}
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &caption, const QRect &rect)
+{
+    auto *result = new QPushButton(caption, parent);
+    result->setObjectName(name);
+    result->setGeometry(rect);
+    result->setFont(serif(10.5));
+    return result;
+}
+
+QLineEdit *pathBox(QWidget *parent, const QString &name, const QRect &rect)
+{
+    auto *result = new QLineEdit(parent);
+    result->setObjectName(name);
+    result->setGeometry(rect);
+    result->setFont(serif(10.5));
+    return result;
+}
+
+QFrame *frame(QWidget *parent, const QString &name, const QColor &background, const QRect &rect)
+{
+    auto *result = new QFrame(parent);
+    result->setObjectName(name);
+    result->setGeometry(rect);
+    result->setFrameShape(QFrame::Box);
+    result->setFrameShadow(QFrame::Sunken);
+    QPalette palette = result->palette();
+    palette.setColor(QPalette::Window, background);
+    result->setPalette(palette);
+    result->setAutoFillBackground(true);
+    return result;
+}
+
+QListView *listView(QWidget *parent, const QString &name, QAbstractItemModel *model, const QRect &rect)
+{
+    auto *result = new QListView(parent);
+    result->setObjectName(name);
+    result->setGeometry(rect);
+    result->setUniformItemSizes(true);
+    result->setModel(model);
+    result->setFont(listFont());
+    result->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QPalette palette = result->palette();
+    palette.setColor(QPalette::Base, listBlue());
+    palette.setColor(QPalette::Text, Qt::white);
+    result->setPalette(palette);
+    return result;
+}
+
+} // namespace ImportWidgets

@@ -1,0 +1,247 @@
+#include "DrawDataFiles.h"
+#include "Frmsjdr.h"
+#include "ImportLists.h"
+#include "ScriptedDialogs.h"
+#include "TempAppFolder.h"
+#include "frmsjl.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PickerFixture
+{
+    PickerFixture()
+    {
+        app.writeText(QStringLiteral("a.txt"),
+                      QStringLiteral("李明=123456789012345678=东门社区\r\n\r\n  王五=2=西关  \r\n"));
+        app.writeText(QStringLiteral("b.txt"), QStringLiteral("赵六=3=南湖\r\n"));
+        app.writeText(QStringLiteral("h.txt"), QStringLiteral("A101\r\n  A102  \r\n\r\n"));
+        app.writeText(QStringLiteral("bad.txt"), QStringLiteral("李明=1=东门\r\n王五 2 西关\r\n"));
+    }
+    QString path(const char *name) const { return app.path(QString::fromUtf8(name)); }
+
+    TempAppFolder app;
+    ScriptedDialogs dialogs;
+    ImportLists lists{DrawDataFiles(app.folder()), QStringLiteral("二居室"), ImportLists::Form::ApplicantsAndHouses};
+};
+
+template <typename Picker> QList<bool> enabledStates(const Picker &picker, int count)
+{
+    QList<bool> states;
+    for (int i = 0; i < count; ++i)
+        states.append(picker.command1(i)->isEnabled());
+    return states;
+}
+
+TEST(Frmsjl, LooksAsDesigned)
+{
+    PickerFixture f;
+    frmsjl picker(f.lists, f.dialogs);
+    EXPECT_EQ(picker.objectName(), QStringLiteral("frmsjl"));
+    EXPECT_EQ(picker.windowTitle(), QStringLiteral("Taluvosoft 开发"));
+    EXPECT_TRUE(picker.isModal());
+    EXPECT_EQ(picker.size(), QSize(569, 139));
+    auto *frame = picker.findChild<QFrame *>(QStringLiteral("Frame1"));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->palette().color(QPalette::Window), QColor(192, 192, 255));
+    EXPECT_EQ(picker.label1()->objectName(), QStringLiteral("Label1_0"));
+    EXPECT_EQ(picker.label1()->text(), QStringLiteral("导入二居室数据"));
+    EXPECT_EQ(picker.label1()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(picker.label1()->font().bold());
+    EXPECT_EQ(picker.findChild<QLabel *>(QStringLiteral("Label2_0"))->text(), QStringLiteral("数据地址："));
+    EXPECT_EQ(picker.findChild<QLineEdit *>(QStringLiteral("Text1_0")), picker.text1());
+    EXPECT_EQ(picker.findChild<QPushButton *>(QStringLiteral("Command1_0"))->text(), QStringLiteral("浏 览"));
+    EXPECT_EQ(picker.findChild<QPushButton *>(QStringLiteral("Command1_1"))->text(), QStringLiteral("确 定"));
+    EXPECT_EQ(enabledStates(picker, 2), (QList<bool>{true, false}));
+    // Browse beside the path box, confirm centred under them, all inside the frame.
+    EXPECT_GT(picker.command1(0)->x(), picker.text1()->geometry().right());
+    EXPECT_GT(picker.command1(1)->y(), picker.text1()->geometry().bottom());
+    EXPECT_NEAR(picker.command1(1)->geometry().center().x(), frame->width() / 2, 2);
+    for (QWidget *child : {static_cast<QWidget *>(picker.label1()), static_cast<QWidget *>(picker.text1()),
+                           static_cast<QWidget *>(picker.command1(0)), static_cast<QWidget *>(picker.command1(1))}) {
+        EXPECT_EQ(child->parentWidget(), frame);
+        EXPECT_TRUE(frame->rect().contains(child->geometry())) << child->objectName().toStdString();
+    }
+}
+
+TEST(Frmsjl, BrowseThenConfirmAppendsTheFileAndCloses)
+{
+    PickerFixture f;
+    frmsjl picker(f.lists, f.dialogs);
+    QSignalSpy appended(&picker, &frmsjl::applicantsAppended);
+    picker.show();
+
+    // A cancelled dialog changes nothing; confirming an empty box reads nothing.
+    QTest::mouseClick(picker.command1(0), Qt::LeftButton);
+    EXPECT_EQ(f.dialogs.shown.size(), 1);
+    EXPECT_EQ(f.dialogs.shown.last().kind, QStringLiteral("open"));
+    EXPECT_TRUE(picker.text1()->text().isEmpty());
+    EXPECT_FALSE(picker.command1(1)->isEnabled());
+    picker.Command1Click(1);
+    EXPECT_TRUE(picker.isVisible());
+    EXPECT_EQ(f.lists.applicantCount(), 0);
+
+    f.dialogs.fileAnswers = {f.path("a.txt")};
+    QTest::mouseClick(picker.command1(0), Qt::LeftButton);
+    EXPECT_EQ(picker.text1()->text(), f.path("a.txt"));
+    EXPECT_TRUE(picker.command1(1)->isEnabled());
+    QTest::mouseClick(picker.command1(1), Qt::LeftButton);
+
+    EXPECT_EQ(appended.count(), 1);
+    EXPECT_FALSE(picker.isVisible());
+    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    EXPECT_EQ(f.lists.applicantLines(),
+              (QStringList{QStringLiteral("李明=123456789012345678=东门社区"), QStringLiteral("  王五=2=西关  ")}));
+    EXPECT_EQ(f.lists.applicantRows(),
+              (QStringList{QStringLiteral("李  明 123456789012345678 东门社区"), QStringLiteral("王  五 2 西关")}));
+    EXPECT_EQ(f.lists.houseCount(), 0);
+}
+
+TEST(Frmsjl, RefusedFileIsExplainedAndThePickerStaysOpen)
+{
+    PickerFixture f;
+    frmsjl picker(f.lists, f.dialogs);
+    QSignalSpy appended(&picker, &frmsjl::applicantsAppended);
+    picker.show();
+    for (const char *name : {"bad.txt", "missing.txt"}) {
+        f.dialogs.clear();
+        f.dialogs.fileAnswers = {f.path(name)};
+        picker.Command1Click(0);
+        picker.Command1Click(1);
+        ASSERT_EQ(f.dialogs.shown.size(), 2) << name;
+        const ScriptedDialogs::Shown &message = f.dialogs.shown.last();
+        EXPECT_EQ(message.kind, QStringLiteral("message"));
+        EXPECT_EQ(message.title, QStringLiteral("信息系统提示"));
+        EXPECT_TRUE(message.text.contains(QString::fromUtf8(name))) << message.text.toStdString();
+        EXPECT_TRUE(picker.isVisible()) << name;
+        EXPECT_TRUE(picker.command1(1)->isEnabled()) << name;
+    }
+    EXPECT_TRUE(f.dialogs.shown.last().text.contains(QStringLiteral("无法读取")));
+    EXPECT_EQ(appended.count(), 0);
+    EXPECT_EQ(f.lists.applicantCount(), 0);
+}
+
+// One operator action on Frmsjdr and the picker's state after it.
+struct SjdrStep
+{
+    const char *what;
+    int button;             // Command1 index pressed
+    const char *fileAnswer; // for a browse: the file chosen, null for cancel
+    bool clearBox = false;  // empties the box the confirm reads, before pressing
+    QList<bool> enabled;    // Command1(0..3) afterwards
+    int applicants;
+    int houses;
+    bool open = true;
+};
+
+TEST(Frmsjdr, LeadsFromApplicantFilesToTheHouseFile)
+{
+    const SjdrStep steps[] = {
+        {"confirm with empty box", 1, nullptr, false, {true, false, false, false}, 0, 0},
+        {"browse cancelled", 0, nullptr, false, {true, false, false, false}, 0, 0},
+        {"browse applicants", 0, "a.txt", false, {true, true, false, false}, 0, 0},
+        {"confirm applicants", 1, nullptr, false, {true, false, true, false}, 2, 0},
+        {"browse cancelled after reading", 0, nullptr, false, {true, false, true, false}, 2, 0},
+        {"browse second applicant file", 0, "b.txt", false, {true, true, true, false}, 2, 0},
+        {"confirm second file appends", 1, nullptr, false, {true, false, true, false}, 3, 0},
+        {"browse houses", 2, "h.txt", false, {true, false, true, true}, 3, 0},
+        {"confirm emptied house box moves back", 3, nullptr, true, {true, false, true, false}, 3, 0},
+        {"browse houses again", 2, "h.txt", false, {true, false, true, true}, 3, 0},
+        {"confirm houses ends the picker", 3, nullptr, false, {true, false, true, false}, 3, 2, false},
+    };
+    PickerFixture f;
+    Frmsjdr picker(f.lists, f.dialogs);
+    QSignalSpy applicantsAppended(&picker, &Frmsjdr::applicantsAppended);
+    QSignalSpy housesAppended(&picker, &Frmsjdr::housesAppended);
+    picker.show();
+    EXPECT_EQ(enabledStates(picker, 4), (QList<bool>{true, false, false, false}));
+    for (const SjdrStep &step : steps) {
+        if (step.fileAnswer)
+            f.dialogs.fileAnswers = {f.path(step.fileAnswer)};
+        if (step.clearBox)
+            picker.text1(step.button / 2)->clear();
+        picker.Command1Click(step.button);
+        EXPECT_EQ(enabledStates(picker, 4), step.enabled) << step.what;
+        EXPECT_EQ(f.lists.applicantCount(), step.applicants) << step.what;
+        EXPECT_EQ(f.lists.houseCount(), step.houses) << step.what;
+        EXPECT_EQ(picker.isVisible(), step.open) << step.what;
+    }
+    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    EXPECT_EQ(applicantsAppended.count(), 2);
+    EXPECT_EQ(housesAppended.count(), 1);
+    EXPECT_EQ(f.lists.houseLines(), (QStringList{QStringLiteral("A101"), QStringLiteral("  A102  ")}));
+    EXPECT_EQ(f.lists.applicantLines().last(), QStringLiteral("赵六=3=南湖"));
+}
+
+TEST(Frmsjdr, LooksAsDesignedAndClicksReachTheHandlers)
+{
+    PickerFixture f;
+    Frmsjdr picker(f.lists, f.dialogs);
+    EXPECT_EQ(picker.objectName(), QStringLiteral("Frmsjdr"));
+    EXPECT_EQ(picker.windowTitle(), QStringLiteral("Taluvo摇号系统-----Taluvosoft开发"));
+    EXPECT_EQ(picker.size(), QSize(698, 270));
+    EXPECT_EQ(picker.label1(0)->text(), QStringLiteral("导入二居室摇号人员名单"));
+    EXPECT_EQ(picker.label1(1)->text(), QStringLiteral("导入二居室摇号房源编号"));
+    auto *top = picker.findChild<QFrame *>(QStringLiteral("Frame1_0"));
+    auto *bottom = picker.findChild<QFrame *>(QStringLiteral("Frame1_1"));
+    ASSERT_TRUE(top && bottom);
+    EXPECT_LT(top->geometry().bottom(), bottom->y());
+    const char *names[] = {"Label1_0", "Label2_0", "Text1_0", "Command1_0", "Command1_1"};
+    for (const char *name : names) {
+        QWidget *upper = picker.findChild<QWidget *>(QString::fromUtf8(name));
+        ASSERT_TRUE(upper) << name;
+        EXPECT_EQ(upper->parentWidget(), top) << name;
+    }
+    EXPECT_EQ(picker.command1(2)->parentWidget(), bottom);
+    EXPECT_EQ(picker.command1(3)->parentWidget(), bottom);
+    EXPECT_EQ(picker.findChild<QLabel *>(QStringLiteral("Label2_1"))->text(), QStringLiteral("数据地址："));
+    EXPECT_EQ(picker.command1(2)->text(), QStringLiteral("浏 览"));
+    EXPECT_EQ(picker.command1(3)->text(), QStringLiteral("确 定"));
+
+    picker.show();
+    f.dialogs.fileAnswers = {f.path("a.txt"), f.path("h.txt")};
+    QTest::mouseClick(picker.command1(0), Qt::LeftButton);
+    QTest::mouseClick(picker.command1(1), Qt::LeftButton);
+    QTest::mouseClick(picker.command1(2), Qt::LeftButton);
+    QTest::mouseClick(picker.command1(3), Qt::LeftButton);
+    EXPECT_EQ(f.lists.applicantCount(), 2);
+    EXPECT_EQ(f.lists.houseCount(), 2);
+    EXPECT_FALSE(picker.isVisible());
+}
+
+TEST(Frmsjdr, RefusedFilesKeepThePickerWhereItWas)
+{
+    PickerFixture f;
+    f.app.writeBytes(QStringLiteral("badhouses.txt"), QByteArray("A101\r\n\xFF\xFE\r\n"));
+    Frmsjdr picker(f.lists, f.dialogs);
+    picker.show();
+
+    f.dialogs.fileAnswers = {f.path("bad.txt")};
+    picker.Command1Click(0);
+    picker.Command1Click(1);
+    EXPECT_TRUE(f.dialogs.lastText().contains(QStringLiteral("第2行"))) << f.dialogs.lastText().toStdString();
+    // Nothing was read, so the houses stay closed.
+    EXPECT_EQ(enabledStates(picker, 4), (QList<bool>{true, false, false, false}));
+    EXPECT_EQ(f.lists.applicantCount(), 0);
+
+    f.dialogs.fileAnswers = {f.path("a.txt"), f.path("badhouses.txt")};
+    picker.Command1Click(0);
+    picker.Command1Click(1);
+    picker.Command1Click(2);
+    picker.Command1Click(3);
+    EXPECT_TRUE(f.dialogs.lastText().contains(QStringLiteral("badhouses.txt")));
+    EXPECT_TRUE(picker.isVisible());
+    EXPECT_EQ(enabledStates(picker, 4), (QList<bool>{true, false, true, false}));
+    EXPECT_EQ(f.lists.applicantCount(), 2);
+    EXPECT_EQ(f.lists.houseCount(), 0);
+}
+
+} // namespace

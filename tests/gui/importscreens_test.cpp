@@ -1,0 +1,453 @@
+#include "DrawDataFiles.h"
+#include "Frmmd.h"
+#include "Frmqd.h"
+#include "Frmsjdr.h"
+#include "Frmyhmd.h"
+#include "Globals.h"
+#include "MenuCommands.h"
+#include "RandomSource.h"
+#include "ScriptedDialogs.h"
+#include "TempAppFolder.h"
+#include "TextFile.h"
+#include "frmsjl.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kApplicants1 = QStringLiteral("数据库/摇号数据/一居室申购名单.txt");
+const QString kHouses1 = QStringLiteral("数据库/摇号数据/一居室房源编号.txt");
+
+QStringList applicantLines(int n, const QString &prefix)
+{
+    QStringList lines;
+    for (int i = 0; i < n; ++i)
+        lines.append(QStringLiteral("%1%2=%3=社区%4").arg(prefix).arg(i).arg(110101199001010000LL + i).arg(i % 5));
+    return lines;
+}
+
+QStringList houseLines(int n)
+{
+    QStringList lines;
+    for (int i = 0; i < n; ++i)
+        lines.append(QStringLiteral("%1栋%2").arg(QChar(u'A' + i % 3)).arg(101 + i));
+    return lines;
+}
+
+QString crlf(const QStringList &lines)
+{
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+QStringList shownRows(const QListView *view)
+{
+    QStringList rows;
+    const QAbstractItemModel *model = view->model();
+    for (int i = 0; i < model->rowCount(); ++i)
+        rows.append(model->index(i, 0).data().toString());
+    return rows;
+}
+
+// Runs action on the modal window that opens next, from inside its event loop.
+void onNextModal(std::function<void(QWidget *)> action)
+{
+    QTimer::singleShot(0, qApp, [action] { action(QApplication::activeModalWidget()); });
+}
+
+struct ScreenFixture
+{
+    ScreenFixture(int menuChoice = 1, int drawForm = 0)
+    {
+        globals() = Globals{};
+        globals().GroupName1 = QStringLiteral("一居室");
+        globals().GroupName2 = QStringLiteral("二居室");
+        globals().GroupName3 = QStringLiteral("三居室");
+        globals().MenuChoice = menuChoice;
+        globals().DrawForm = drawForm;
+        services = AppServices{app.folder(), &dialogs, &random};
+    }
+    QString path(const QString &relative) const { return app.path(relative); }
+
+    TempAppFolder app;
+    ScriptedDialogs dialogs;
+    SeededRandomSource random{99};
+    AppServices services;
+};
+
+QList<bool> buttonsVisible(const ImportScreen &screen)
+{
+    return {screen.command1(0)->isVisibleTo(&screen), screen.command1(1)->isVisibleTo(&screen),
+            screen.command1(2)->isVisibleTo(&screen)};
+}
+
+TEST(Frmmd, LooksAsDesigned)
+{
+    ScreenFixture f(2);
+    Frmmd screen(f.services);
+    screen.load();
+    EXPECT_EQ(screen.objectName(), QStringLiteral("Frmmd"));
+    EXPECT_EQ(screen.windowTitle(), QStringLiteral("Taluvosoft"));
+    EXPECT_TRUE(screen.isModal());
+    EXPECT_EQ(screen.size(), QSize(411, 539));
+    EXPECT_EQ(screen.label1()->text(), QStringLiteral("导入二居室摇号人员名单"));
+    EXPECT_EQ(screen.label1()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(screen.label1()->font().bold());
+    EXPECT_EQ(screen.label1()->font().pixelSize(), 24);
+    EXPECT_EQ(screen.label2()->text(), QStringLiteral("共0名"));
+    EXPECT_EQ(screen.label2()->palette().color(QPalette::WindowText), QColor(255, 0, 255));
+    EXPECT_EQ(screen.label2()->font().pixelSize(), 19);
+
+    QListView *list = screen.findChild<QListView *>(QStringLiteral("List1"));
+    ASSERT_EQ(list, screen.list1());
+    EXPECT_TRUE(list->uniformItemSizes());
+    EXPECT_EQ(list->size(), QSize(377, 434));
+    EXPECT_EQ(list->palette().color(QPalette::Base), QColor(128, 128, 255));
+    EXPECT_EQ(list->palette().color(QPalette::Text), QColor(Qt::white));
+    EXPECT_EQ(list->font().pixelSize(), 16);
+
+    const QString captions[] = {QStringLiteral("导入数据"), QStringLiteral("打乱顺序"), QStringLiteral("输入数据库")};
+    for (int i = 0; i < 3; ++i) {
+        QPushButton *button = screen.findChild<QPushButton *>(QStringLiteral("Command1_%1").arg(i));
+        ASSERT_EQ(button, screen.command1(i));
+        EXPECT_EQ(button->text(), captions[i]);
+        EXPECT_GT(button->y(), list->geometry().bottom());
+        if (i > 0) {
+            EXPECT_GT(button->x(), screen.command1(i - 1)->geometry().right());
+        }
+    }
+    // Title, then count, then list.
+    EXPECT_LT(screen.label1()->geometry().bottom(), screen.label2()->y());
+    EXPECT_LT(screen.label2()->geometry().bottom(), list->y());
+
+    QFrame *frame = screen.findChild<QFrame *>(QStringLiteral("Frame2"));
+    ASSERT_EQ(frame, screen.frame2());
+    EXPECT_FALSE(frame->isVisibleTo(&screen));
+    EXPECT_EQ(frame->palette().color(QPalette::Window), QColor(192, 192, 255));
+    EXPECT_TRUE(list->geometry().contains(frame->geometry().center()));
+    EXPECT_EQ(frame->findChild<QLabel *>(QStringLiteral("Label6"))->text(), QStringLiteral("正在进行数据导入。。。"));
+    EXPECT_EQ(frame->findChild<QProgressBar *>(QStringLiteral("ProgressBar1")), screen.progressBar1());
+
+    // No data yet: no question, all three buttons there.
+    EXPECT_TRUE(f.dialogs.shown.isEmpty());
+    EXPECT_EQ(buttonsVisible(screen), (QList<bool>{true, true, true}));
+}
+
+TEST(Frmmd, ReadBackAsksWhetherToAddAndNoHidesTheButtons)
+{
+    for (const bool yes : {true, false}) {
+        ScreenFixture f;
+        const QStringList stored = applicantLines(120, QStringLiteral("旧"));
+        f.app.writeText(kApplicants1, QStringLiteral("\r\n") + crlf(stored) + QStringLiteral("   \r\n"));
+        const QByteArray before = f.app.readBytes(kApplicants1);
+        f.dialogs.questionAnswers = {yes};
+        {
+            Frmmd screen(f.services);
+            screen.load();
+            ASSERT_EQ(f.dialogs.shown.size(), 1);
+            EXPECT_EQ(f.dialogs.shown[0].kind, QStringLiteral("question"));
+            EXPECT_EQ(f.dialogs.shown[0].title, QStringLiteral("信息系统提示"));
+            EXPECT_EQ(f.dialogs.shown[0].icon, Dialogs::Icon::Information);
+            EXPECT_EQ(f.dialogs.shown[0].text, QStringLiteral("数据库中已有一居室组摇号数据，是否要追加新的数据？"));
+            EXPECT_EQ(screen.label2()->text(), QStringLiteral("共120名"));
+            EXPECT_EQ(screen.list1()->model()->rowCount(), 120);
+            EXPECT_EQ(shownRows(screen.list1()).first(), DrawDataFiles::displayRow(stored.first()));
+            EXPECT_EQ(buttonsVisible(screen), (QList<bool>(3, yes)));
+            screen.show();
+            screen.close();
+        }
+        EXPECT_EQ(f.app.readBytes(kApplicants1), before);
+    }
+}
+
+TEST(Frmmd, UnreadableStoredListIsReportedAndProtected)
+{
+    ScreenFixture f;
+    f.app.writeBytes(kApplicants1, QByteArray("a=1=b\r\n\x80\r\n"));
+    Frmmd screen(f.services);
+    screen.load();
+    ASSERT_EQ(f.dialogs.shown.size(), 1);
+    EXPECT_EQ(f.dialogs.shown[0].kind, QStringLiteral("message"));
+    EXPECT_TRUE(f.dialogs.shown[0].text.contains(QStringLiteral("申购名单.txt")));
+    EXPECT_EQ(buttonsVisible(screen), (QList<bool>{false, false, false}));
+}
+
+TEST(Frmmd, ImportShuffleAndStoreThroughTheButtons)
+{
+    ScreenFixture f;
+    const QStringList stored = applicantLines(120, QStringLiteral("旧"));
+    f.app.writeText(kApplicants1, crlf(stored));
+    QStringList incoming = applicantLines(30, QStringLiteral("新"));
+    incoming[0] = QStringLiteral("  ") + incoming[0] + QStringLiteral("  ");
+    f.app.writeText(QStringLiteral("source.txt"), crlf(incoming));
+    f.dialogs.questionAnswers = {true};
+
+    Frmmd screen(f.services);
+    screen.load();
+    screen.show();
+
+    // "导入数据" opens frmsjl modally over the screen.
+    QString pickerName;
+    QString pickerTitle;
+    f.dialogs.fileAnswers = {f.path(QStringLiteral("source.txt"))};
+    onNextModal([&](QWidget *modal) {
+        auto *picker = qobject_cast<frmsjl *>(modal);
+        ASSERT_TRUE(picker);
+        pickerName = picker->objectName();
+        pickerTitle = picker->label1()->text();
+        QTest::mouseClick(picker->command1(0), Qt::LeftButton);
+        QTest::mouseClick(picker->command1(1), Qt::LeftButton);
+    });
+    QTest::mouseClick(screen.command1(0), Qt::LeftButton);
+    EXPECT_EQ(pickerName, QStringLiteral("frmsjl"));
+    EXPECT_EQ(pickerTitle, QStringLiteral("导入一居室数据"));
+    EXPECT_EQ(screen.label2()->text(), QStringLiteral("共150名"));
+    EXPECT_EQ(shownRows(screen.list1()).mid(120, 1), QStringList{DrawDataFiles::displayRow(incoming[0])});
+
+    // "打乱顺序": new order, the same rows, the shown order is the held order.
+    const QStringList before = screen.lists().applicantLines();
+    QTest::mouseClick(screen.command1(1), Qt::LeftButton);
+    EXPECT_NE(screen.lists().applicantLines(), before);
+    EXPECT_EQ(screen.label2()->text(), QStringLiteral("共150名"));
+    EXPECT_EQ(shownRows(screen.list1()), screen.lists().applicantRows());
+
+    // "输入数据库": the progress panel shows while storing, then the message, then the screen closes.
+    bool panelShown = false;
+    int progressMaximum = -1;
+    QTimer::singleShot(0, qApp, [&] {
+        panelShown = screen.frame2()->isVisible();
+        progressMaximum = screen.progressBar1()->maximum();
+    });
+    f.dialogs.clear();
+    QTest::mouseClick(screen.command1(2), Qt::LeftButton);
+    EXPECT_TRUE(panelShown);
+    EXPECT_EQ(progressMaximum, 150);
+    EXPECT_EQ(screen.progressBar1()->value(), 150);
+    EXPECT_FALSE(screen.frame2()->isVisibleTo(&screen));
+    ASSERT_EQ(f.dialogs.shown.size(), 1);
+    EXPECT_EQ(f.dialogs.shown[0].text, QStringLiteral("数据导入成功！"));
+    EXPECT_EQ(f.dialogs.shown[0].title, QStringLiteral("信息系统提示"));
+    EXPECT_EQ(f.dialogs.shown[0].icon, Dialogs::Icon::Information);
+    EXPECT_FALSE(screen.isVisible());
+    EXPECT_EQ(screen.result(), QDialog::Accepted);
+    EXPECT_EQ(f.app.readText(kApplicants1), crlf(screen.lists().applicantLines()) + QStringLiteral("\r\n"));
+}
+
+TEST(Frmmd, StoreThatCannotCompleteKeepsTheScreenOpen)
+{
+    struct Case
+    {
+        const char *name;
+        bool importRows;
+        bool removeFolder;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no rows", false, false, QStringLiteral("没有可以输入数据库的数据，请先导入数据！")},
+        {"no draw data folder", true, true, QStringLiteral("摇号数据")},
+    };
+    for (const Case &c : cases) {
+        ScreenFixture f;
+        f.app.writeText(QStringLiteral("source.txt"), QStringLiteral("李明=1=东门\r\n"));
+        Frmmd screen(f.services);
+        screen.load();
+        screen.show();
+        if (c.importRows) {
+            ASSERT_TRUE(screen.lists().appendApplicantFile(f.path(QStringLiteral("source.txt"))).ok());
+        }
+        if (c.removeFolder)
+            QDir(f.path(QStringLiteral("数据库/摇号数据"))).removeRecursively();
+        screen.Command1Click(2);
+        ASSERT_EQ(f.dialogs.shown.size(), 1) << c.name;
+        EXPECT_TRUE(f.dialogs.shown[0].text.contains(c.message))
+            << c.name << ": " << f.dialogs.shown[0].text.toStdString();
+        EXPECT_TRUE(screen.isVisible()) << c.name;
+        EXPECT_FALSE(screen.frame2()->isVisibleTo(&screen)) << c.name;
+        EXPECT_EQ(buttonsVisible(screen), (QList<bool>{true, true, true})) << c.name;
+        EXPECT_FALSE(QFile::exists(f.path(kApplicants1))) << c.name;
+    }
+}
+
+TEST(Frmmd, ClosingWithoutStoringWritesNothingAndEscapeDoesNotClose)
+{
+    ScreenFixture f;
+    f.app.writeText(QStringLiteral("source.txt"), QStringLiteral("李明=1=东门\r\n"));
+    Frmmd screen(f.services);
+    screen.load();
+    screen.show();
+    ASSERT_TRUE(screen.lists().appendApplicantFile(f.path(QStringLiteral("source.txt"))).ok());
+    QTest::keyClick(&screen, Qt::Key_Escape);
+    EXPECT_TRUE(screen.isVisible());
+    screen.close();
+    EXPECT_FALSE(screen.isVisible());
+    EXPECT_FALSE(QFile::exists(f.path(kApplicants1)));
+}
+
+TEST(Frmyhmd, LooksAsDesigned)
+{
+    ScreenFixture f(3, 1);
+    Frmyhmd screen(f.services);
+    screen.load();
+    EXPECT_EQ(screen.objectName(), QStringLiteral("Frmyhmd"));
+    EXPECT_EQ(screen.windowTitle(), QStringLiteral("Taluvosoft"));
+    EXPECT_EQ(screen.size(), QSize(797, 541));
+    EXPECT_EQ(screen.label1()->text(), QStringLiteral("导入三居室摇号人员名单"));
+    EXPECT_EQ(screen.label3()->text(), QStringLiteral("导入三居室摇号房源编号"));
+    EXPECT_EQ(screen.label3()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(screen.label4()->text(), QStringLiteral("共0套"));
+    EXPECT_EQ(screen.label4()->palette().color(QPalette::WindowText), QColor(255, 0, 255));
+    EXPECT_EQ(screen.findChild<QListView *>(QStringLiteral("List2")), screen.list2());
+    EXPECT_TRUE(screen.list2()->uniformItemSizes());
+    EXPECT_EQ(screen.list2()->size(), screen.list1()->size());
+    EXPECT_EQ(screen.list2()->palette().color(QPalette::Base), QColor(128, 128, 255));
+    // Applicants left, houses right, buttons in one row under both, in the middle.
+    EXPECT_LT(screen.list1()->geometry().right(), screen.list2()->x());
+    EXPECT_GT(screen.command1(0)->y(), screen.list2()->geometry().bottom());
+    const int rowMiddle = (screen.command1(0)->x() + screen.command1(2)->geometry().right()) / 2;
+    EXPECT_NEAR(rowMiddle, screen.width() / 2, 2);
+    // The progress panel lies across both lists.
+    EXPECT_LT(screen.frame2()->x(), screen.list1()->geometry().right());
+    EXPECT_GT(screen.frame2()->geometry().right(), screen.list2()->x());
+    EXPECT_TRUE(f.dialogs.shown.isEmpty());
+}
+
+TEST(Frmyhmd, OnlyAHouseListStoredStillAsks)
+{
+    ScreenFixture f(1, 1);
+    f.app.writeText(kHouses1, QStringLiteral("  A栋101  \r\n\r\nA栋102\r\n"));
+    f.dialogs.questionAnswers = {false};
+    Frmyhmd screen(f.services);
+    screen.load();
+    ASSERT_EQ(f.dialogs.shown.size(), 1);
+    EXPECT_EQ(f.dialogs.shown[0].text, QStringLiteral("数据库中已有一居室组摇号数据，是否要追加新的数据？"));
+    EXPECT_EQ(shownRows(screen.list2()), (QStringList{QStringLiteral("A栋101"), QStringLiteral("A栋102")}));
+    EXPECT_EQ(screen.label4()->text(), QStringLiteral("共2套"));
+    EXPECT_EQ(screen.label2()->text(), QStringLiteral("共0名"));
+    EXPECT_EQ(screen.list1()->model()->rowCount(), 0);
+    EXPECT_EQ(buttonsVisible(screen), (QList<bool>{false, false, false}));
+}
+
+TEST(Frmyhmd, ImportsBothListsShufflesEachAndStoresBothFiles)
+{
+    ScreenFixture f(1, 1);
+    const QStringList applicants = applicantLines(200, QStringLiteral("申"));
+    const QStringList houses = houseLines(180);
+    f.app.writeText(QStringLiteral("a.txt"), crlf(applicants));
+    f.app.writeText(QStringLiteral("h.txt"), crlf(houses));
+    Frmyhmd screen(f.services);
+    screen.load();
+    screen.show();
+
+    f.dialogs.fileAnswers = {f.path(QStringLiteral("a.txt")), f.path(QStringLiteral("h.txt"))};
+    QString pickerName;
+    onNextModal([&](QWidget *modal) {
+        auto *picker = qobject_cast<Frmsjdr *>(modal);
+        ASSERT_TRUE(picker);
+        pickerName = picker->objectName();
+        for (int i = 0; i < 4; ++i)
+            QTest::mouseClick(picker->command1(i), Qt::LeftButton);
+    });
+    screen.Command1Click(0);
+    EXPECT_EQ(pickerName, QStringLiteral("Frmsjdr"));
+    EXPECT_EQ(screen.label2()->text(), QStringLiteral("共200名"));
+    EXPECT_EQ(screen.label4()->text(), QStringLiteral("共180套"));
+    EXPECT_EQ(shownRows(screen.list2()), houses);
+
+    screen.Command1Click(1);
+    EXPECT_NE(screen.lists().applicantLines(), applicants);
+    EXPECT_NE(screen.lists().houseLines(), houses);
+    EXPECT_EQ(shownRows(screen.list1()), screen.lists().applicantRows());
+    EXPECT_EQ(shownRows(screen.list2()), screen.lists().houseLines());
+
+    int progressMaximum = -1;
+    QTimer::singleShot(0, qApp, [&] { progressMaximum = screen.progressBar1()->maximum(); });
+    screen.Command1Click(2);
+    EXPECT_EQ(progressMaximum, 380);
+    EXPECT_EQ(f.dialogs.lastText(), QStringLiteral("数据导入成功！"));
+    EXPECT_FALSE(screen.isVisible());
+    EXPECT_EQ(f.app.readText(kApplicants1), crlf(screen.lists().applicantLines()) + QStringLiteral("\r\n"));
+    EXPECT_EQ(f.app.readText(kHouses1), crlf(screen.lists().houseLines()) + QStringLiteral("\r\n"));
+}
+
+TEST(Frmyhmd, ApplicantsWithoutHousesStoreAnEmptyHouseList)
+{
+    ScreenFixture f(1, 1);
+    f.app.writeText(kHouses1, QStringLiteral("旧房\r\n"));
+    f.app.writeText(QStringLiteral("a.txt"), QStringLiteral("李明=1=东门\r\n"));
+    f.dialogs.questionAnswers = {true};
+    Frmyhmd screen(f.services);
+    screen.load();
+    screen.show();
+    ASSERT_EQ(screen.lists().houseCount(), 1);
+    ASSERT_TRUE(screen.lists().appendApplicantFile(f.path(QStringLiteral("a.txt"))).ok());
+    screen.Command1Click(2);
+    // The read-back house stays: the store writes what the screen holds.
+    EXPECT_EQ(f.app.readText(kHouses1), QStringLiteral("旧房\r\n\r\n"));
+
+    ScreenFixture g(1, 1);
+    g.app.writeText(QStringLiteral("a.txt"), QStringLiteral("李明=1=东门\r\n"));
+    Frmyhmd fresh(g.services);
+    fresh.load();
+    fresh.show();
+    ASSERT_TRUE(fresh.lists().appendApplicantFile(g.path(QStringLiteral("a.txt"))).ok());
+    fresh.Command1Click(2);
+    EXPECT_EQ(g.dialogs.lastText(), QStringLiteral("数据导入成功！"));
+    EXPECT_EQ(g.app.readText(kApplicants1), QStringLiteral("李明=1=东门\r\n\r\n"));
+    EXPECT_EQ(g.app.readBytes(kHouses1), QByteArray("\r\n"));
+}
+
+// The import items of the main window's menu open the screen of the draw form, modally.
+TEST(ImportMenu, OpensTheImportScreenOfTheDrawForm)
+{
+    struct Case
+    {
+        const char *item;
+        int drawForm;
+        int menuChoice;
+        QString screen;
+        QString title;
+    };
+    const Case cases[] = {
+        {"SJSYHSJ", 0, 1, QStringLiteral("Frmmd"), QStringLiteral("导入一居室摇号人员名单")},
+        {"EJSYHSJ", 0, 2, QStringLiteral("Frmmd"), QStringLiteral("导入二居室摇号人员名单")},
+        {"YJSYHSJ", 1, 3, QStringLiteral("Frmyhmd"), QStringLiteral("导入三居室摇号人员名单")},
+        {"SJSYHSJ", 7, 1, QStringLiteral("Frmyhmd"), QStringLiteral("导入一居室摇号人员名单")},
+    };
+    for (const Case &c : cases) {
+        ScreenFixture f(0, c.drawForm);
+        // Existing data does not keep the screen from opening; it asks first.
+        f.app.writeText(QStringLiteral("数据库/摇号数据/二居室申购名单.txt"), QStringLiteral("李明=1=东门\r\n"));
+        f.dialogs.questionAnswers = {true};
+        Frmqd window(f.services);
+        QString opened;
+        QString title;
+        bool modal = false;
+        onNextModal([&](QWidget *screen) {
+            ASSERT_TRUE(screen);
+            opened = screen->objectName();
+            modal = screen->isModal();
+            title = screen->findChild<QLabel *>(QStringLiteral("Label1"))->text();
+            screen->close();
+        });
+        window.menuItem(QString::fromUtf8(c.item))->trigger();
+        EXPECT_EQ(globals().MenuChoice, c.menuChoice) << c.item;
+        EXPECT_EQ(opened, c.screen) << c.item;
+        EXPECT_TRUE(modal) << c.item;
+        EXPECT_EQ(title, c.title) << c.item;
+        EXPECT_EQ(f.dialogs.shown.size(), c.menuChoice == 2 ? 1 : 0) << c.item;
+    }
+}
+
+} // namespace

@@ -38,10 +38,14 @@ public:
 
 QStringList sampleApplicants(int count)
 {
-    const QString surnames = QStringLiteral("王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤");
-    const QString given = QStringLiteral("伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉兰红梅建国志新春海燕文斌宇浩然子涵欣怡晨阳");
-    const QStringList communities = {QStringLiteral("东门社区"), QStringLiteral("西城社区"), QStringLiteral("南湖社区"),
-                                     QStringLiteral("北苑社区"), QStringLiteral("城关社区"), QStringLiteral("滨江社区")};
+    const QString surnames = QStringLiteral(
+        "王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢姜崔钟"
+        "谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤");
+    const QString given =
+        QStringLiteral("伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉兰红梅建国志新春海燕文斌宇浩然子涵欣怡晨阳");
+    const QStringList communities = {QStringLiteral("东门社区"), QStringLiteral("西城社区"),
+                                     QStringLiteral("南湖社区"), QStringLiteral("北苑社区"),
+                                     QStringLiteral("城关社区"), QStringLiteral("滨江社区")};
     QStringList lines;
     for (int i = 0; i < count; ++i) {
         QString name = surnames.at((i * 7) % surnames.size());
@@ -49,8 +53,10 @@ QStringList sampleApplicants(int count)
         if (i % 3 != 0)
             name += given.at((i * 5 + 3) % given.size());
         // Some applicants still hold the old 15-digit card.
-        const QString id = i % 11 == 5 ? QStringLiteral("4201027%1").arg(30000000 + i * 7919 % 9999999, 8, 10, QLatin1Char('0'))
-                                       : QStringLiteral("42010219%1%2").arg(60 + i % 35).arg(i * 104729 % 100000000, 8, 10, QLatin1Char('0'));
+        const QString id =
+            i % 11 == 5
+                ? QStringLiteral("4201027%1").arg(30000000 + i * 7919 % 9999999, 8, 10, QLatin1Char('0'))
+                : QStringLiteral("42010219%1%2").arg(60 + i % 35).arg(i * 104729 % 100000000, 8, 10, QLatin1Char('0'));
         lines.append(name + QLatin1Char('=') + id + QLatin1Char('=') + communities.at(i % communities.size()));
     }
     return lines;
@@ -88,14 +94,15 @@ bool shoot(Frmyh &screen, const QString &out, const QString &prefix)
     screen.showFullScreen();
     settle(400);
     ok &= save(&screen, out + QStringLiteral("/%1-ready.png").arg(prefix));
+    screen.OpenParameters();
+    ok &= save(&screen, out + QStringLiteral("/%1-parameters.png").arg(prefix));
+    screen.Command2Click();
     screen.StartDraw();
     for (int i = 0; i < 3; ++i)
         screen.RollTick();
     ok &= save(&screen, out + QStringLiteral("/%1-rolling.png").arg(prefix));
     screen.RevealDraw();
     ok &= save(&screen, out + QStringLiteral("/%1-revealed.png").arg(prefix));
-    screen.OpenParameters();
-    ok &= save(&screen, out + QStringLiteral("/%1-parameters.png").arg(prefix));
     return ok;
 }
 

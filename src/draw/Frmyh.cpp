@@ -51,8 +51,8 @@ const QColor kBlue(0, 0, 255);
 
 QString buttonCaption(int index)
 {
-    static const char16_t *const captions[] = {u"保存结果", u"打 印", u"显示结果", u"滚 动", u"停 止",
-                                               u"加 速",   u"减 速", u"参 数",   u"下组摇号", u"退 出"};
+    static const char16_t *const captions[] = {u"保存结果", u"打 印", u"显示结果", u"滚 动",    u"停 止",
+                                               u"加 速",    u"减 速", u"参 数",    u"下组摇号", u"退 出"};
     return QString::fromUtf16(captions[index]);
 }
 
@@ -73,7 +73,9 @@ void setTextColor(QWidget *widget, const QColor &color)
 Frmyh::Frmyh(const AppServices &services, QWidget *parent) : Frmyh(services, false, parent) {}
 
 Frmyh::Frmyh(const AppServices &services, bool houses, QWidget *parent)
-    : QWidget(parent), m_services(services), m_houses(houses),
+    : QWidget(parent),
+      m_services(services),
+      m_houses(houses),
       m_session(std::make_unique<DrawSession>(*services.random, houses ? DrawSession::Form::ApplicantsAndHouses
                                                                        : DrawSession::Form::Applicants))
 {

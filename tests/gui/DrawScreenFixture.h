@@ -34,8 +34,8 @@ inline QString applicantLine(int i)
 {
     // Varied names: two, three and four characters, so the columns are tested too.
     static const char16_t *const names[] = {u"李明", u"王小五", u"欧阳晓峰", u"张三"};
-    return QString::fromUtf16(names[i % 4]) + QString::number(i) + QStringLiteral("=1101011990%1").arg(i, 8, 10, QLatin1Char('0')) +
-           QStringLiteral("=东门社区");
+    return QString::fromUtf16(names[i % 4]) + QString::number(i) +
+           QStringLiteral("=1101011990%1").arg(i, 8, 10, QLatin1Char('0')) + QStringLiteral("=东门社区");
 }
 
 inline QStringList applicantLines(int count)

@@ -103,8 +103,7 @@ TEST(DrawMenu, CommandsOpenTheScreenOrAskForTheImport)
             EXPECT_TRUE(open[0]->isFullScreen());
             EXPECT_FALSE(open[0]->isModal());
             EXPECT_FALSE(f.window->timer1()->isTicking()) << "the draw screen stops the picture show";
-            EXPECT_EQ(globals().CurrentGroupName,
-                      c.menuChoice % 2 == 0 ? name + QStringLiteral("候补") : name);
+            EXPECT_EQ(globals().CurrentGroupName, c.menuChoice % 2 == 0 ? name + QStringLiteral("候补") : name);
         }
     }
 }

@@ -76,13 +76,15 @@ TEST(Frmyh, ControlsCarryTheirCaptions)
                                 QStringLiteral("退 出")};
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(f.button(i)->text(), captions[i]);
-    EXPECT_EQ(f.child<RowBox>(QStringLiteral("Text1"))->text(), QStringLiteral("  排序号 姓 名     身  份  证   号   所属社区"));
+    EXPECT_EQ(f.child<RowBox>(QStringLiteral("Text1"))->text(),
+              QStringLiteral("  排序号 姓 名     身  份  证   号   所属社区"));
     EXPECT_EQ(f.labelText(QStringLiteral("Label2_0")), QStringLiteral("本组参选数量      户"));
     EXPECT_EQ(f.labelText(QStringLiteral("Label2_2")), QStringLiteral("本组摇出      户"));
     EXPECT_EQ(f.labelText(QStringLiteral("Label2_5")), QStringLiteral("本组组号是"));
     EXPECT_EQ(f.labelText(QStringLiteral("Label2_3")), QStringLiteral("本组开始序号"));
     EXPECT_EQ(f.labelText(QStringLiteral("Label2_4")), QStringLiteral("本组摇出数量"));
-    EXPECT_EQ(f.labelText(QStringLiteral("Label2_1")), QStringLiteral("注：设置“开始序号”应是本      组的开始序号减1."));
+    EXPECT_EQ(f.labelText(QStringLiteral("Label2_1")),
+              QStringLiteral("注：设置“开始序号”应是本      组的开始序号减1."));
     EXPECT_EQ(f.child<QGroupBox>(QStringLiteral("Frame3"))->title(), QStringLiteral("参数设置"));
     EXPECT_EQ(f.child<QPushButton>(QStringLiteral("Command1"))->text(), QStringLiteral("确 定"));
     EXPECT_EQ(f.child<QPushButton>(QStringLiteral("Command2"))->text(), QStringLiteral("退 出"));
@@ -270,7 +272,12 @@ TEST(Frmyh, EnabledButtonsFollowTheBatch)
         {"load", [] {}, {7, 9}},
         {"start key", [&] { f.key(Qt::Key_CapsLock); }, {}},
         {"reveal key", [&] { f.key(Qt::Key_Space); }, {0, 8, 9}},
-        {"下组摇号, Yes", [&] { f.dialogs.questionAnswers = {true}; f.click(8); }, {0, 9}},
+        {"下组摇号, Yes",
+         [&] {
+             f.dialogs.questionAnswers = {true};
+             f.click(8);
+         },
+         {0, 9}},
         {"保存结果", [&] { f.click(0); }, {1, 3, 8, 9}},
         {"滚 动", [&] { f.click(3); }, {1, 4, 5, 6, 8, 9}},
         {"加 速", [&] { f.click(5); }, {1, 4, 5, 6, 8, 9}},
@@ -279,7 +286,8 @@ TEST(Frmyh, EnabledButtonsFollowTheBatch)
         {"显示结果", [&] { f.click(2); }, {1, 2, 3, 8, 9}},
         {"下组摇号", [&] { f.click(8); }, {7, 9}},
         {"start key", [&] { f.key(Qt::Key_CapsLock); }, {}},
-        {"double click on the band", [&] { QTest::mouseDClick(f.child<QWidget>(QStringLiteral("Frame2")), Qt::LeftButton); },
+        {"double click on the band",
+         [&] { QTest::mouseDClick(f.child<QWidget>(QStringLiteral("Frame2")), Qt::LeftButton); },
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
     };
     for (const Step &step : steps) {
@@ -488,7 +496,8 @@ TEST(Frmyh, LayoutScalesUniformly)
             EXPECT_LE(r.right(), scale.x(15360));
         }
         // Fonts grow with the screen.
-        EXPECT_EQ(f.resultBox()->font().pixelSize(), Twips::font(Twips::monoFamily(), 26.25, true, scale.factor()).pixelSize());
+        EXPECT_EQ(f.resultBox()->font().pixelSize(),
+                  Twips::font(Twips::monoFamily(), 26.25, true, scale.factor()).pixelSize());
         EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label1"))->font().pixelSize(),
                   Twips::font(Twips::sansFamily(), 36, true, scale.factor()).pixelSize());
     }
@@ -512,7 +521,9 @@ TEST(Frmyh, HeadingStandsOverTheRowColumns)
         auto headingX = [&](const QString &word) {
             return heading->x() + metrics.horizontalAdvance(headingText.left(headingText.indexOf(word)));
         };
-        auto rowX = [&](const QString &field) { return rows->x() + metrics.horizontalAdvance(row.left(row.indexOf(field))); };
+        auto rowX = [&](const QString &field) {
+            return rows->x() + metrics.horizontalAdvance(row.left(row.indexOf(field)));
+        };
         auto rowEnd = [&](const QString &field) {
             return rows->x() + metrics.horizontalAdvance(row.left(row.indexOf(field) + field.size()));
         };
@@ -521,9 +532,11 @@ TEST(Frmyh, HeadingStandsOverTheRowColumns)
         EXPECT_EQ(headingX(QStringLiteral("姓")), rowX(QStringLiteral("李")));
         EXPECT_EQ(headingX(QStringLiteral("所属社区")), rowX(QStringLiteral("东门社区")));
         EXPECT_GE(rowX(QStringLiteral("19")), headingX(QStringLiteral("排序号")));
-        EXPECT_LE(rowEnd(QStringLiteral("19")), headingX(QStringLiteral("排序号")) + metrics.horizontalAdvance(QStringLiteral("排序号")));
+        EXPECT_LE(rowEnd(QStringLiteral("19")),
+                  headingX(QStringLiteral("排序号")) + metrics.horizontalAdvance(QStringLiteral("排序号")));
         EXPECT_LE(rowX(QStringLiteral("123456789012345678")), headingX(QStringLiteral("身")));
-        EXPECT_GE(rowEnd(QStringLiteral("123456789012345678")), headingX(QStringLiteral("号")) + metrics.horizontalAdvance(QStringLiteral("号")));
+        EXPECT_GE(rowEnd(QStringLiteral("123456789012345678")),
+                  headingX(QStringLiteral("号")) + metrics.horizontalAdvance(QStringLiteral("号")));
     }
 }
 
@@ -544,7 +557,8 @@ TEST(Frmyh, LoadFailsWithAMessageWhenTheListIsMissing)
     f.open();
     EXPECT_FALSE(f.loaded);
     ASSERT_EQ(f.dialogs.shown.size(), 1);
-    EXPECT_TRUE(f.dialogs.lastText().contains(QStringLiteral("一居室申购名单.txt"))) << f.dialogs.lastText().toStdString();
+    EXPECT_TRUE(f.dialogs.lastText().contains(QStringLiteral("一居室申购名单.txt")))
+        << f.dialogs.lastText().toStdString();
 }
 
 } // namespace

@@ -152,12 +152,14 @@ TEST(Frmyhfy, AlternateDrawHasNoHouses)
     for (const QString &item : items)
         EXPECT_TRUE(item.endsWith(QLatin1Char('='))) << item.toStdString();
     for (int i = 0; i < 18; ++i)
-        EXPECT_EQ(f.resultBox()->lines().at(i), TextLayout::WinnerRowWithoutHouse(i + 1, f.session().winners()[i].recordLine));
+        EXPECT_EQ(f.resultBox()->lines().at(i),
+                  TextLayout::WinnerRowWithoutHouse(i + 1, f.session().winners()[i].recordLine));
 
     f.click(0);
     EXPECT_EQ(f.session().saveState(), DrawSession::NothingUnsaved);
     EXPECT_EQ(f.app.readBytes(houseFile(QStringLiteral("一居室"))), houseBytes);
-    EXPECT_EQ(f.app.readText(winnersFile(QStringLiteral("一居室候补"))), f.session().resultText() + QStringLiteral("\r\n"));
+    EXPECT_EQ(f.app.readText(winnersFile(QStringLiteral("一居室候补"))),
+              f.session().resultText() + QStringLiteral("\r\n"));
 
     f.click(1);
     const QList<ResultRow> printed = rowsOf(f.app, ResultDatabase::Table::Printed);
@@ -176,14 +178,15 @@ TEST(Frmyhfy, SaveAndPrintCarryTheHouses)
     Fixture f;
     f.writeApplicants(QStringLiteral("一居室"), applicantLines(6));
     // A house number keeps its inner spaces and any "=" it holds.
-    f.writeHouses(QStringLiteral("一居室"), {QStringLiteral("3-201"), QStringLiteral("A 101"), QStringLiteral("1=2"),
-                                              QStringLiteral("3-204")});
+    f.writeHouses(QStringLiteral("一居室"),
+                  {QStringLiteral("3-201"), QStringLiteral("A 101"), QStringLiteral("1=2"), QStringLiteral("3-204")});
     f.open(1);
     f.applyPanel(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2"));
     f.drawBatch();
     f.click(0);
     EXPECT_TRUE(f.dialogs.shown.isEmpty()) << f.dialogs.lastText().toStdString();
-    EXPECT_EQ(f.app.readBytes(houseFile(QStringLiteral("一居室"))), TextFile::encode(crlfList(f.session().housePool())));
+    EXPECT_EQ(f.app.readBytes(houseFile(QStringLiteral("一居室"))),
+              TextFile::encode(crlfList(f.session().housePool())));
     EXPECT_EQ(f.session().housePool().size(), 2);
     EXPECT_EQ(f.app.readBytes(applicantFile(QStringLiteral("一居室"))), TextFile::encode(crlfList(f.session().pool())));
     const QString winners = f.app.readText(winnersFile(QStringLiteral("一居室")));
@@ -290,11 +293,14 @@ TEST(Frmyhfy, HeadingStandsOverTheHouseRows)
     const RowBox *rows = f.resultBox();
     const QFontMetrics metrics(rows->font());
     const QString headingText = heading->text();
-    const QString row = TextLayout::HouseDrawRow(12, QStringLiteral("甲乙丙=123456789012345=西城社区"), QStringLiteral("A栋101"));
+    const QString row =
+        TextLayout::HouseDrawRow(12, QStringLiteral("甲乙丙=123456789012345=西城社区"), QStringLiteral("A栋101"));
     auto headingX = [&](const QString &word) {
         return heading->x() + metrics.horizontalAdvance(headingText.left(headingText.indexOf(word)));
     };
-    auto rowX = [&](const QString &field) { return rows->x() + metrics.horizontalAdvance(row.left(row.indexOf(field))); };
+    auto rowX = [&](const QString &field) {
+        return rows->x() + metrics.horizontalAdvance(row.left(row.indexOf(field)));
+    };
     EXPECT_EQ(headingX(QStringLiteral("姓")), rowX(QStringLiteral("甲")));
     EXPECT_EQ(headingX(QStringLiteral("所属社区")), rowX(QStringLiteral("西城社区")));
     EXPECT_EQ(headingX(QStringLiteral("房屋编号")), rowX(QStringLiteral("A栋101")));

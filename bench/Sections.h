@@ -7,5 +7,6 @@
 namespace BenchSections {
 
 bool importLists(const QString &work);
+bool drawScreenRolling(const QString &work);
 
 } // namespace BenchSections

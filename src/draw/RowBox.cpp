@@ -8,7 +8,9 @@
 
 RowBox::RowBox(QWidget *parent) : QWidget(parent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // The box paints its own background, so a rolling tick repaints the box
+    // alone and not the screen behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -45,6 +47,7 @@ int RowBox::columnWidth() const
 void RowBox::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    painter.fillRect(event->rect(), palette().color(QPalette::Window));
     painter.setFont(font());
     painter.setPen(m_color);
     const QFontMetrics metrics(font());

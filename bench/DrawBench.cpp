@@ -15,7 +15,9 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdio>
 #include <malloc.h>
+#include <time.h>
 #include <random>
 
 namespace {
@@ -24,6 +26,88 @@ constexpr int kLines = 1000000;
 constexpr int kRepeats = 3; // the best of three runs, so a busy machine disturbs the figures less
 
 const QString kGroup = QStringLiteral("一居室");
+
+// Time taken by a piece of work: the thread's CPU time (what the work costs,
+// whatever else runs on this shared machine) and the wall-clock time (what a user waits).
+struct Timing
+{
+    double cpuMs = 0;
+    double wallMs = 0;
+};
+
+double clockMs(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+class Stopwatch
+{
+public:
+    Stopwatch() : m_cpuStart(clockMs(CLOCK_THREAD_CPUTIME_ID)), m_wallStart(clockMs(CLOCK_MONOTONIC)) {}
+    Timing elapsed() const
+    {
+        return {clockMs(CLOCK_THREAD_CPUTIME_ID) - m_cpuStart, clockMs(CLOCK_MONOTONIC) - m_wallStart};
+    }
+
+private:
+    double m_cpuStart;
+    double m_wallStart;
+};
+
+// The faster of two timings by CPU time, for the best of several runs.
+Timing fasterOf(const Timing &a, const Timing &b)
+{
+    return a.cpuMs <= b.cpuMs ? a : b;
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'f', value < 10 ? 3 : 1);
+}
+
+// Prints one figure; with a limit, whether it is met (lower is better).
+bool report(const QString &label, const QString &figure, double value = 0, double limit = 0,
+            const QString &target = QString())
+{
+    QString line = QStringLiteral("  %1: %2").arg(label, figure);
+    const bool met = target.isEmpty() || value <= limit;
+    if (!target.isEmpty())
+        line +=
+            QStringLiteral("   [target %1: %2]").arg(target, met ? QStringLiteral("met") : QStringLiteral("MISSED"));
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+    return met;
+}
+
+bool reportTiming(const QString &label, const Timing &timing, double limitMs = 0, const QString &target = QString())
+{
+    return report(label, QStringLiteral("%1 ms CPU (%2 ms wall)").arg(number(timing.cpuMs), number(timing.wallMs)),
+                  timing.cpuMs, limitMs, target);
+}
+
+// Peak resident memory of the process since the last reset, in MiB.
+double peakMemoryMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// Starts a new peak: "5" resets the high-water mark to the present size (Linux 4.0 and later).
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
 
 QStringList characters(const char16_t *text)
 {
@@ -123,11 +207,13 @@ Timing readAndDecode(const QStringList &paths)
 
 } // namespace
 
-void runDrawSection()
+bool BenchSections::drawSession(const QString &work)
 {
-    printHeading(QStringLiteral("Draw: 1,000,000 applicants and 1,000,000 houses"));
+    std::printf("\n== Draw: 1,000,000 applicants and 1,000,000 houses ==\n"
+                "   (targets are judged on CPU time, the work's own cost on this shared machine)\n");
+    bool met = true;
 
-    const AppFolder folder(benchFolder());
+    const AppFolder folder(QDir(work).filePath(QStringLiteral("draw")));
     QDir().mkpath(folder.path(QStringLiteral("数据库/摇号数据")));
     const QString applicantPath =
         folder.path(QStringLiteral("数据库/摇号数据/") + kGroup + QStringLiteral("申购名单.txt"));
@@ -136,19 +222,22 @@ void runDrawSection()
         std::mt19937_64 engine(20240611);
         QString error;
         if (!TextFile::writeLines(applicantPath, makeApplicants(engine), &error) ||
-            !TextFile::writeLines(housePath, makeHouses(engine), &error))
-            qFatal("%s", qPrintable(error));
+            !TextFile::writeLines(housePath, makeHouses(engine), &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return false;
+        }
     }
-    printFigure(QStringLiteral("applicant list file"), double(QFileInfo(applicantPath).size()) / 1e6,
-                QStringLiteral("MB"));
-    printFigure(QStringLiteral("house list file"), double(QFileInfo(housePath).size()) / 1e6, QStringLiteral("MB"));
+    report(QStringLiteral("applicant list file"),
+           QStringLiteral("%1 MB GB18030").arg(number(double(QFileInfo(applicantPath).size()) / 1e6)));
+    report(QStringLiteral("house list file"),
+           QStringLiteral("%1 MB GB18030").arg(number(double(QFileInfo(housePath).size()) / 1e6)));
 
     // The generated lists are gone; give their memory back so the peak below is the draw's own.
     malloc_trim(0);
     resetPeakMemory();
-    const double peakBefore = peakMemoryMiB();
+    const double memoryBefore = peakMemoryMiB();
 
-    // (a) The baseline, then (b) the session's load of the same two files.
+    // (a) The baseline, then (b) the session's load of the same two files; the best of three each.
     Timing baseline{1e300, 1e300};
     for (int i = 0; i < kRepeats; ++i)
         baseline = fasterOf(baseline, readAndDecode({applicantPath, housePath}));
@@ -166,38 +255,51 @@ void runDrawSection()
         Stopwatch watch;
         const DrawSession::Outcome outcome = session->load(folder, settings);
         const Timing timing = watch.elapsed();
-        if (!outcome.ok)
-            qFatal("%s", qPrintable(outcome.message));
+        if (!outcome.ok) {
+            std::fprintf(stderr, "load failed: %s\n", qPrintable(outcome.message));
+            return false;
+        }
         load = fasterOf(load, timing);
     }
-    if (session->poolSize() != kLines || session->housePoolSize() != kLines)
-        qFatal("the lists did not load whole");
-    printTiming(QStringLiteral("(a) read and decode both files (baseline)"), baseline);
-    printTiming(QStringLiteral("(b) DrawSession load of both files"), load);
-    printFigure(QStringLiteral("    load / baseline, CPU"), load.cpuMs / baseline.cpuMs, QStringLiteral("x"),
-                QStringLiteral("at most 2x"));
-    printFigure(QStringLiteral("    load / baseline, wall"), load.wallMs / baseline.wallMs, QStringLiteral("x"));
+    if (session->poolSize() != kLines || session->housePoolSize() != kLines) {
+        std::fprintf(stderr, "the lists did not load whole\n");
+        return false;
+    }
+    reportTiming(QStringLiteral("(a) read and decode both files, QStringDecoder (baseline)"), baseline);
+    reportTiming(QStringLiteral("(b) DrawSession load of both files"), load);
+    met = report(QStringLiteral("    load / baseline"),
+                 QStringLiteral("%1x CPU (%2x wall)")
+                     .arg(number(load.cpuMs / baseline.cpuMs), number(load.wallMs / baseline.wallMs)),
+                 load.cpuMs / baseline.cpuMs, 2.0, QStringLiteral("at most 2x")) &&
+          met;
 
     // (c) Batches of winners, each paired with a house.
-    auto batch = [&](int count) {
+    auto batch = [&](int count, Timing *timing) {
         session->applyParameters(
             {QString::number(session->batchNumber()), QString::number(session->startNumber()), QString::number(count)});
         Stopwatch watch;
         const DrawSession::Outcome outcome = session->startDraw();
-        const Timing timing = watch.elapsed();
-        if (!outcome.ok || session->winners().size() != count)
-            qFatal("batch of %d failed: %s", count, qPrintable(outcome.message));
-        return timing;
+        *timing = watch.elapsed();
+        if (!outcome.ok || session->winners().size() != count) {
+            std::fprintf(stderr, "batch of %d failed: %s\n", count, qPrintable(outcome.message));
+            return false;
+        }
+        return true;
     };
-    const Timing batch18 = batch(18);
+    Timing batch18;
+    Timing batch10000;
+    if (!batch(18, &batch18))
+        return false;
     session->revealDraw();
     Stopwatch nextWatch;
     session->XZYH();
     const Timing nextBatch = nextWatch.elapsed();
-    const Timing batch10000 = batch(10000);
-    printTiming(QStringLiteral("(c) batch of 18 winners"), batch18);
-    printTiming(QStringLiteral("(c) batch of 10,000 winners"), batch10000, QStringLiteral("under 50 ms"));
-    printTiming(QStringLiteral("    next batch (XZYH) after the batch of 18"), nextBatch);
+    if (!batch(10000, &batch10000))
+        return false;
+    reportTiming(QStringLiteral("(c) batch of 18 winners"), batch18);
+    met = reportTiming(QStringLiteral("(c) batch of 10,000 winners"), batch10000, 50, QStringLiteral("under 50 ms")) &&
+          met;
+    reportTiming(QStringLiteral("    next batch (XZYH) after the batch of 18"), nextBatch);
 
     // (d) Rolling ticks: 14 random rows each, from the rolling pools.
     const int ticks = 1000;
@@ -210,21 +312,29 @@ void runDrawSection()
     Timing perTick = tickWatch.elapsed();
     perTick.cpuMs /= ticks;
     perTick.wallMs /= ticks;
-    if (shown == 0)
-        qFatal("no rows rolled");
-    printTiming(QStringLiteral("(d) one rolling tick (14 rows, mean of 1,000)"), perTick,
-                QStringLiteral("under 0.2 ms"));
+    if (shown == 0) {
+        std::fprintf(stderr, "no rows rolled\n");
+        return false;
+    }
+    met = reportTiming(QStringLiteral("(d) one rolling tick of 14 rows (mean of 1,000)"), perTick, 0.2,
+                       QStringLiteral("under 0.2 ms")) &&
+          met;
 
     session->revealDraw();
     Stopwatch recordWatch;
     const BatchRecord record = session->batchRecord();
     const Timing recordTiming = recordWatch.elapsed();
-    if (record.winners.size() != 10000 || record.pool.size() != kLines - 10018)
-        qFatal("the batch record is incomplete");
-    printTiming(QStringLiteral("    batch record for a save (both pools put together)"), recordTiming);
+    if (record.winners.size() != 10000 || record.pool.size() != kLines - 10018) {
+        std::fprintf(stderr, "the batch record is incomplete\n");
+        return false;
+    }
+    reportTiming(QStringLiteral("    batch record for a save (both pools put together)"), recordTiming);
 
     // (e) Everything above: the baseline, three loads, the batches, the ticks and the record.
-    printFigure(QStringLiteral("(e) peak memory"), peakMemoryMiB(), QStringLiteral("MiB"),
-                QStringLiteral("under 400 MiB"));
-    printFigure(QStringLiteral("    memory before the section's work"), peakBefore, QStringLiteral("MiB"));
+    const double peak = peakMemoryMiB();
+    met = report(QStringLiteral("(e) peak memory"),
+                 QStringLiteral("%1 MiB (%2 MiB before the section's work)").arg(number(peak), number(memoryBefore)),
+                 peak, 400, QStringLiteral("under 400 MiB")) &&
+          met;
+    return met;
 }

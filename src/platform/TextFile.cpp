@@ -7,6 +7,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace {
 
 const char *const kGb18030 = "GB18030";
@@ -22,10 +24,24 @@ bool hasNonAscii(const QByteArray &bytes)
 
 bool isValidUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(bytes);
-    Q_UNUSED(text);
-    return !decoder.hasError();
+    // Checked piece by piece, so a GBK file is told apart at its first Chinese
+    // character instead of after decoding all of it. A piece ends after an
+    // ASCII byte, which is never inside a UTF-8 sequence.
+    constexpr qsizetype kPiece = 1 << 16;
+    const qsizetype size = bytes.size();
+    qsizetype start = 0;
+    while (start < size) {
+        qsizetype end = std::min(size, start + kPiece);
+        while (end < size && static_cast<unsigned char>(bytes.at(end - 1)) >= 0x80)
+            ++end;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString piece = decoder(QByteArrayView(bytes).sliced(start, end - start));
+        Q_UNUSED(piece);
+        if (decoder.hasError())
+            return false;
+        start = end;
+    }
+    return true;
 }
 
 // The 1-based line holding the first byte sequence that GB18030 cannot decode.

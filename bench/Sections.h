@@ -7,5 +7,7 @@
 namespace BenchSections {
 
 bool importLists(const QString &work);
+bool drawSession(const QString &work);
+bool drawScreenRolling(const QString &work);
 
 } // namespace BenchSections

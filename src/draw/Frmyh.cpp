@@ -199,9 +199,10 @@ void Frmyh::buildParametersPanel()
     m_frame3->setAutoFillBackground(true);
     m_frame3->setStyleSheet(QStringLiteral(
         "QGroupBox#Frame3 { background: #eef1ff; border: 3px solid #ffffff; border-radius: 8px; }"
-        "QGroupBox#Frame3::title { subcontrol-origin: margin; left: 12px; color: #0a1f6b; }"
+        "QGroupBox#Frame3::title { subcontrol-origin: padding; subcontrol-position: top center; padding: 6px 0px;"
+        " color: #0a1f6b; }"
         "QLabel { color: #0a1f6b; }"
-        "QLineEdit { color: #000000; background: #ffffff; border: 1px solid #7f8bc0; }"
+        "QLineEdit { color: #000000; background: #ffffff; border: 1px solid #7f8bc0; padding: 0px 4px; }"
         "QPushButton { color: #0a1f6b; background: #ffffff; border: 2px solid #7f8bc0; border-radius: 6px; }"
         "QPushButton:pressed { background: #dfe5ff; }"));
 

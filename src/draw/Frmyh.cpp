@@ -175,7 +175,6 @@ void Frmyh::buildButtonBand()
     QPalette band = m_frame2->palette();
     band.setColor(QPalette::Window, kBlue.darker(130));
     m_frame2->setPalette(band);
-    m_frame2->installEventFilter(this);
 
     for (int i = 0; i < 10; ++i) {
         auto *button = new QPushButton(buttonCaption(i), m_frame2);
@@ -367,9 +366,15 @@ void Frmyh::changeEvent(QEvent *event)
 
 bool Frmyh::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_frame2 && event->type() == QEvent::MouseButtonDblClick) {
-        UnlockButtons();
-        return true;
+    // A double click on the band unlocks the buttons, also on a button that
+    // is disabled (Qt hands such clicks to no one but this filter).
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (target == m_frame2 || (target && target->parentWidget() == m_frame2 && !target->isEnabled())) {
+            UnlockButtons();
+            return true;
+        }
+        return false;
     }
     if (event->type() != QEvent::KeyPress)
         return false;

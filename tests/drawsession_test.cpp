@@ -1,3 +1,4 @@
+#include "DrawPool.h"
 #include "DrawSession.h"
 #include "Globals.h"
 #include "RandomSource.h"
@@ -981,6 +982,39 @@ TEST(RemainingPositions, WithoutKeepsTheOrderOfTheRest)
     EXPECT_EQ(RemainingPositions::without(list, {4, 0, 2}), (QStringList{QStringLiteral("b"), QStringLiteral("d")}));
     EXPECT_EQ(RemainingPositions::without(list, {}), list);
     EXPECT_TRUE(RemainingPositions::without(list, {0, 1, 2, 3, 4}).isEmpty());
+
+    QStringList inPlace = list;
+    RemainingPositions::removeFrom(inPlace, {4, 0, 2});
+    EXPECT_EQ(inPlace, (QStringList{QStringLiteral("b"), QStringLiteral("d")}));
+    EXPECT_EQ(list.size(), 5); // a shared list is copied, not changed under its other owner
+    QStringList unshared{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    RemainingPositions::removeFrom(unshared, {1});
+    EXPECT_EQ(unshared, (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+    RemainingPositions::removeFrom(unshared, {0, 1});
+    EXPECT_TRUE(unshared.isEmpty());
+}
+
+TEST(DrawPool, TakesFromWhatIsLeftAndSettlesInOrder)
+{
+    DrawPool pool;
+    pool.reset(
+        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")});
+    EXPECT_EQ(pool.take(1), QStringLiteral("b"));
+    EXPECT_EQ(pool.take(1), QStringLiteral("c"));
+    EXPECT_EQ(pool.size(), 3);
+    EXPECT_EQ(pool.items(), (QStringList{QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("e")}));
+    EXPECT_EQ(pool.settled().size(), 5); // still shows the taken items until settled
+    pool.settle();
+    EXPECT_EQ(pool.settled(), (QStringList{QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("e")}));
+    // After a settle, positions count in the settled list.
+    EXPECT_EQ(pool.take(2), QStringLiteral("e"));
+    EXPECT_EQ(pool.take(0), QStringLiteral("a"));
+    EXPECT_EQ(pool.take(0), QStringLiteral("d"));
+    EXPECT_TRUE(pool.isEmpty());
+    pool.settle();
+    EXPECT_TRUE(pool.settled().isEmpty());
+    pool.reset({QStringLiteral("x")});
+    EXPECT_EQ(pool.take(0), QStringLiteral("x"));
 }
 
 } // namespace

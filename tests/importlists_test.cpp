@@ -259,6 +259,30 @@ TEST(ImportLists, Utf8SourceWithAndWithoutBomReadsLikeItsGbkTwin)
     }
 }
 
+TEST(ImportLists, LongSourcesAreJudgedUtf8OnlyWhenValidThroughout)
+{
+    // Long runs without an ASCII byte, and a bad byte far into the file, must
+    // not be missed however the file is looked at.
+    const QString longName = QString(40000, QChar(u'李'));
+    const QString text = QStringLiteral("王五=1=西关\r\n") + longName + QStringLiteral("=2=东门\r\n") +
+                         applicantLines(5000).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    TempAppFolder app;
+    app.writeBytes(QStringLiteral("utf8.txt"), text.toUtf8());
+    ImportLists utf8 = listsFor(app);
+    ASSERT_TRUE(utf8.appendApplicantFile(app.path(QStringLiteral("utf8.txt"))).ok());
+    ASSERT_EQ(utf8.applicantCount(), 5002);
+    EXPECT_EQ(utf8.applicantLines()[1], longName + QStringLiteral("=2=东门"));
+
+    // The same file with one GBK line at its end is not UTF-8; read as GBK its
+    // UTF-8 lines do not decode, so the file is refused and nothing appended.
+    app.writeBytes(QStringLiteral("mixed.txt"), text.toUtf8() + TextFile::encode(QStringLiteral("赵六=3=南湖\r\n")));
+    ImportLists mixed = listsFor(app);
+    const ImportLists::Append result = mixed.appendApplicantFile(app.path(QStringLiteral("mixed.txt")));
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(QStringLiteral("mixed.txt"))) << result.error.toStdString();
+    EXPECT_EQ(mixed.applicantCount(), 0);
+}
+
 // ---- shuffle -------------------------------------------------------------
 
 TEST(ImportLists, ShuffleKeepsRowsWithTheirRecordsAndEveryRowOnce)

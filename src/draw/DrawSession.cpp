@@ -3,14 +3,12 @@
 #include "DrawDataFiles.h"
 #include "Globals.h"
 #include "RandomSource.h"
-#include "RemainingPositions.h"
 #include "TextLayout.h"
 
 #include <QDir>
 
 #include <climits>
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -66,7 +64,8 @@ QString malformedLinesWarning(const QString &path, const TextFile::ReadResult &r
     qsizetype count = 0;
     const qsizetype listed = 20; // enough to find the fault; the count says how many there are
     for (qsizetype i = 0; i < read.lines.size(); ++i) {
-        if (TextLayout::RecordPieces(read.lines.at(i)).complete)
+        // Three pieces need two "=": counted in place, without splitting a million lines.
+        if (read.lines.at(i).count(u'=') >= 2)
             continue;
         if (count < listed)
             numbers.append(QString::number(read.lineNumbers.value(i, i + 1)));
@@ -133,13 +132,11 @@ void DrawSession::setUp(const QString &drawTitle, const QString &groupName, bool
     m_titlePrefix = drawTitle + m_currentGroupName + QStringLiteral("第");
 
     m_housesLoaded = m_form == Form::ApplicantsAndHouses && !alternate;
-    m_pool = std::move(applicants);
-    m_rollingPool = m_pool; // shares the items until the pool changes
-    m_housePool = m_housesLoaded ? std::move(houses) : QStringList();
-    m_rollingHousePool = m_housePool;
+    m_applicants.reset(std::move(applicants));
+    m_houses.reset(m_housesLoaded ? std::move(houses) : QStringList());
     m_winners.clear();
-    m_shownPoolCount = m_pool.size();
-    m_shownHouseCount = m_housePool.size();
+    m_shownPoolCount = m_applicants.size();
+    m_shownHouseCount = m_houses.size();
 
     m_boxText = QStringLiteral(" ");
     m_boxTop = ResultBoxHome;
@@ -196,7 +193,7 @@ DrawSession::PanelTexts DrawSession::panelTexts() const
 DrawSession::Outcome DrawSession::checkBatch() const
 {
     // The check is against DrawCount, the number that will be drawn, so no pick ever meets an empty pool.
-    const qsizetype applicants = m_pool.size();
+    const qsizetype applicants = m_applicants.size();
     if (m_form == Form::Applicants) {
         if (m_drawCount > applicants)
             return {false, QStringLiteral("本组摇出个数不能大于%1，请重新设置！").arg(applicants)};
@@ -204,7 +201,7 @@ DrawSession::Outcome DrawSession::checkBatch() const
         if (m_drawCount > applicants)
             return {false, QStringLiteral("本组参与候补摇号数为%1，摇出数量设置错误，请重新设置！").arg(applicants)};
     } else {
-        const qsizetype houses = m_housePool.size();
+        const qsizetype houses = m_houses.size();
         if (m_drawCount > applicants || m_drawCount > houses) {
             return {false, QStringLiteral("本组参与摇号数为%1，参选的房源为%2，摇出数量设置错误，请重新设置！")
                                .arg(applicants)
@@ -230,38 +227,22 @@ DrawSession::Outcome DrawSession::startDraw()
     if (m_drawCount < 1)
         return {};
 
-    // Each pick is item k of what is left of the pool, k uniform; the winners
-    // leave the pools once, after the batch, so the rest keep their order.
-    RemainingPositions applicants(m_pool.size());
-    std::optional<RemainingPositions> houses;
-    if (!m_housePool.isEmpty())
-        houses.emplace(m_housePool.size());
-    std::vector<qsizetype> takenApplicants;
-    std::vector<qsizetype> takenHouses;
-    takenApplicants.reserve(std::size_t(m_drawCount));
+    // Each pick is item k of what is left of the pool, k uniform: the applicant first, then the house.
     m_winners.reserve(m_drawCount);
     QStringList rows;
     rows.reserve(m_drawCount);
-
     for (int i = 1; i <= m_drawCount; ++i) {
-        const qsizetype a = applicants.take(qsizetype(m_random.index(quint64(applicants.remaining()))));
-        takenApplicants.push_back(a);
         Winner winner;
-        winner.recordLine = m_pool.at(a);
-        // The applicant is drawn first, then the house; a house pool that ran out pairs no more.
-        if (houses && houses->remaining() > 0) {
-            const qsizetype h = houses->take(qsizetype(m_random.index(quint64(houses->remaining()))));
-            takenHouses.push_back(h);
-            winner.house = m_housePool.at(h);
+        winner.recordLine = m_applicants.take(qsizetype(m_random.index(quint64(m_applicants.size()))));
+        // A house pool that ran out pairs no more (only when a group named like an alternate draw has houses).
+        if (!m_houses.isEmpty()) {
+            winner.house = m_houses.take(qsizetype(m_random.index(quint64(m_houses.size()))));
             winner.hasHouse = true;
         }
         rows.append(rowFor(m_startNumber + i, winner.recordLine, winner.hasHouse ? &winner.house : nullptr));
         m_winners.append(std::move(winner));
     }
     m_resultText = rows.join(QStringLiteral("\r\n"));
-    m_pool = RemainingPositions::without(m_pool, std::move(takenApplicants));
-    if (!takenHouses.empty())
-        m_housePool = RemainingPositions::without(m_housePool, std::move(takenHouses));
     return {};
 }
 
@@ -286,15 +267,17 @@ bool DrawSession::rollTick()
         return false;
     QString text;
     // An empty rolling pool leaves the box blank.
-    if (!m_rollingPool.isEmpty()) {
+    const QStringList &rollingPool = m_applicants.settled();
+    const QStringList &rollingHouses = m_houses.settled();
+    if (!rollingPool.isEmpty()) {
         const int rows = rollRows();
         for (int i = 1; i <= rows; ++i) {
-            const QString &line = m_rollingPool.at(qsizetype(m_random.index(quint64(m_rollingPool.size()))));
+            const QString &line = rollingPool.at(qsizetype(m_random.index(quint64(rollingPool.size()))));
             QString row;
             if (m_form == Form::ApplicantsAndHouses) {
                 QString house;
-                if (!m_rollingHousePool.isEmpty())
-                    house = m_rollingHousePool.at(qsizetype(m_random.index(quint64(m_rollingHousePool.size()))));
+                if (!rollingHouses.isEmpty())
+                    house = rollingHouses.at(qsizetype(m_random.index(quint64(rollingHouses.size()))));
                 row = TextLayout::HouseDrawRow(m_startNumber + i, line, house);
             } else {
                 row = TextLayout::DrawRow(m_startNumber + i, line);
@@ -328,10 +311,11 @@ void DrawSession::XZYH()
     m_boxTop = ResultBoxHome;
     ++m_batchNumber;
     m_startNumber = int(qMin<qint64>(qint64(m_startNumber) + m_drawCount, INT_MAX));
-    m_shownPoolCount = m_pool.size();
-    m_rollingPool = m_pool;
-    m_shownHouseCount = m_housePool.size();
-    m_rollingHousePool = m_housePool;
+    // The pools drop this batch's winners and become the rolling pools again.
+    m_applicants.settle();
+    m_houses.settle();
+    m_shownPoolCount = m_applicants.size();
+    m_shownHouseCount = m_houses.size();
 }
 
 void DrawSession::markSaved()
@@ -344,10 +328,10 @@ BatchRecord DrawSession::batchRecord() const
     BatchRecord record;
     record.currentGroupName = m_currentGroupName;
     record.resultText = m_resultText;
-    record.pool = m_pool;
+    record.pool = m_applicants.items();
     record.rewriteHouseList = m_housesLoaded;
     if (m_housesLoaded)
-        record.housePool = m_housePool;
+        record.housePool = m_houses.items();
     // Positions 0 .. DrawCount-1; DrawCount may have been changed after the reveal.
     const qsizetype count = qMin<qsizetype>(qMax(m_drawCount, 0), m_winners.size());
     record.winners.reserve(count);

@@ -2,6 +2,7 @@
 
 #include "AppFolder.h"
 #include "BatchRecord.h"
+#include "DrawPool.h"
 
 #include <QList>
 #include <QString>
@@ -127,13 +128,15 @@ public:
     // A normal draw of the house form: houses were loaded and are paired.
     bool hasHousePool() const { return m_housesLoaded; }
 
-    // Work lists
-    const QStringList &pool() const { return m_pool; }                         // List1
-    const QList<Winner> &winners() const { return m_winners; }                 // List2, in pick order
-    QStringList resultItems() const;                                           // List2 as text items
-    const QStringList &rollingPool() const { return m_rollingPool; }           // List3
-    const QStringList &housePool() const { return m_housePool; }               // List4
-    const QStringList &rollingHousePool() const { return m_rollingHousePool; } // List5
+    // Work lists. The pools are returned by value: what is left is put together on demand.
+    QStringList pool() const { return m_applicants.items(); } // List1
+    qsizetype poolSize() const { return m_applicants.size(); }
+    const QList<Winner> &winners() const { return m_winners; }                // List2, in pick order
+    QStringList resultItems() const;                                          // List2 as text items
+    const QStringList &rollingPool() const { return m_applicants.settled(); } // List3
+    QStringList housePool() const { return m_houses.items(); }                // List4
+    qsizetype housePoolSize() const { return m_houses.size(); }
+    const QStringList &rollingHousePool() const { return m_houses.settled(); } // List5
 
     // The counts on screen (Label3, Label5): refreshed only at load and by XZYH.
     qsizetype shownPoolCount() const { return m_shownPoolCount; }
@@ -162,11 +165,11 @@ private:
     QString m_currentGroupName;
     bool m_housesLoaded = false;
 
-    QStringList m_pool;
+    // Each pool keeps the list as it stood at load or the last XZYH, which is
+    // also the rolling pool, and takes the winners out of it without shifting.
+    DrawPool m_applicants;
+    DrawPool m_houses;
     QList<Winner> m_winners;
-    QStringList m_rollingPool;
-    QStringList m_housePool;
-    QStringList m_rollingHousePool;
     qsizetype m_shownPoolCount = 0;
     qsizetype m_shownHouseCount = 0;
 

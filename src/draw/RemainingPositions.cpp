@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
-RemainingPositions::RemainingPositions(qsizetype count)
-    : m_tree(std::size_t(count) + 1), m_remaining(count), m_topBit(1)
+void RemainingPositions::reset(qsizetype count)
 {
+    m_tree.resize(std::size_t(count) + 1);
     // Every position present: each node counts exactly its own range.
+    m_tree[0] = 0;
     for (qsizetype i = 1; i <= count; ++i)
         m_tree[std::size_t(i)] = i & -i;
+    m_remaining = count;
+    m_topBit = 1;
     while (m_topBit * 2 <= count)
         m_topBit *= 2;
 }
@@ -51,4 +54,25 @@ QStringList RemainingPositions::without(const QStringList &list, std::vector<qsi
     }
     appendRange(from, list.size());
     return kept;
+}
+
+void RemainingPositions::removeFrom(QStringList &list, std::vector<qsizetype> positions)
+{
+    if (positions.empty())
+        return;
+    std::sort(positions.begin(), positions.end());
+    QString *items = list.data(); // detaches only when shared
+    const qsizetype size = list.size();
+    qsizetype write = 0;
+    std::size_t next = 0;
+    for (qsizetype read = 0; read < size; ++read) {
+        if (next < positions.size() && positions[next] == read) {
+            ++next;
+            continue;
+        }
+        if (write != read)
+            items[write] = std::move(items[read]);
+        ++write;
+    }
+    list.resize(write);
 }

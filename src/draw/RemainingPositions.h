@@ -12,7 +12,11 @@
 class RemainingPositions
 {
 public:
-    explicit RemainingPositions(qsizetype count);
+    RemainingPositions() = default;
+    explicit RemainingPositions(qsizetype count) { reset(count); }
+
+    // All of 0..count-1 present again; reuses the memory it already has.
+    void reset(qsizetype count);
 
     qsizetype remaining() const { return m_remaining; }
     // The original position of the k-th remaining item (0 <= k < remaining()), now removed.
@@ -20,9 +24,11 @@ public:
 
     // list without the items at positions (any order, no duplicates), the rest in their order.
     static QStringList without(const QStringList &list, std::vector<qsizetype> positions);
+    // The same, in place: no new list when list is not shared.
+    static void removeFrom(QStringList &list, std::vector<qsizetype> positions);
 
 private:
     std::vector<qsizetype> m_tree; // 1-based: m_tree[i] counts the present positions in (i - lowbit(i), i]
-    qsizetype m_remaining;
-    qsizetype m_topBit; // the highest power of two not above the size
+    qsizetype m_remaining = 0;
+    qsizetype m_topBit = 1; // the highest power of two not above the size
 };

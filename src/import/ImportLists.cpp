@@ -32,23 +32,49 @@ QString refusal(const QString &problem)
     return problem + QStringLiteral("\n该文件的数据没有导入。");
 }
 
-// The list text (each line and CR LF, then one more CR LF), reporting the rows walked.
-QString listText(const QStringList &lines, qsizetype &done, qsizetype total, const ImportLists::Progress &progress)
+// Writes lines as a list file (each line and CR LF, then one more CR LF),
+// encoding and writing a few thousand rows at a time: a million rows need no
+// second copy of the whole list in memory, and the progress covers the write.
+bool writeList(const QString &path, const QStringList &lines, qsizetype &done, qsizetype total,
+               const ImportLists::Progress &progress, QString *error)
 {
-    qsizetype length = 2;
-    for (const QString &line : lines)
-        length += line.size() + 2;
-    QString text;
-    text.reserve(length);
-    for (const QString &line : lines) {
-        text += line;
-        text += QLatin1String("\r\n");
-        ++done;
-        if (progress && done % kProgressStep == 0)
-            progress(done, total);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("无法写入文件“%1”：%2").arg(native(path), file.errorString());
+        return false;
     }
-    text += QLatin1String("\r\n");
-    return text;
+    QString piece;
+    piece.reserve(kProgressStep * 40);
+    const auto flush = [&] {
+        const QByteArray bytes = TextFile::encode(piece);
+        piece.resize(0);
+        return file.write(bytes) == bytes.size();
+    };
+    bool written = true;
+    for (const QString &line : lines) {
+        piece += line;
+        piece += QLatin1String("\r\n");
+        ++done;
+        if (done % kProgressStep == 0) {
+            written = flush();
+            if (!written)
+                break;
+            if (progress)
+                progress(done, total);
+        }
+    }
+    if (written) {
+        piece += QLatin1String("\r\n");
+        written = flush();
+    }
+    if (!written || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("写入文件“%1”失败：%2").arg(native(path), file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
 }
 
 struct Previous
@@ -239,11 +265,9 @@ QString ImportLists::emptyStoreMessage()
 
 bool ImportLists::store(QString *error, const Progress &progress)
 {
-    QString problem;
     if (!canStore()) {
-        problem = emptyStoreMessage();
         if (error)
-            *error = problem;
+            *error = emptyStoreMessage();
         return false;
     }
     const bool houses = m_form == Form::ApplicantsAndHouses;
@@ -268,18 +292,15 @@ bool ImportLists::store(QString *error, const Progress &progress)
     qsizetype done = 0;
     if (progress)
         progress(0, total);
-    const QString applicantText = listText(m_applicantLines, done, total, progress);
-    const QString houseText = houses ? listText(m_houseLines, done, total, progress) : QString();
-    if (progress)
-        progress(total, total);
-
     const Previous previous = houses ? readPrevious(applicantPath) : Previous();
-    if (!TextFile::writeText(applicantPath, applicantText, error))
+    if (!writeList(applicantPath, m_applicantLines, done, total, progress, error))
         return false;
-    if (houses && !TextFile::writeText(housePath, houseText, error)) {
+    if (houses && !writeList(housePath, m_houseLines, done, total, progress, error)) {
         if (!restorePrevious(applicantPath, previous) && error)
             *error += QStringLiteral("\n文件“%1”也未能恢复原样。").arg(native(applicantPath));
         return false;
     }
+    if (progress)
+        progress(total, total);
     return true;
 }

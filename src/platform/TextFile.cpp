@@ -9,6 +9,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace {
 
 const char *const kGb18030 = "GB18030";
@@ -24,10 +26,24 @@ bool hasNonAscii(const QByteArray &bytes)
 
 bool isValidUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(bytes);
-    Q_UNUSED(text);
-    return !decoder.hasError();
+    // Checked piece by piece, so a GBK file is told apart at its first Chinese
+    // character instead of after decoding all of it. A piece ends after an
+    // ASCII byte, which is never inside a UTF-8 sequence.
+    constexpr qsizetype kPiece = 1 << 16;
+    const qsizetype size = bytes.size();
+    qsizetype start = 0;
+    while (start < size) {
+        qsizetype end = std::min(size, start + kPiece);
+        while (end < size && static_cast<unsigned char>(bytes.at(end - 1)) >= 0x80)
+            ++end;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString piece = decoder(QByteArrayView(bytes).sliced(start, end - start));
+        Q_UNUSED(piece);
+        if (decoder.hasError())
+            return false;
+        start = end;
+    }
+    return true;
 }
 
 // The 1-based line holding the first byte sequence that GB18030 cannot decode.
@@ -79,24 +95,25 @@ QStringList TextFile::splitLines(QStringView text)
     return lines;
 }
 
-TextFile::ReadResult TextFile::readRawLines(const QString &path, Encoding encoding)
+namespace {
+
+// Reads and decodes the whole file; on failure *error names the file (and line).
+bool decodeFile(const QString &path, TextFile::Encoding encoding, QString *text, QString *error)
 {
-    ReadResult result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("无法读取文件“%1”：%2").arg(nativePath(path), file.errorString());
-        return result;
+        *error = QStringLiteral("无法读取文件“%1”：%2").arg(nativePath(path), file.errorString());
+        return false;
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        result.error = QStringLiteral("读取文件“%1”时出错：%2").arg(nativePath(path), file.errorString());
-        return result;
+        *error = QStringLiteral("读取文件“%1”时出错：%2").arg(nativePath(path), file.errorString());
+        return false;
     }
     file.close();
 
-    QString text;
     bool utf8 = false;
-    if (encoding == Encoding::Detect) {
+    if (encoding == TextFile::Encoding::Detect) {
         if (bytes.startsWith("\xEF\xBB\xBF")) {
             bytes.remove(0, 3);
             utf8 = true;
@@ -106,22 +123,32 @@ TextFile::ReadResult TextFile::readRawLines(const QString &path, Encoding encodi
     }
     if (utf8) {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = decoder(bytes);
+        *text = decoder(bytes);
         if (decoder.hasError()) {
-            result.error = QStringLiteral("文件“%1”含有无法识别的字符（UTF-8 编码有误）。").arg(nativePath(path));
-            return result;
+            *error = QStringLiteral("文件“%1”含有无法识别的字符（UTF-8 编码有误）。").arg(nativePath(path));
+            return false;
         }
     } else {
         QStringDecoder decoder(kGb18030, QStringDecoder::Flag::Stateless);
-        text = decoder(bytes);
+        *text = decoder(bytes);
         if (decoder.hasError()) {
-            result.error = QStringLiteral("文件“%1”第%2行含有无法识别的字符，文件应为 GBK（GB18030）编码。")
-                               .arg(nativePath(path))
-                               .arg(firstUndecodableLine(bytes));
-            return result;
+            *error = QStringLiteral("文件“%1”第%2行含有无法识别的字符，文件应为 GBK（GB18030）编码。")
+                         .arg(nativePath(path))
+                         .arg(firstUndecodableLine(bytes));
+            return false;
         }
     }
-    bytes.clear();
+    return true;
+}
+
+} // namespace
+
+TextFile::ReadResult TextFile::readRawLines(const QString &path, Encoding encoding)
+{
+    ReadResult result;
+    QString text;
+    if (!decodeFile(path, encoding, &text, &result.error))
+        return result;
     result.lines = splitLines(text);
     result.lineNumbers.reserve(result.lines.size());
     for (qsizetype i = 0; i < result.lines.size(); ++i)
@@ -131,22 +158,36 @@ TextFile::ReadResult TextFile::readRawLines(const QString &path, Encoding encodi
 
 TextFile::ReadResult TextFile::readRecordLines(const QString &path, Encoding encoding)
 {
-    ReadResult raw = readRawLines(path, encoding);
-    if (!raw.ok())
-        return raw;
     ReadResult result;
-    result.lines.reserve(raw.lines.size());
-    result.lineNumbers.reserve(raw.lines.size());
-    for (qsizetype i = 0; i < raw.lines.size(); ++i) {
-        const QStringView trimmed = trimSpaces(QStringView(raw.lines.at(i)));
-        if (trimmed.isEmpty())
-            continue;
-        if (trimmed.size() == raw.lines.at(i).size())
-            result.lines.append(raw.lines.at(i)); // shares the string, no copy
-        else
+    QString text;
+    if (!decodeFile(path, encoding, &text, &result.error))
+        return result;
+    // One pass: cut, trim and keep, so a list of a million lines is built once.
+    const qsizetype expected = text.count(u'\r') + 1;
+    result.lines.reserve(expected);
+    result.lineNumbers.reserve(expected);
+    const QStringView all(text);
+    const qsizetype size = all.size();
+    qsizetype start = 0;
+    qsizetype number = 1;
+    auto keep = [&](qsizetype end) {
+        const QStringView trimmed = trimSpaces(all.sliced(start, end - start));
+        if (!trimmed.isEmpty()) {
             result.lines.append(trimmed.toString());
-        result.lineNumbers.append(i + 1);
+            result.lineNumbers.append(number);
+        }
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        if (all[i] != u'\r')
+            continue;
+        keep(i);
+        if (i + 1 < size && all[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+        ++number;
     }
+    if (start < size)
+        keep(size);
     return result;
 }
 

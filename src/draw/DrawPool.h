@@ -1,0 +1,36 @@
+#pragma once
+
+#include "RemainingPositions.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// An ordered list that batches take items from. take(k) removes item k of
+// what is left, in O(log n); the list as it stood when it was last settled
+// stays readable (the rolling display shows it, winners included) until
+// settle() drops the taken items, in one pass that keeps the rest in order.
+class DrawPool
+{
+public:
+    void reset(QStringList items);
+
+    qsizetype size() const { return m_items.size() - qsizetype(m_taken.size()); }
+    bool isEmpty() const { return size() == 0; }
+    // What is left, in the original order.
+    QStringList items() const;
+    // The list at the last settle, taken items included.
+    const QStringList &settled() const { return m_items; }
+
+    // Removes and returns item k of what is left (0 <= k < size()).
+    QString take(qsizetype k);
+    // Drops the taken items from the settled list.
+    void settle();
+
+private:
+    QStringList m_items;
+    std::vector<qsizetype> m_taken; // positions in m_items taken since the last settle
+    RemainingPositions m_positions;
+    bool m_indexed = false; // m_positions is built on the first take, not at load
+};

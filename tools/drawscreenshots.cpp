@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QPrintPreviewDialog>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
@@ -103,6 +104,17 @@ bool shoot(Frmyh &screen, const QString &out, const QString &prefix)
     ok &= save(&screen, out + QStringLiteral("/%1-rolling.png").arg(prefix));
     screen.RevealDraw();
     ok &= save(&screen, out + QStringLiteral("/%1-revealed.png").arg(prefix));
+    // Saved and printed: the sheet in its preview, from which the operator prints.
+    screen.SaveResults();
+    screen.PrintResults();
+    if (QWidget *preview = screen.preview()) {
+        preview->setGeometry(QGuiApplication::primaryScreen()->geometry());
+        ok &= save(preview, out + QStringLiteral("/%1-preview.png").arg(prefix));
+        preview->close();
+    } else {
+        std::fprintf(stderr, "no preview opened\n");
+        ok = false;
+    }
     return ok;
 }
 

@@ -175,7 +175,6 @@ void Frmyh::buildButtonBand()
     QPalette band = m_frame2->palette();
     band.setColor(QPalette::Window, kBlue.darker(130));
     m_frame2->setPalette(band);
-    m_frame2->installEventFilter(this);
 
     for (int i = 0; i < 10; ++i) {
         auto *button = new QPushButton(buttonCaption(i), m_frame2);
@@ -199,9 +198,10 @@ void Frmyh::buildParametersPanel()
     m_frame3->setAutoFillBackground(true);
     m_frame3->setStyleSheet(QStringLiteral(
         "QGroupBox#Frame3 { background: #eef1ff; border: 3px solid #ffffff; border-radius: 8px; }"
-        "QGroupBox#Frame3::title { subcontrol-origin: margin; left: 12px; color: #0a1f6b; }"
+        "QGroupBox#Frame3::title { subcontrol-origin: padding; subcontrol-position: top center; padding: 6px 0px;"
+        " color: #0a1f6b; }"
         "QLabel { color: #0a1f6b; }"
-        "QLineEdit { color: #000000; background: #ffffff; border: 1px solid #7f8bc0; }"
+        "QLineEdit { color: #000000; background: #ffffff; border: 1px solid #7f8bc0; padding: 0px 4px; }"
         "QPushButton { color: #0a1f6b; background: #ffffff; border: 2px solid #7f8bc0; border-radius: 6px; }"
         "QPushButton:pressed { background: #dfe5ff; }"));
 
@@ -366,9 +366,15 @@ void Frmyh::changeEvent(QEvent *event)
 
 bool Frmyh::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_frame2 && event->type() == QEvent::MouseButtonDblClick) {
-        UnlockButtons();
-        return true;
+    // A double click on the band unlocks the buttons, also on a button that
+    // is disabled (Qt hands such clicks to no one but this filter).
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (target == m_frame2 || (target && target->parentWidget() == m_frame2 && !target->isEnabled())) {
+            UnlockButtons();
+            return true;
+        }
+        return false;
     }
     if (event->type() != QEvent::KeyPress)
         return false;

@@ -173,6 +173,49 @@ TEST(Frmyh, KeysReachTheScreenFromAnyControl)
     }
 }
 
+// Caps Lock again after a reveal, before 下组摇号: a new batch is drawn at
+// once with the same row numbers; the replaced winners stay out of the pool.
+TEST(Frmyh, StartAgainAfterARevealReplacesTheBatch)
+{
+    Fixture f;
+    f.writeApplicants(QStringLiteral("一居室"), applicantLines(40));
+    f.open();
+    f.drawBatch();
+    const QList<DrawSession::Winner> first = f.session().winners();
+    f.key(Qt::Key_CapsLock);
+    EXPECT_EQ(f.session().drawState(), DrawSession::Rolling);
+    EXPECT_EQ(enabledButtons(f.screen.get()), QSet<int>{});
+    EXPECT_TRUE(f.screen->timer1()->isTicking());
+    f.key(Qt::Key_Space);
+    EXPECT_EQ(f.session().pool().size(), 4);
+    EXPECT_EQ(f.session().batchNumber(), 1);
+    const QStringList rows = f.resultBox()->lines();
+    ASSERT_EQ(rows.size(), 18);
+    EXPECT_TRUE(rows.first().startsWith(QStringLiteral("1 ")));
+    for (const DrawSession::Winner &winner : f.session().winners()) {
+        for (const DrawSession::Winner &replaced : first)
+            EXPECT_NE(winner.recordLine, replaced.recordLine);
+    }
+    EXPECT_EQ(f.session().saveState(), DrawSession::Unsaved);
+    EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{0, 8, 9}));
+}
+
+// A double click anywhere on the band, on a disabled button too, enables all ten.
+TEST(Frmyh, DoubleClickOnTheBandUnlocksTheButtons)
+{
+    for (const QString &target : {QStringLiteral("Frame2"), QStringLiteral("Command3_4")}) {
+        Fixture f;
+        f.writeApplicants(QStringLiteral("一居室"), applicantLines(3));
+        f.open();
+        QWidget *widget = f.child<QWidget>(target);
+        ASSERT_FALSE(target == QStringLiteral("Command3_4") && widget->isEnabled());
+        QTest::mouseDClick(widget, Qt::LeftButton);
+        EXPECT_EQ(enabledButtons(f.screen.get()).size(), 10) << target.toStdString();
+        EXPECT_EQ(f.session().drawState(), DrawSession::Ready);
+        EXPECT_TRUE(f.dialogs.shown.isEmpty());
+    }
+}
+
 TEST(Frmyh, StartRefusedWhenThePoolIsTooSmall)
 {
     Fixture f;

@@ -193,39 +193,36 @@ ImportLists::Append ImportLists::appendHouseFile(const QString &path)
 ImportLists::Append ImportLists::appendFile(const QString &path, bool applicants)
 {
     Append result;
-    TextFile::ReadResult read = TextFile::readRawLines(path, TextFile::Encoding::Detect);
-    if (!read.ok()) {
-        result.error = refusal(read.error);
+    QStringList accepted;
+    QString problem;
+    const QString readError =
+        TextFile::scanLines(path, TextFile::Encoding::Detect, [&](QString &&line, qsizetype number) {
+            const QStringView trimmed = TextFile::trimSpaces(QStringView(line));
+            if (trimmed.isEmpty())
+                return true;
+            // A line end of only LF is not a line end in these files: a file written with
+            // such line ends would otherwise come in as one applicant holding them all.
+            if (line.contains(u'\n')) {
+                problem = QStringLiteral("文件“%1”第%2行中含有单独的换行符（LF），"
+                                         "请把文件的换行方式改为 CR LF（Windows 格式）后再导入。")
+                              .arg(native(path))
+                              .arg(number);
+                return false;
+            }
+            if (applicants && trimmed.count(u'=') < 2) {
+                problem = QStringLiteral("文件“%1”第%2行“%3”不是“姓名=身份证号=所属社区”的格式。")
+                              .arg(native(path))
+                              .arg(number)
+                              .arg(shortened(trimmed));
+                return false;
+            }
+            accepted.append(std::move(line));
+            return true;
+        });
+    if (!readError.isEmpty() || !problem.isEmpty()) {
+        result.error = refusal(readError.isEmpty() ? problem : readError);
         return result;
     }
-
-    QStringList accepted;
-    accepted.reserve(read.lines.size());
-    for (qsizetype i = 0; i < read.lines.size(); ++i) {
-        const QString &line = read.lines.at(i);
-        const QStringView trimmed = TextFile::trimSpaces(QStringView(line));
-        if (trimmed.isEmpty())
-            continue;
-        const qsizetype lineNumber = read.lineNumbers.at(i);
-        // A line end of only LF is not a line end in these files: a file written with
-        // such line ends would otherwise come in as one applicant holding them all.
-        if (line.contains(u'\n')) {
-            result.error = refusal(QStringLiteral("文件“%1”第%2行中含有单独的换行符（LF），"
-                                                  "请把文件的换行方式改为 CR LF（Windows 格式）后再导入。")
-                                       .arg(native(path))
-                                       .arg(lineNumber));
-            return result;
-        }
-        if (applicants && trimmed.count(u'=') < 2) {
-            result.error = refusal(QStringLiteral("文件“%1”第%2行“%3”不是“姓名=身份证号=所属社区”的格式。")
-                                       .arg(native(path))
-                                       .arg(lineNumber)
-                                       .arg(shortened(trimmed)));
-            return result;
-        }
-        accepted.append(line);
-    }
-    read.lines.clear();
 
     result.added = accepted.size();
     QStringList &target = applicants ? m_applicantLines : m_houseLines;

@@ -1,5 +1,6 @@
 #include "TextFile.h"
 
+#include "Gb18030Decoder.h"
 #include "Gb18030Encoder.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -129,9 +131,7 @@ bool decodeFile(const QString &path, TextFile::Encoding encoding, QString *text,
             return false;
         }
     } else {
-        QStringDecoder decoder(kGb18030, QStringDecoder::Flag::Stateless);
-        *text = decoder(bytes);
-        if (decoder.hasError()) {
+        if (!Gb18030Decoder::decode(bytes, text)) {
             *error = QStringLiteral("文件“%1”第%2行含有无法识别的字符，文件应为 GBK（GB18030）编码。")
                          .arg(nativePath(path))
                          .arg(firstUndecodableLine(bytes));
@@ -189,6 +189,71 @@ TextFile::ReadResult TextFile::readRecordLines(const QString &path, Encoding enc
     if (start < size)
         keep(size);
     return result;
+}
+
+namespace {
+
+bool readFileBytes(const QString &path, QByteArray *bytes, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法读取文件“%1”：%2").arg(nativePath(path), file.errorString());
+        return false;
+    }
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("读取文件“%1”时出错：%2").arg(nativePath(path), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString TextFile::scanLines(const QString &path, Encoding encoding, const LineSink &take)
+{
+    QByteArray bytes;
+    QString error;
+    if (!readFileBytes(path, &bytes, &error))
+        return error;
+    bool utf8 = false;
+    if (encoding == Encoding::Detect) {
+        if (bytes.startsWith("\xEF\xBB\xBF")) {
+            bytes.remove(0, 3);
+            utf8 = true;
+            if (!isValidUtf8(bytes))
+                return QStringLiteral("文件“%1”含有无法识别的字符（UTF-8 编码有误）。").arg(nativePath(path));
+        } else {
+            utf8 = hasNonAscii(bytes) && isValidUtf8(bytes);
+        }
+    }
+    // CR is never part of a multi-byte character in either encoding, so lines are cut as bytes.
+    const char *const data = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype start = 0;
+    qsizetype number = 1;
+    QString line;
+    while (start < size) {
+        const void *found = std::memchr(data + start, '\r', size_t(size - start));
+        const qsizetype end = found ? static_cast<const char *>(found) - data : size;
+        const QByteArrayView piece(data + start, end - start);
+        if (utf8) {
+            line = QString::fromUtf8(piece);
+        } else if (!Gb18030Decoder::decode(piece, &line)) {
+            return QStringLiteral("文件“%1”第%2行含有无法识别的字符，文件应为 GBK（GB18030）编码。")
+                .arg(nativePath(path))
+                .arg(number);
+        }
+        if (!take(std::move(line), number))
+            return QString();
+        if (end == size)
+            break;
+        start = end + 1;
+        if (start < size && data[start] == '\n')
+            ++start;
+        ++number;
+    }
+    return QString();
 }
 
 QString TextFile::replaceProblem(const QString &path)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Text files as the lottery keeps them: GB18030 (a superset of GBK that also
 // holds rare name characters), lines ended by CR LF or a lone CR (a lone LF
 // stays part of the line), only U+0020 trimmed, and lists written with one
@@ -28,6 +30,11 @@ public:
     static ReadResult readRawLines(const QString &path, Encoding encoding = Encoding::Gb18030);
     // The record lines: trimmed of spaces at both ends, blank lines left out.
     static ReadResult readRecordLines(const QString &path, Encoding encoding = Encoding::Gb18030);
+    // Hands every line as it stands (the lines of readRawLines) to take, with its 1-based
+    // number, decoding one line at a time, so a large file is never held as one decoded
+    // text. take returns false to stop. Returns the error, empty when the read succeeded.
+    using LineSink = std::function<bool(QString &&line, qsizetype number)>;
+    static QString scanLines(const QString &path, Encoding encoding, const LineSink &take);
 
     // Replaces the file with text, encoded as GB18030.
     [[nodiscard]] static bool writeText(const QString &path, const QString &text, QString *error);

@@ -1,0 +1,121 @@
+#include "Gb18030Decoder.h"
+
+#include <QStringDecoder>
+
+#include <array>
+
+namespace {
+
+const char *const kGb18030 = "GB18030";
+
+constexpr int kLeadFirst = 0x81;
+constexpr int kLeadLast = 0xFE;
+constexpr int kTrailFirst = 0x40;
+constexpr int kTrailLast = 0xFE;
+constexpr int kTrails = kTrailLast - kTrailFirst + 1;
+
+// The character of every two-byte sequence, 0 where the codec says anything
+// but exactly one character (then the codec decides).
+class Table
+{
+public:
+    Table()
+    {
+        if (!QStringDecoder(kGb18030).isValid())
+            return;
+        for (int lead = kLeadFirst; lead <= kLeadLast; ++lead) {
+            for (int trail = kTrailFirst; trail <= kTrailLast; ++trail) {
+                const char pair[2] = {char(lead), char(trail)};
+                // A fresh decoder each time: its error flag covers this pair alone.
+                QStringDecoder decoder(kGb18030, QStringDecoder::Flag::Stateless);
+                const QString text = decoder(QByteArrayView(pair, 2));
+                if (!decoder.hasError() && text.size() == 1 && text.at(0).unicode() != 0)
+                    m_units[index(lead, trail)] = text.at(0).unicode();
+            }
+        }
+        m_ready = true;
+    }
+
+    bool ready() const { return m_ready; }
+    char16_t unit(int lead, int trail) const { return m_units[index(lead, trail)]; }
+
+private:
+    static int index(int lead, int trail) { return (lead - kLeadFirst) * kTrails + (trail - kTrailFirst); }
+
+    std::array<char16_t, (kLeadLast - kLeadFirst + 1) * kTrails> m_units{};
+    bool m_ready = false;
+};
+
+const Table &table()
+{
+    static const Table instance;
+    return instance;
+}
+
+} // namespace
+
+bool Gb18030Decoder::decode(QByteArrayView bytes, QString *text)
+{
+    const Table &units = table();
+    if (!units.ready()) {
+        QStringDecoder decoder(kGb18030, QStringDecoder::Flag::Stateless);
+        *text = decoder(bytes);
+        return !decoder.hasError();
+    }
+    // A character takes at least one byte and gives at most one unit per byte
+    // (a four-byte character beyond the BMP gives two), so bytes.size() units
+    // always suffice. Short pieces (a line) go through a buffer on the stack,
+    // so the text is allocated once at its exact size.
+    constexpr qsizetype kShort = 2048;
+    char16_t shortBuffer[kShort];
+    const bool isShort = bytes.size() <= kShort;
+    if (!isShort)
+        text->resize(bytes.size());
+    char16_t *write = isShort ? shortBuffer : reinterpret_cast<char16_t *>(text->data());
+    qsizetype written = 0;
+    const auto *read = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char byte = read[i];
+        if (byte < 0x80) {
+            write[written++] = byte;
+            ++i;
+            continue;
+        }
+        if (byte >= kLeadFirst && byte <= kLeadLast && i + 1 < size) {
+            const unsigned char trail = read[i + 1];
+            if (trail >= kTrailFirst && trail <= kTrailLast) {
+                const char16_t unit = units.unit(byte, trail);
+                if (unit != 0) {
+                    write[written++] = unit;
+                    i += 2;
+                    continue;
+                }
+            }
+        }
+        // The codec takes over up to the line end: CR is never part of a
+        // multi-byte character, so the piece starts and ends between characters.
+        qsizetype end = i;
+        while (end < size && read[end] != '\r')
+            ++end;
+        QStringDecoder codec(kGb18030, QStringDecoder::Flag::Stateless);
+        const QString piece = codec(bytes.sliced(i, end - i));
+        if (codec.hasError())
+            return false;
+        if (written + piece.size() > bytes.size()) {
+            // Not expected of any codec; should it happen, the codec does all the work.
+            QStringDecoder whole(kGb18030, QStringDecoder::Flag::Stateless);
+            *text = whole(bytes);
+            return !whole.hasError();
+        }
+        std::copy(piece.utf16(), piece.utf16() + piece.size(), write + written);
+        written += piece.size();
+        i = end;
+    }
+    if (isShort)
+        *text = QString(reinterpret_cast<const QChar *>(shortBuffer), written);
+    else
+        text->resize(written);
+    return true;
+}

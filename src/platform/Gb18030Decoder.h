@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+// GB18030 decoding at the speed of a copy. ASCII and the two-byte characters
+// (all of GBK) are looked up in a table taken once from the codec itself;
+// everything else (four-byte characters, bytes the codec refuses) goes to the
+// codec from that character to the end of its line. The text is the codec's,
+// character for character, and so is the verdict on undecodable bytes.
+class Gb18030Decoder
+{
+public:
+    // False when the bytes hold a sequence the codec cannot decode.
+    static bool decode(QByteArrayView bytes, QString *text);
+};

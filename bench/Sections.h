@@ -8,5 +8,6 @@ namespace BenchSections {
 
 bool importLists(const QString &work);
 bool drawSession(const QString &work);
+bool drawScreenRolling(const QString &work);
 
 } // namespace BenchSections

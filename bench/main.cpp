@@ -20,6 +20,7 @@ int main(int argc, char **argv)
     bool met = true;
     met = BenchSections::importLists(work.path()) && met;
     met = BenchSections::drawSession(work.path()) && met;
+    met = BenchSections::drawScreenRolling(work.path()) && met;
     std::printf("\n%s\n", met ? "all goals met" : "SOME GOALS MISSED");
     return met ? 0 : 1;
 }

@@ -1,14 +1,20 @@
 #include "MenuCommands.h"
 
 #include "DatabaseClearing.h"
+#include "Dialogs.h"
+#include "DrawDataFiles.h"
 #include "Frmcsz.h"
 #include "Frmmd.h"
 #include "Frmqd.h"
+#include "Frmyh.h"
+#include "Frmyhfy.h"
 #include "Frmyhmd.h"
 #include "Globals.h"
 #include "frmbfsjk.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QScreen>
 
 #include <memory>
 
@@ -39,9 +45,50 @@ void MenuCommands::importGroup(int group)
     screen->exec();
 }
 
+namespace {
+// The draw screen that is open, if any: a further draw command only brings it to the front.
+QPointer<Frmyh> &openDrawScreen()
+{
+    static QPointer<Frmyh> screen;
+    return screen;
+}
+} // namespace
+
 void MenuCommands::drawGroup(int group, bool alternate)
 {
-    globals().MenuChoice = (group - 1) * 2 + (alternate ? 2 : 1);
+    Globals &g = globals();
+    g.MenuChoice = (group - 1) * 2 + (alternate ? 2 : 1);
+    const QString name = g.groupName(group);
+    const DrawDataFiles files(m_main->services().folder);
+    const bool houseForm = g.DrawForm != 0;
+    // The house draw opens with either of its two lists; an alternate draw needs the applicants.
+    const bool hasData = DrawDataFiles::exists(files.applicantListPath(name)) ||
+                         (houseForm && !alternate && DrawDataFiles::exists(files.houseListPath(name)));
+    if (!hasData) {
+        m_main->services().dialogs->inform(m_main, QStringLiteral("数据库中") + name +
+                                                       (alternate ? QStringLiteral("候补组") : QStringLiteral("组")) +
+                                                       QStringLiteral("摇号数据，请导入该组数据！"));
+        return;
+    }
+    QPointer<Frmyh> &screen = openDrawScreen();
+    if (screen) {
+        screen->raise();
+        screen->activateWindow();
+        return;
+    }
+    Frmyh *opened = houseForm ? new Frmyhfy(m_main->services(), m_main) : new Frmyh(m_main->services(), m_main);
+    opened->setAttribute(Qt::WA_DeleteOnClose);
+    Frmqd *main = m_main;
+    if (!opened->load([main] { main->StopPictureShow(); })) {
+        delete opened;
+        return;
+    }
+    screen = opened;
+    // The whole screen the main window is on, even where no window manager
+    // honours the full-screen request.
+    opened->setGeometry(m_main->screen()->geometry());
+    opened->showFullScreen();
+    opened->activateWindow();
 }
 
 void MenuCommands::backupDatabase()

@@ -1,0 +1,3 @@
+#include "Frmyhfy.h"
+
+Frmyhfy::Frmyhfy(const AppServices &services, QWidget *parent) : Frmyh(services, true, parent) {}

@@ -1,0 +1,145 @@
+#include "DrawScreenFixture.h"
+
+#include "Frmqd.h"
+#include "Frmyhfy.h"
+#include "MenuCommands.h"
+#include "Startup.h"
+
+#include <QAction>
+#include <QDir>
+#include <QImage>
+
+using namespace drawtest;
+
+namespace {
+
+// The main window as the program starts it, with a picture to show.
+struct MenuFixture
+{
+    MenuFixture()
+    {
+        globals() = Globals{};
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        picture.save(app.path(QStringLiteral("LOOG/1.jpg")), "JPG");
+        services = AppServices{app.folder(), &dialogs, &random};
+        window = Startup::openMainWindow(services);
+        EXPECT_TRUE(window);
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+    }
+    void choose(const QString &item) const { window->menuItem(item)->trigger(); }
+    QList<Frmyh *> screens() const
+    {
+        QList<Frmyh *> open;
+        for (Frmyh *screen : window->findChildren<Frmyh *>()) {
+            if (screen->isVisible())
+                open.append(screen);
+        }
+        return open;
+    }
+
+    TempAppFolder app;
+    ScriptedDialogs dialogs;
+    SeededRandomSource random{7};
+    AppServices services;
+    std::unique_ptr<Frmqd> window;
+};
+
+struct Case
+{
+    const char *item;
+    int drawForm;
+    bool applicants; // the group's applicant list exists
+    bool houses;     // the group's house list exists
+    int menuChoice;
+    const char *opens; // "Frmyh", "Frmyhfy", or "" with the message
+    QString message;
+};
+
+TEST(DrawMenu, CommandsOpenTheScreenOrAskForTheImport)
+{
+    const QString group1Missing = QStringLiteral("数据库中一居室组摇号数据，请导入该组数据！");
+    const Case cases[] = {
+        {"EJSYH", 0, true, false, 3, "Frmyh", {}},
+        {"SJSYH", 0, false, true, 1, "", group1Missing},
+        {"SJSYH", 1, true, true, 1, "Frmyhfy", {}},
+        {"SJSYH", 1, false, false, 1, "", group1Missing},
+        {"SJSHBYH", 1, true, false, 2, "Frmyhfy", {}},
+        {"SJSHBYH", 0, true, false, 2, "Frmyh", {}},
+        {"SJSHBYH", 1, false, true, 2, "", QStringLiteral("数据库中一居室候补组摇号数据，请导入该组数据！")},
+        {"YJSYH", 0, false, false, 5, "", QStringLiteral("数据库中三居室组摇号数据，请导入该组数据！")},
+        {"YJSHBYH", 0, false, false, 6, "", QStringLiteral("数据库中三居室候补组摇号数据，请导入该组数据！")},
+        {"EJSHBYH", 0, true, false, 4, "Frmyh", {}},
+        // Any draw form other than 0 is the house draw.
+        {"SJSYH", 7, true, true, 1, "Frmyhfy", {}},
+    };
+    for (const Case &c : cases) {
+        MenuFixture f;
+        globals().DrawForm = c.drawForm;
+        const int group = QString::fromLatin1(c.item).startsWith(QLatin1String("SJ"))   ? 1
+                          : QString::fromLatin1(c.item).startsWith(QLatin1String("EJ")) ? 2
+                                                                                        : 3;
+        const QString name = globals().groupName(group);
+        if (c.applicants)
+            f.app.writeText(applicantFile(name), crlfList(applicantLines(30)));
+        if (c.houses)
+            f.app.writeText(houseFile(name), crlfList({QStringLiteral("1-101"), QStringLiteral("1-102")}));
+        globals().MenuChoice = 99;
+
+        f.choose(QString::fromLatin1(c.item));
+        EXPECT_EQ(globals().MenuChoice, c.menuChoice) << c.item;
+        const QList<Frmyh *> open = f.screens();
+        if (QByteArray(c.opens).isEmpty()) {
+            EXPECT_TRUE(open.isEmpty()) << c.item;
+            ASSERT_EQ(f.dialogs.shown.size(), 1) << c.item;
+            EXPECT_EQ(f.dialogs.shown[0].text, c.message);
+            EXPECT_EQ(f.dialogs.shown[0].title, QStringLiteral("信息系统提示"));
+            EXPECT_EQ(f.dialogs.shown[0].icon, Dialogs::Icon::Information);
+            EXPECT_TRUE(f.window->timer1()->isTicking()) << "the picture show goes on";
+        } else {
+            ASSERT_EQ(open.size(), 1) << c.item;
+            EXPECT_EQ(open[0]->objectName(), QString::fromLatin1(c.opens)) << c.item;
+            EXPECT_EQ(qobject_cast<Frmyhfy *>(open[0]) != nullptr, QByteArray(c.opens) == "Frmyhfy");
+            EXPECT_TRUE(open[0]->isFullScreen());
+            EXPECT_FALSE(open[0]->isModal());
+            EXPECT_FALSE(f.window->timer1()->isTicking()) << "the draw screen stops the picture show";
+            EXPECT_EQ(globals().CurrentGroupName, c.menuChoice % 2 == 0 ? name + QStringLiteral("候补") : name);
+        }
+    }
+}
+
+// While a draw screen is open, a further draw command only brings it to the
+// front: nothing is loaded again and the new MenuChoice is not read.
+TEST(DrawMenu, AnOpenScreenIsOnlyBroughtToTheFront)
+{
+    MenuFixture f;
+    f.app.writeText(applicantFile(QStringLiteral("一居室")), crlfList(applicantLines(30)));
+    f.app.writeText(applicantFile(QStringLiteral("二居室")), crlfList(applicantLines(10)));
+    f.choose(QStringLiteral("SJSYH"));
+    ASSERT_EQ(f.screens().size(), 1);
+    Frmyh *screen = f.screens().first();
+    QTest::keyClick(screen->findChild<QWidget *>(QStringLiteral("Text2")), Qt::Key_CapsLock);
+    ASSERT_EQ(screen->session().drawState(), DrawSession::Rolling);
+
+    f.choose(QStringLiteral("EJSYH"));
+    EXPECT_EQ(globals().MenuChoice, 3);
+    ASSERT_EQ(f.screens().size(), 1);
+    EXPECT_EQ(f.screens().first(), screen);
+    EXPECT_EQ(screen->session().drawState(), DrawSession::Rolling);
+    EXPECT_EQ(screen->session().currentGroupName(), QStringLiteral("一居室"));
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+              QStringLiteral("Velmora经济适用住房一居室第1组摇号"));
+
+    // Once closed, the next command opens the screen afresh.
+    QTest::keyClick(screen->findChild<QWidget *>(QStringLiteral("Text2")), Qt::Key_Space);
+    f.dialogs.questionAnswers = {false};
+    screen->ExitDraw();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f.screens().isEmpty());
+    f.choose(QStringLiteral("EJSYH"));
+    ASSERT_EQ(f.screens().size(), 1);
+    EXPECT_EQ(f.screens().first()->session().currentGroupName(), QStringLiteral("二居室"));
+    EXPECT_EQ(f.screens().first()->session().pool().size(), 10);
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+// Takes the pictures of the draw screens for the documentation: a group of
+// sample applicants and houses in a temporary application folder, each screen
+// full-screen in its ready, rolling, revealed and parameters-panel states.
+// Run it under a display server (xvfb-run -s "-screen 0 1920x1080x24") so the
+// screens render as they do on a projector.
+#include "Dialogs.h"
+#include "Frmyh.h"
+#include "Frmyhfy.h"
+#include "Globals.h"
+#include "RandomSource.h"
+#include "TextFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QPrintPreviewDialog>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Shows nothing: the pictures are taken without anyone to answer.
+class SilentDialogs : public Dialogs
+{
+public:
+    void message(QWidget *, const QString &, const QString &text, Icon) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    bool question(QWidget *, const QString &, const QString &) override { return false; }
+    QString openFileName(QWidget *) override { return QString(); }
+    QString saveFileName(QWidget *) override { return QString(); }
+    bool printerSetup(QWidget *, QPrinter *) override { return false; }
+};
+
+QStringList sampleApplicants(int count)
+{
+    const QString surnames = QStringLiteral(
+        "王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢姜崔钟"
+        "谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤");
+    const QString given =
+        QStringLiteral("伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉兰红梅建国志新春海燕文斌宇浩然子涵欣怡晨阳");
+    const QStringList communities = {QStringLiteral("东门社区"), QStringLiteral("西城社区"),
+                                     QStringLiteral("南湖社区"), QStringLiteral("北苑社区"),
+                                     QStringLiteral("城关社区"), QStringLiteral("滨江社区")};
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        QString name = surnames.at((i * 7) % surnames.size());
+        name += given.at((i * 13) % given.size());
+        if (i % 3 != 0)
+            name += given.at((i * 5 + 3) % given.size());
+        // Some applicants still hold the old 15-digit card.
+        const QString id =
+            i % 11 == 5
+                ? QStringLiteral("4201027%1").arg(30000000 + i * 7919 % 9999999, 8, 10, QLatin1Char('0'))
+                : QStringLiteral("42010219%1%2").arg(60 + i % 35).arg(i * 104729 % 100000000, 8, 10, QLatin1Char('0'));
+        lines.append(name + QLatin1Char('=') + id + QLatin1Char('=') + communities.at(i % communities.size()));
+    }
+    return lines;
+}
+
+QStringList sampleHouses(int count)
+{
+    QStringList houses;
+    for (int i = 0; i < count; ++i)
+        houses.append(QStringLiteral("%1栋%2").arg(1 + i / 60).arg(101 + (i % 60) / 4 * 100 + i % 4));
+    return houses;
+}
+
+void settle(int milliseconds = 150)
+{
+    for (int i = 0; i < milliseconds / 10; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+}
+
+bool save(QWidget *screen, const QString &path)
+{
+    settle();
+    const bool ok = screen->grab().save(path);
+    std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    return ok;
+}
+
+bool shoot(Frmyh &screen, const QString &out, const QString &prefix)
+{
+    bool ok = true;
+    // Without a window manager a full-screen request may not resize the window.
+    screen.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    screen.showFullScreen();
+    settle(400);
+    ok &= save(&screen, out + QStringLiteral("/%1-ready.png").arg(prefix));
+    screen.OpenParameters();
+    ok &= save(&screen, out + QStringLiteral("/%1-parameters.png").arg(prefix));
+    screen.Command2Click();
+    screen.StartDraw();
+    for (int i = 0; i < 3; ++i)
+        screen.RollTick();
+    ok &= save(&screen, out + QStringLiteral("/%1-rolling.png").arg(prefix));
+    screen.RevealDraw();
+    ok &= save(&screen, out + QStringLiteral("/%1-revealed.png").arg(prefix));
+    // Saved and printed: the sheet in its preview, from which the operator prints.
+    screen.SaveResults();
+    screen.PrintResults();
+    if (QWidget *preview = screen.preview()) {
+        preview->setGeometry(QGuiApplication::primaryScreen()->geometry());
+        ok &= save(preview, out + QStringLiteral("/%1-preview.png").arg(prefix));
+        preview->close();
+    } else {
+        std::fprintf(stderr, "no preview opened\n");
+        ok = false;
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
+    QDir().mkpath(out);
+    QTemporaryDir dir;
+    const AppFolder folder(dir.path());
+    QDir().mkpath(folder.drawDataFolder());
+    QDir().mkpath(folder.winnersFolder());
+    QString error;
+    if (!TextFile::writeLines(folder.drawDataFolder() + QStringLiteral("/一居室申购名单.txt"), sampleApplicants(480),
+                              &error) ||
+        !TextFile::writeLines(folder.drawDataFolder() + QStringLiteral("/一居室房源编号.txt"), sampleHouses(300),
+                              &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+
+    Globals &g = globals();
+    g.DrawTitle = QStringLiteral("Velmora经济适用住房");
+    g.GroupName1 = QStringLiteral("一居室");
+    g.GroupName2 = QStringLiteral("二居室");
+    g.GroupName3 = QStringLiteral("三居室");
+    g.MenuChoice = 1;
+
+    SilentDialogs dialogs;
+    SeededRandomSource random(20240601);
+    const AppServices services{folder, &dialogs, &random};
+    bool ok = true;
+    {
+        Frmyh screen(services);
+        ok &= screen.load();
+        ok &= shoot(screen, out, QStringLiteral("draw"));
+    }
+    {
+        Frmyhfy screen(services);
+        ok &= screen.load();
+        ok &= shoot(screen, out, QStringLiteral("housedraw"));
+    }
+    return ok ? 0 : 1;
+}

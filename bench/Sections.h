@@ -9,5 +9,6 @@ namespace BenchSections {
 bool importLists(const QString &work);
 bool drawSession(const QString &work);
 bool drawScreenRolling(const QString &work);
+bool resultStore(const QString &work);
 
 } // namespace BenchSections

@@ -21,6 +21,7 @@ int main(int argc, char **argv)
     met = BenchSections::importLists(work.path()) && met;
     met = BenchSections::drawSession(work.path()) && met;
     met = BenchSections::drawScreenRolling(work.path()) && met;
+    met = BenchSections::resultStore(work.path()) && met;
     std::printf("\n%s\n", met ? "all goals met" : "SOME GOALS MISSED");
     return met ? 0 : 1;
 }

@@ -155,6 +155,26 @@ TEST(ImportLists, ApplicantSourceLinesBecomeRowsAndRecordsExactlyAsRead)
     EXPECT_EQ(lists.applicantCountText(), QStringLiteral("共4名"));
 }
 
+TEST(ImportLists, DisplayRowsPadTwoCharacterNamesAndFifteenDigitNumbers)
+{
+    struct Case
+    {
+        QString line;
+        QString row;
+    };
+    const Case cases[] = {
+        {QStringLiteral("王五=123456789012345678=东门"), QStringLiteral("王  五 123456789012345678 东门")},
+        {QStringLiteral("王=123456789012345=东门"), QStringLiteral("王 123456789012345    东门")},
+        {QStringLiteral("欧阳小明=12345678901234=东门"), QStringLiteral("欧阳小明 12345678901234 东门")},
+        // A rare character is one character however it is held in memory.
+        {QStringLiteral("𠀋华=1=东门"), QStringLiteral("𠀋  华 1 东门")},
+        {QStringLiteral("𠀋=1=东门"), QStringLiteral("𠀋 1 东门")},
+        {QStringLiteral("李𠀋=1=东门"), QStringLiteral("李  𠀋 1 东门")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DrawDataFiles::displayRow(c.line), c.row) << c.line.toStdString();
+}
+
 TEST(ImportLists, HouseSourceOfFiftyLinesWithTwoBlankGivesFortyEight)
 {
     TempAppFolder app;

@@ -379,6 +379,22 @@ TEST(StoreFailures, EveryStoreIsUnchangedWhenAnyStepFails)
              holder->exec(QStringLiteral("SELECT count(*) FROM \"中签结果表\""));
          },
          [&](TempAppFolder &) { holder.reset(); }, QStringLiteral("锁定")},
+        // The same where the old files cannot get a second name (no hard links):
+        // their bytes are kept instead and written back.
+        {"database read at commit, no hard links",
+         [&](TempAppFolder &app) {
+             for (const QString &file : {kWinnersFile, kApplicantsFile, kHousesFile})
+                 app.writeBytes(file + QStringLiteral(".bak/blocks-the-name"), "x");
+             holder.emplace(app.folder().databaseFile());
+             holder->exec(QStringLiteral("BEGIN"));
+             holder->exec(QStringLiteral("SELECT count(*) FROM \"中签结果表\""));
+         },
+         [&](TempAppFolder &app) {
+             holder.reset();
+             for (const QString &file : {kWinnersFile, kApplicantsFile, kHousesFile})
+                 QDir(app.path(file + QStringLiteral(".bak"))).removeRecursively();
+         },
+         QStringLiteral("锁定")},
         {"database read-only", [&](TempAppFolder &app) { makeReadOnly(app.folder().databaseFile()); },
          [&](TempAppFolder &app) { makeWritable(app.folder().databaseFile()); }, QStringLiteral("只读")},
         {"database corrupt",

@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <filesystem>
+#include <memory>
+#include <vector>
+
 namespace {
 
 QString nativePath(const QString &path)
@@ -28,14 +32,23 @@ QString notSavedButChanged(const QString &reason, const QString &restoreProblems
         .arg(restoreProblems, reason);
 }
 
-// One file a save replaces, with what it held before so it can be put back.
+// One file a save replaces: its new lines, and what it held before so it can be put back.
 struct PlannedFile
 {
     QString path;
-    QByteArray bytes;
+    QStringList lines;         // each written followed by CR LF
+    bool trimLines = false;    // list files hold their items without end spaces
+    bool extraLineEnd = false; // list files end with one more CR LF
     bool existed = false;
-    QByteArray oldBytes;
+    QString backup;                   // a second name of the old file, held until the save ends
+    QByteArray oldBytes;              // the old content, where the file system gives no second names
+    std::unique_ptr<QSaveFile> draft; // the new content, written in full but not yet in place
 };
+
+std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
 
 bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
 {
@@ -52,14 +65,85 @@ bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
     return true;
 }
 
+// Writes the lines into the draft a piece at a time, so a list of a million
+// lines needs neither a second copy as one text nor one as encoded bytes.
+bool writeDraft(PlannedFile *file, QString *error)
+{
+    file->draft = std::make_unique<QSaveFile>(file->path);
+    QSaveFile &draft = *file->draft;
+    if (!draft.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("无法写入文件“%1”：%2").arg(nativePath(file->path), draft.errorString());
+        return false;
+    }
+    constexpr qsizetype kPiece = 1 << 20;
+    QByteArray piece;
+    piece.reserve(kPiece + 4096);
+    const auto flush = [&] {
+        if (draft.write(piece) != piece.size()) {
+            *error = QStringLiteral("写入文件“%1”失败：%2").arg(nativePath(file->path), draft.errorString());
+            return false;
+        }
+        piece.resize(0);
+        return true;
+    };
+    for (const QString &line : std::as_const(file->lines)) {
+        TextFile::appendEncoded(&piece, file->trimLines ? TextFile::trimSpaces(QStringView(line)) : QStringView(line));
+        piece.append("\r\n", 2);
+        if (piece.size() >= kPiece && !flush())
+            return false;
+    }
+    if (file->extraLineEnd)
+        piece.append("\r\n", 2);
+    return flush();
+}
+
+// Keeps the old file to put back: a hard link costs nothing whatever the
+// file's size (replacing the file then only unlinks its old name); where links
+// are not supported the old bytes are read instead.
+bool keepOld(PlannedFile *file, QString *error)
+{
+    QFile old(file->path);
+    file->existed = old.exists();
+    if (!file->existed)
+        return true;
+    const QString backup = file->path + QStringLiteral(".bak");
+    std::error_code code;
+    std::filesystem::remove(fsPath(backup), code); // left by a save that was cut off
+    code.clear();
+    std::filesystem::create_hard_link(fsPath(file->path), fsPath(backup), code);
+    if (!code) {
+        file->backup = backup;
+        return true;
+    }
+    if (!old.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法读取文件“%1”：%2").arg(nativePath(file->path), old.errorString());
+        return false;
+    }
+    file->oldBytes = old.readAll();
+    if (old.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("读取文件“%1”时出错：%2").arg(nativePath(file->path), old.errorString());
+        return false;
+    }
+    return true;
+}
+
 // Puts back the files already replaced; says which could not be put back.
-QString restore(const QList<PlannedFile> &files, qsizetype written)
+QString restore(std::vector<PlannedFile> &files, qsizetype written)
 {
     QStringList problems;
     for (qsizetype i = 0; i < written; ++i) {
-        const PlannedFile &file = files.at(i);
+        PlannedFile &file = files[std::size_t(i)];
         QString error;
-        if (file.existed) {
+        if (!file.backup.isEmpty()) {
+            std::error_code code;
+            std::filesystem::rename(fsPath(file.backup), fsPath(file.path), code);
+            if (code)
+                problems.append(
+                    QStringLiteral("文件“%1”未能恢复原样（原内容在“%2”）：%3")
+                        .arg(nativePath(file.path), nativePath(file.backup), QString::fromStdString(code.message())));
+            else
+                file.backup.clear();
+        } else if (file.existed) {
             if (!replaceFile(file.path, file.oldBytes, &error))
                 problems.append(QStringLiteral("文件“%1”未能恢复原样：%2").arg(nativePath(file.path), error));
         } else if (!QFile::remove(file.path)) {
@@ -68,6 +152,19 @@ QString restore(const QList<PlannedFile> &files, qsizetype written)
     }
     return problems.join(QStringLiteral("；"));
 }
+
+// Removes the second names once the save has ended, whichever way it ended.
+struct BackupCleaner
+{
+    std::vector<PlannedFile> &files;
+    ~BackupCleaner()
+    {
+        for (const PlannedFile &file : files) {
+            if (!file.backup.isEmpty())
+                QFile::remove(file.backup);
+        }
+    }
+};
 
 } // namespace
 
@@ -90,22 +187,6 @@ QList<ResultRow> ResultStore::resultRows(const BatchRecord &batch, bool withHous
     return rows;
 }
 
-QString ResultStore::winnersText(const QStringList &existingLines, const QString &resultText)
-{
-    qsizetype length = resultText.size() + 2;
-    for (const QString &line : existingLines)
-        length += line.size() + 2;
-    QString text;
-    text.reserve(length);
-    for (const QString &line : existingLines) {
-        text += line;
-        text += QLatin1String("\r\n");
-    }
-    text += resultText;
-    text += QLatin1String("\r\n");
-    return text;
-}
-
 bool ResultStore::save(const BatchRecord &batch, QString *error) const
 {
     QString reason;
@@ -115,58 +196,53 @@ bool ResultStore::save(const BatchRecord &batch, QString *error) const
         return false;
     };
     // After some files were written: they are put back before reporting.
-    const auto failAndRestore = [&](const QString &why, const QList<PlannedFile> &files, qsizetype written) {
+    const auto failAndRestore = [&](const QString &why, std::vector<PlannedFile> &files, qsizetype written) {
         const QString problems = restore(files, written);
         if (error)
             *error = problems.isEmpty() ? notSaved(why) : notSavedButChanged(why, problems);
         return false;
     };
 
-    // 1. Every file's new content, before anything is written.
-    QList<PlannedFile> files;
+    // 1. What each file will hold.
+    std::vector<PlannedFile> files;
     {
         PlannedFile winners;
         winners.path = winnersFile(batch.currentGroupName);
-        QStringList existing;
         if (QFileInfo(winners.path).isFile()) {
             // The earlier batches, with blank lines and the spaces around lines dropped.
             const TextFile::ReadResult read = TextFile::readRecordLines(winners.path);
             if (!read.ok())
                 return fail(read.error);
-            existing = read.lines;
+            winners.lines = read.lines;
         }
-        winners.bytes = TextFile::encode(winnersText(existing, batch.resultText));
-        files.append(std::move(winners));
+        // ResultText holds the batch's rows joined by CR LF: they follow the old rows line by line.
+        winners.lines.append(batch.resultText);
+        files.push_back(std::move(winners));
     }
     const DrawDataFiles dataFiles(m_folder);
     const QString group = batch.baseGroupName();
-    const auto listBytes = [](const QStringList &items) {
-        QStringList trimmed;
-        trimmed.reserve(items.size());
-        for (const QString &item : items)
-            trimmed.append(TextFile::trimSpaces(item));
-        return TextFile::encode(TextFile::listText(trimmed));
+    const auto list = [](const QString &path, const QStringList &items) {
+        PlannedFile file;
+        file.path = path;
+        file.lines = items;
+        file.trimLines = true;
+        file.extraLineEnd = true;
+        return file;
     };
-    files.append(PlannedFile{dataFiles.applicantListPath(group), listBytes(batch.pool), false, {}});
+    files.push_back(list(dataFiles.applicantListPath(group), batch.pool));
     // An alternate draw pairs no houses, so it never touches the house list.
     const bool alternate = group != batch.currentGroupName;
     if (batch.rewriteHouseList && !alternate)
-        files.append(PlannedFile{dataFiles.houseListPath(group), listBytes(batch.housePool), false, {}});
+        files.push_back(list(dataFiles.houseListPath(group), batch.housePool));
 
-    // 2. Every target must be replaceable, and its present bytes are kept to put back.
+    // 2. Every target must be replaceable, and what it holds is kept to put back.
+    const BackupCleaner cleaner{files};
     for (PlannedFile &file : files) {
         const QString problem = TextFile::replaceProblem(file.path);
         if (!problem.isEmpty())
             return fail(QStringLiteral("无法写入文件“%1”：%2。").arg(nativePath(file.path), problem));
-        QFile old(file.path);
-        file.existed = old.exists();
-        if (file.existed) {
-            if (!old.open(QIODevice::ReadOnly))
-                return fail(QStringLiteral("无法读取文件“%1”：%2").arg(nativePath(file.path), old.errorString()));
-            file.oldBytes = old.readAll();
-            if (old.error() != QFileDevice::NoError)
-                return fail(QStringLiteral("读取文件“%1”时出错：%2").arg(nativePath(file.path), old.errorString()));
-        }
+        if (!keepOld(&file, &reason))
+            return fail(reason);
     }
 
     // 3. The rows go in under the database's write lock, but are committed only after the files.
@@ -176,17 +252,26 @@ bool ResultStore::save(const BatchRecord &batch, QString *error) const
     if (!transaction->appendRows(ResultDatabase::Table::Results, resultRows(batch, false), &reason))
         return fail(reason);
 
-    // 4. The files, each replaced atomically; a failure puts the earlier ones back.
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        if (!replaceFile(files.at(i).path, files.at(i).bytes, &reason)) {
+    // 4. Every file's new content in full beside the file; nothing is in place yet.
+    for (PlannedFile &file : files) {
+        if (!writeDraft(&file, &reason))
+            return fail(reason);
+    }
+
+    // 5. The files put in place, each atomically; a failure puts the earlier ones back.
+    for (qsizetype i = 0; i < qsizetype(files.size()); ++i) {
+        QSaveFile &draft = *files.at(std::size_t(i)).draft;
+        if (!draft.commit()) {
+            reason = QStringLiteral("写入文件“%1”失败：%2")
+                         .arg(nativePath(files.at(std::size_t(i)).path), draft.errorString());
             transaction->rollback();
             return failAndRestore(reason, files, i);
         }
     }
 
-    // 5. The rows. When they cannot be committed, the files go back to how they were.
+    // 6. The rows. When they cannot be committed, the files go back to how they were.
     if (!transaction->commit(&reason))
-        return failAndRestore(reason, files, files.size());
+        return failAndRestore(reason, files, qsizetype(files.size()));
     return true;
 }
 

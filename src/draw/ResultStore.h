@@ -33,8 +33,6 @@ public:
     // The rows a batch adds to a result table: 序号 = NumberText, 内容 = ResultLine,
     // 类别 = CurrentGroupName, and 房屋 when withHouse.
     static QList<ResultRow> resultRows(const BatchRecord &batch, bool withHouse);
-    // The winners file after appending resultText to its existing record lines.
-    static QString winnersText(const QStringList &existingLines, const QString &resultText);
 
     // How long the database may be waited for when another program holds it.
     void setBusyTimeout(int milliseconds) { m_database.setBusyTimeout(milliseconds); }

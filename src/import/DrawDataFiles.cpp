@@ -49,8 +49,13 @@ QString DrawDataFiles::displayRow(const QString &line)
 {
     const Applicant person = applicant(TextFile::trimSpaces(line));
     QString name = person.name;
-    if (name.size() == 2)
-        name = name.at(0) + QStringLiteral("  ") + name.at(1);
+    // Characters, not UTF-16 units: a rare name character takes two units.
+    const QList<uint> characters = name.toUcs4();
+    if (characters.size() == 2) {
+        const char32_t first = characters.at(0);
+        const char32_t last = characters.at(1);
+        name = QString::fromUcs4(&first, 1) + QStringLiteral("  ") + QString::fromUcs4(&last, 1);
+    }
     QString id = person.idNumber;
     if (id.size() == 15)
         id += QStringLiteral("   ");

@@ -1,5 +1,7 @@
 #include "TextFile.h"
 
+#include "Gb18030Encoder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -268,8 +270,14 @@ QString TextFile::trimSpaces(const QString &text)
     return trimmed.toString();
 }
 
+void TextFile::appendEncoded(QByteArray *out, QStringView text)
+{
+    Gb18030Encoder::append(out, text);
+}
+
 QByteArray TextFile::encode(const QString &text)
 {
-    QStringEncoder encoder(kGb18030, QStringEncoder::Flag::Stateless);
-    return encoder(text);
+    QByteArray bytes;
+    appendEncoded(&bytes, text);
+    return bytes;
 }

@@ -40,6 +40,8 @@ public:
     static QStringView trimSpaces(QStringView text);
 
     static QByteArray encode(const QString &text);
+    // Appends text encoded as GB18030 to out, without an intermediate copy of the whole text.
+    static void appendEncoded(QByteArray *out, QStringView text);
     // Splits decoded text into lines by the rules above.
     static QStringList splitLines(QStringView text);
     // Checks that path can be replaced: the folder exists and neither it nor an existing file is read-only.

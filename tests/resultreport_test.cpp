@@ -5,6 +5,7 @@
 #include "TextLayout.h"
 
 #include <QFile>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -222,6 +223,33 @@ TEST_F(ReportTest, ContentColumnsLineUpUnderTheHeads)
         const Word *number = findWord(words, QStringLiteral("1"));
         ASSERT_TRUE(numberHead && number);
         EXPECT_NEAR((number->xMin + number->xMax) / 2, (numberHead->xMin + numberHead->xMax) / 2, 2 * digit);
+    }
+}
+
+// The printer keeps margins of its own; the sheet still stands where the
+// design puts it on the paper, as it does in the PDF file.
+TEST_F(ReportTest, PrinterWithMarginsPutsTheSheetInTheSamePlace)
+{
+    const ResultReport::Sheet sheet = sampleSheet(Kind::DataReport1, 30);
+    const QList<Word> file = pdfWords(writePdf(sheet));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(app.path(QStringLiteral("printer.pdf")));
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 10, 25),
+                                      QPageLayout::Millimeter));
+    ASSERT_TRUE(ResultReport::paint(sheet, &printer, &error)) << error.toStdString();
+    const QList<Word> printed = pdfWords(app.path(QStringLiteral("printer.pdf")));
+
+    for (const QString &text :
+         {QStringLiteral("王小明"), QStringLiteral("排序号"), squeezed(QStringLiteral("其他人员签字："))}) {
+        for (int page : {0, 1}) {
+            const Word *a = findWord(file, text, page);
+            const Word *b = findWord(printed, text, page);
+            ASSERT_TRUE(a && b) << text.toStdString() << " page " << page;
+            EXPECT_NEAR(a->xMin, b->xMin, 0.5) << text.toStdString();
+            EXPECT_NEAR(a->yMin, b->yMin, 0.5) << text.toStdString();
+        }
     }
 }
 

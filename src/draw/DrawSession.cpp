@@ -52,8 +52,12 @@ ListRead readList(const QString &path, const QString &what)
         return read;
     }
     read.lines = DrawDataFiles::readLines(path);
-    if (!read.lines.ok())
-        read.error = read.lines.error + QStringLiteral("无法打开摇号界面。");
+    if (!read.lines.ok()) {
+        read.error = read.lines.error;
+        if (!read.error.endsWith(u'。'))
+            read.error += u'。';
+        read.error += QStringLiteral("无法打开摇号界面。");
+    }
     return read;
 }
 

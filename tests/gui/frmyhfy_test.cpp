@@ -173,42 +173,59 @@ TEST(Frmyhfy, AlternateDrawHasNoHouses)
 }
 
 // Save rewrites both lists from the pools; print stores each winner's house.
+// Two batches of two pair all four houses, so the unusual house numbers are
+// surely among them.
 TEST(Frmyhfy, SaveAndPrintCarryTheHouses)
 {
     Fixture f;
     f.writeApplicants(QStringLiteral("一居室"), applicantLines(6));
     // A house number keeps its inner spaces and any "=" it holds.
-    f.writeHouses(QStringLiteral("一居室"),
-                  {QStringLiteral("3-201"), QStringLiteral("A 101"), QStringLiteral("1=2"), QStringLiteral("3-204")});
+    const QStringList houses = {QStringLiteral("3-201"), QStringLiteral("A 101"), QStringLiteral("1=2"),
+                                QStringLiteral("3-204")};
+    f.writeHouses(QStringLiteral("一居室"), houses);
     f.open(1);
     f.applyPanel(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2"));
-    f.drawBatch();
-    f.click(0);
-    EXPECT_TRUE(f.dialogs.shown.isEmpty()) << f.dialogs.lastText().toStdString();
-    EXPECT_EQ(f.app.readBytes(houseFile(QStringLiteral("一居室"))),
-              TextFile::encode(crlfList(f.session().housePool())));
-    EXPECT_EQ(f.session().housePool().size(), 2);
-    EXPECT_EQ(f.app.readBytes(applicantFile(QStringLiteral("一居室"))), TextFile::encode(crlfList(f.session().pool())));
-    const QString winners = f.app.readText(winnersFile(QStringLiteral("一居室")));
-    EXPECT_EQ(winners, f.session().resultText() + QStringLiteral("\r\n"));
-    const QList<ResultRow> saved = rowsOf(f.app, ResultDatabase::Table::Results);
-    ASSERT_EQ(saved.size(), 2);
-    for (const ResultRow &row : saved)
-        EXPECT_EQ(row.house, QString());
+    QStringList printedHouses;
+    QString winnersText;
+    for (int batch = 1; batch <= 2; ++batch) {
+        f.drawBatch();
+        f.click(0);
+        EXPECT_TRUE(f.dialogs.shown.isEmpty()) << f.dialogs.lastText().toStdString();
+        // The house list holds what is left, each line with CR LF, then one more CR LF.
+        EXPECT_EQ(f.session().housePool().size(), 4 - 2 * batch);
+        EXPECT_EQ(f.app.readBytes(houseFile(QStringLiteral("一居室"))),
+                  TextFile::encode(crlfList(f.session().housePool())));
+        EXPECT_EQ(f.app.readBytes(applicantFile(QStringLiteral("一居室"))),
+                  TextFile::encode(crlfList(f.session().pool())));
+        winnersText += f.session().resultText() + QStringLiteral("\r\n");
+        EXPECT_EQ(f.app.readText(winnersFile(QStringLiteral("一居室"))), winnersText);
+        const QList<ResultRow> saved = rowsOf(f.app, ResultDatabase::Table::Results);
+        ASSERT_EQ(saved.size(), 2 * batch);
+        for (const ResultRow &row : saved)
+            EXPECT_EQ(row.house, QString()) << "中签结果表 holds no house";
 
-    f.click(1);
-    const QList<ResultRow> printed = rowsOf(f.app, ResultDatabase::Table::Printed);
-    ASSERT_EQ(printed.size(), 2);
-    for (int i = 0; i < 2; ++i) {
-        const DrawSession::Winner &winner = f.session().winners().at(i);
-        EXPECT_EQ(printed[i].number, TextLayout::NumberText(i + 1));
-        EXPECT_EQ(printed[i].content, TextLayout::ResultLine(winner.recordLine));
-        EXPECT_EQ(printed[i].house, winner.house);
-        EXPECT_EQ(printed[i].category, QStringLiteral("一居室"));
-        EXPECT_TRUE(winners.contains(winner.house)) << winner.house.toStdString();
-    }
-    if (f.screen->preview())
+        f.click(1);
+        const QList<ResultRow> printed = rowsOf(f.app, ResultDatabase::Table::Printed);
+        ASSERT_EQ(printed.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const DrawSession::Winner &winner = f.session().winners().at(i);
+            EXPECT_EQ(printed[i].number, TextLayout::NumberText(2 * batch - 1 + i));
+            EXPECT_EQ(printed[i].content, TextLayout::ResultLine(winner.recordLine));
+            EXPECT_EQ(printed[i].house, winner.house);
+            EXPECT_EQ(printed[i].category, QStringLiteral("一居室"));
+            EXPECT_TRUE(f.resultBox()->lines().at(i).endsWith(winner.house)) << winner.house.toStdString();
+            printedHouses.append(printed[i].house);
+        }
+        ASSERT_TRUE(f.screen->preview());
+        EXPECT_EQ(f.screen->preview()->objectName(), QStringLiteral("DataReport2"));
         f.screen->preview()->close();
+        f.click(8);
+    }
+    printedHouses.sort();
+    QStringList expected = houses;
+    expected.sort();
+    EXPECT_EQ(printedHouses, expected);
+    EXPECT_EQ(f.app.readBytes(houseFile(QStringLiteral("一居室"))), QByteArray("\r\n"));
 }
 
 TEST(Frmyhfy, ABatchThatTakesEveryHouseLeavesAnEmptyHouseList)

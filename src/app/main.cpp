@@ -13,6 +13,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("公开摇号"));
+    // A Chinese program for a Chinese audience: dates on the sheets and Qt's own
+    // buttons read the same whatever language the machine is set to.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QTranslator translator;
     if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -303,7 +303,8 @@ QString ResultReport::Sheet::printTimeText() const
 
 QString ResultReport::generalDateTime(const QDateTime &time)
 {
-    const QLocale locale = QLocale::system();
+    // The default locale: the program sets it to Chinese, whatever the machine is set to.
+    const QLocale locale;
     return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
            locale.toString(time.time(), withoutTimeZone(locale.timeFormat(QLocale::LongFormat)));
 }

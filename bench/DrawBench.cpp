@@ -3,6 +3,8 @@
 
 #include "Sections.h"
 
+#include "BenchClock.h"
+
 #include "AppFolder.h"
 #include "DrawSession.h"
 #include "Globals.h"
@@ -17,7 +19,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
-#include <time.h>
 #include <random>
 
 namespace {
@@ -27,45 +28,6 @@ constexpr int kRepeats = 3; // the best of three runs, so a busy machine disturb
 
 const QString kGroup = QStringLiteral("一居室");
 
-// Time taken by a piece of work: the thread's CPU time (what the work costs,
-// whatever else runs on this shared machine) and the wall-clock time (what a user waits).
-struct Timing
-{
-    double cpuMs = 0;
-    double wallMs = 0;
-};
-
-double clockMs(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-class Stopwatch
-{
-public:
-    Stopwatch() : m_cpuStart(clockMs(CLOCK_THREAD_CPUTIME_ID)), m_wallStart(clockMs(CLOCK_MONOTONIC)) {}
-    Timing elapsed() const
-    {
-        return {clockMs(CLOCK_THREAD_CPUTIME_ID) - m_cpuStart, clockMs(CLOCK_MONOTONIC) - m_wallStart};
-    }
-
-private:
-    double m_cpuStart;
-    double m_wallStart;
-};
-
-// The faster of two timings by CPU time, for the best of several runs.
-Timing fasterOf(const Timing &a, const Timing &b)
-{
-    return a.cpuMs <= b.cpuMs ? a : b;
-}
-
-QString number(double value)
-{
-    return QString::number(value, 'f', value < 10 ? 3 : 1);
-}
 
 // Prints one figure; with a limit, whether it is met (lower is better).
 bool report(const QString &label, const QString &figure, double value = 0, double limit = 0,
@@ -83,7 +45,7 @@ bool report(const QString &label, const QString &figure, double value = 0, doubl
 
 bool reportTiming(const QString &label, const Timing &timing, double limitMs = 0, const QString &target = QString())
 {
-    return report(label, QStringLiteral("%1 ms CPU (%2 ms wall)").arg(number(timing.cpuMs), number(timing.wallMs)),
+    return report(label, QStringLiteral("%1 ms CPU (%2 ms wall)").arg(benchNumber(timing.cpuMs), benchNumber(timing.wallMs)),
                   timing.cpuMs, limitMs, target);
 }
 
@@ -228,9 +190,9 @@ bool BenchSections::drawSession(const QString &work)
         }
     }
     report(QStringLiteral("applicant list file"),
-           QStringLiteral("%1 MB GB18030").arg(number(double(QFileInfo(applicantPath).size()) / 1e6)));
+           QStringLiteral("%1 MB GB18030").arg(benchNumber(double(QFileInfo(applicantPath).size()) / 1e6)));
     report(QStringLiteral("house list file"),
-           QStringLiteral("%1 MB GB18030").arg(number(double(QFileInfo(housePath).size()) / 1e6)));
+           QStringLiteral("%1 MB GB18030").arg(benchNumber(double(QFileInfo(housePath).size()) / 1e6)));
 
     // The generated lists are gone; give their memory back so the peak below is the draw's own.
     malloc_trim(0);
@@ -240,7 +202,7 @@ bool BenchSections::drawSession(const QString &work)
     // (a) The baseline, then (b) the session's load of the same two files; the best of three each.
     Timing baseline{1e300, 1e300};
     for (int i = 0; i < kRepeats; ++i)
-        baseline = fasterOf(baseline, readAndDecode({applicantPath, housePath}));
+        baseline = fasterByCpu(baseline, readAndDecode({applicantPath, housePath}));
 
     SystemRandomSource random;
     Globals settings;
@@ -259,7 +221,7 @@ bool BenchSections::drawSession(const QString &work)
             std::fprintf(stderr, "load failed: %s\n", qPrintable(outcome.message));
             return false;
         }
-        load = fasterOf(load, timing);
+        load = fasterByCpu(load, timing);
     }
     if (session->poolSize() != kLines || session->housePoolSize() != kLines) {
         std::fprintf(stderr, "the lists did not load whole\n");
@@ -269,7 +231,7 @@ bool BenchSections::drawSession(const QString &work)
     reportTiming(QStringLiteral("(b) DrawSession load of both files"), load);
     met = report(QStringLiteral("    load / baseline"),
                  QStringLiteral("%1x CPU (%2x wall)")
-                     .arg(number(load.cpuMs / baseline.cpuMs), number(load.wallMs / baseline.wallMs)),
+                     .arg(benchNumber(load.cpuMs / baseline.cpuMs), benchNumber(load.wallMs / baseline.wallMs)),
                  load.cpuMs / baseline.cpuMs, 2.0, QStringLiteral("at most 2x")) &&
           met;
 
@@ -333,7 +295,7 @@ bool BenchSections::drawSession(const QString &work)
     // (e) Everything above: the baseline, three loads, the batches, the ticks and the record.
     const double peak = peakMemoryMiB();
     met = report(QStringLiteral("(e) peak memory"),
-                 QStringLiteral("%1 MiB (%2 MiB before the section's work)").arg(number(peak), number(memoryBefore)),
+                 QStringLiteral("%1 MiB (%2 MiB before the section's work)").arg(benchNumber(peak), benchNumber(memoryBefore)),
                  peak, 400, QStringLiteral("under 400 MiB")) &&
           met;
     return met;

@@ -4,6 +4,8 @@
 
 #include "Sections.h"
 
+#include "BenchClock.h"
+
 #include "AppFolder.h"
 #include "BatchRecord.h"
 #include "ResultReport.h"
@@ -17,7 +19,6 @@
 #include <QSaveFile>
 
 #include <cstdio>
-#include <time.h>
 
 namespace {
 
@@ -25,43 +26,6 @@ constexpr int kPool = 1000000;
 constexpr int kBatch = 18;
 constexpr int kRepeats = 3; // the best of three runs, so a busy machine disturbs the figures less
 
-struct Timing
-{
-    double cpuMs = 0;
-    double wallMs = 0;
-};
-
-double clockMs(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-class Stopwatch
-{
-public:
-    Stopwatch() : m_cpuStart(clockMs(CLOCK_THREAD_CPUTIME_ID)), m_wallStart(clockMs(CLOCK_MONOTONIC)) {}
-    Timing elapsed() const
-    {
-        return {clockMs(CLOCK_THREAD_CPUTIME_ID) - m_cpuStart, clockMs(CLOCK_MONOTONIC) - m_wallStart};
-    }
-
-private:
-    double m_cpuStart;
-    double m_wallStart;
-};
-
-// The best of several runs by wall time: saving is mostly waiting for the disk.
-Timing fasterOf(const Timing &a, const Timing &b)
-{
-    return a.wallMs <= b.wallMs ? a : b;
-}
-
-QString number(double value)
-{
-    return QString::number(value, 'f', value < 10 ? 3 : 1);
-}
 
 void print(const QString &line)
 {
@@ -71,7 +35,7 @@ void print(const QString &line)
 
 QString timingText(const Timing &timing)
 {
-    return QStringLiteral("%1 ms wall (%2 ms CPU)").arg(number(timing.wallMs), number(timing.cpuMs));
+    return QStringLiteral("%1 ms wall (%2 ms CPU)").arg(benchNumber(timing.wallMs), benchNumber(timing.cpuMs));
 }
 
 // About 45 bytes a line, as real lists are.
@@ -148,7 +112,7 @@ bool saveSection(const QString &work)
             print(error);
             return false;
         }
-        save = run == 0 ? watch.elapsed() : fasterOf(save, watch.elapsed());
+        save = run == 0 ? watch.elapsed() : fasterByWall(save, watch.elapsed());
     }
 
     // (a) The same bytes the save wrote, already encoded, in one file replaced once.
@@ -163,7 +127,7 @@ bool saveSection(const QString &work)
             print(QStringLiteral("baseline: ") + file.errorString());
             return false;
         }
-        written = run == 0 ? watch.elapsed() : fasterOf(written, watch.elapsed());
+        written = run == 0 ? watch.elapsed() : fasterByWall(written, watch.elapsed());
     }
 
     // (b) The same lists encoded as the save encodes them, into one file replaced once:
@@ -194,7 +158,7 @@ bool saveSection(const QString &work)
             print(QStringLiteral("baseline: ") + file.errorString());
             return false;
         }
-        encoded = run == 0 ? watch.elapsed() : fasterOf(encoded, watch.elapsed());
+        encoded = run == 0 ? watch.elapsed() : fasterByWall(encoded, watch.elapsed());
     }
     QFile::remove(baselineFile);
 
@@ -204,12 +168,12 @@ bool saveSection(const QString &work)
               .arg(kBatch)
               .arg(timingText(save)));
     print(QStringLiteral("  (a) baseline, the same %1 MB already encoded, one QSaveFile: %2")
-              .arg(number(double(bytes.size()) / 1e6), timingText(written)));
+              .arg(benchNumber(double(bytes.size()) / 1e6), timingText(written)));
     print(QStringLiteral("  (b) baseline, the same lists encoded and written with one QSaveFile: %1")
               .arg(timingText(encoded)));
     print(QStringLiteral("  save / (a): %1x   [target at most 2x, wall time: %2]")
-              .arg(number(ratio), met ? QStringLiteral("met") : QStringLiteral("MISSED")));
-    print(QStringLiteral("  save / (b): %1x").arg(number(save.wallMs / encoded.wallMs)));
+              .arg(benchNumber(ratio), met ? QStringLiteral("met") : QStringLiteral("MISSED")));
+    print(QStringLiteral("  save / (b): %1x").arg(benchNumber(save.wallMs / encoded.wallMs)));
     return met;
 }
 
@@ -233,11 +197,11 @@ void sheetSection(const QString &work)
             print(error);
             return;
         }
-        best = run == 0 ? watch.elapsed() : fasterOf(best, watch.elapsed());
+        best = run == 0 ? watch.elapsed() : fasterByWall(best, watch.elapsed());
     }
     print(QStringLiteral("  result sheet of 1,000 rows (%1 pages, %2 KB) to PDF: %3")
               .arg(ResultReport::pageCount(sheet, ResultReport::a4Portrait()))
-              .arg(number(double(QFileInfo(path).size()) / 1e3), timingText(best)));
+              .arg(benchNumber(double(QFileInfo(path).size()) / 1e3), timingText(best)));
 }
 
 } // namespace

@@ -67,31 +67,6 @@ QString TextLayout::NumberText(int number)
     return u' ' + QString::number(number);
 }
 
-TextLayout::Pieces TextLayout::RecordPieces(const QString &recordLine)
-{
-    Pieces pieces;
-    const QStringView line = TextFile::trimSpaces(QStringView(recordLine));
-    // Only the first three pieces are used; a fourth (a remark) is ignored.
-    qsizetype start = 0;
-    int index = 0;
-    while (index < 3) {
-        const qsizetype separator = line.indexOf(u'=', start);
-        const QStringView piece = separator < 0 ? line.sliced(start) : line.sliced(start, separator - start);
-        if (index == 0)
-            pieces.name = piece.toString();
-        else if (index == 1)
-            pieces.idNumber = piece.toString();
-        else
-            pieces.community = piece.toString();
-        ++index;
-        if (separator < 0)
-            break;
-        start = separator + 1;
-    }
-    pieces.complete = index == 3;
-    return pieces;
-}
-
 QString TextLayout::DrawRow(int number, const QString &recordLine)
 {
     const Pieces pieces = RecordPieces(recordLine);
@@ -124,15 +99,6 @@ QString TextLayout::WinnerRowWithoutHouse(int number, const QString &recordLine)
 QString TextLayout::Title(const QString &titlePrefix, int batchNumber)
 {
     return titlePrefix + QString::number(batchNumber) + QStringLiteral("组摇号");
-}
-
-QString TextLayout::DisplayRow(const QString &recordLine)
-{
-    const Pieces pieces = RecordPieces(recordLine);
-    QString id = pieces.idNumber;
-    if (characterCount(id) == 15)
-        id += QStringLiteral("   ");
-    return SpaceOutName(pieces.name) + u' ' + id + u' ' + pieces.community;
 }
 
 QString TextLayout::DrawHeading()

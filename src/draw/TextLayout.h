@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DrawDataFiles.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -20,14 +22,8 @@ public:
     static QString NumberText(int number);
 
     // Pieces 1 to 3 of an applicant record line (trimmed, split at "="); missing pieces are empty.
-    struct Pieces
-    {
-        QString name;
-        QString idNumber;
-        QString community;
-        bool complete = true; // false when the line has fewer than three pieces
-    };
-    static Pieces RecordPieces(const QString &recordLine);
+    using Pieces = DrawDataFiles::Applicant;
+    static Pieces RecordPieces(const QString &recordLine) { return DrawDataFiles::applicant(recordLine); }
 
     // The applicant draw's row: number, name, ID number and community in fixed columns, trimmed.
     static QString DrawRow(int number, const QString &recordLine);
@@ -40,8 +36,6 @@ public:
 
     // The draw screen title: TitlePrefix, the batch number and "组摇号".
     static QString Title(const QString &titlePrefix, int batchNumber);
-    // The row the import screens show for an applicant record line.
-    static QString DisplayRow(const QString &recordLine);
 
     // The column heads above the rows of the two draw screens.
     static QString DrawHeading();

@@ -37,17 +37,26 @@ QStringList DrawDataFiles::splitApplicantLine(const QString &line)
 DrawDataFiles::Applicant DrawDataFiles::applicant(const QString &line)
 {
     Applicant result;
-    const QStringList pieces = splitApplicantLine(line);
-    result.name = pieces.value(0);
-    result.idNumber = pieces.value(1);
-    result.community = pieces.value(2);
-    result.complete = pieces.size() >= 3;
+    const QStringView trimmed = TextFile::trimSpaces(QStringView(line));
+    // Only the first three pieces are used; a fourth (a remark) is ignored.
+    QString *const targets[] = {&result.name, &result.idNumber, &result.community};
+    qsizetype start = 0;
+    int index = 0;
+    while (index < 3) {
+        const qsizetype separator = trimmed.indexOf(u'=', start);
+        *targets[index] = (separator < 0 ? trimmed.sliced(start) : trimmed.sliced(start, separator - start)).toString();
+        ++index;
+        if (separator < 0)
+            break;
+        start = separator + 1;
+    }
+    result.complete = index == 3;
     return result;
 }
 
 QString DrawDataFiles::displayRow(const QString &line)
 {
-    const Applicant person = applicant(TextFile::trimSpaces(line));
+    const Applicant person = applicant(line);
     QString name = person.name;
     // Characters, not UTF-16 units: a rare name character takes two units.
     const QList<uint> characters = name.toUcs4();

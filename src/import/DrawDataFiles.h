@@ -24,7 +24,7 @@ public:
 
     // The pieces of an applicant record line at "="; pieces 1 to 3 are name, ID number, community.
     static QStringList splitApplicantLine(const QString &line);
-    // The record's pieces 1 to 3, missing ones empty.
+    // The record's pieces 1 to 3 (the line trimmed of spaces first), missing ones empty.
     struct Applicant
     {
         QString name;

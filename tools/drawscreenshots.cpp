@@ -10,6 +10,7 @@
 #include "RandomSource.h"
 #include "TextFile.h"
 
+#include <QLocale>
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -123,6 +124,7 @@ bool shoot(Frmyh &screen, const QString &out, const QString &prefix)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); // as the program does
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
     QDir().mkpath(out);
     QTemporaryDir dir;

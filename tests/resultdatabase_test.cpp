@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "RawConnection.h"
 #include "ResultDatabase.h"
 #include "TempAppFolder.h"
 
@@ -21,44 +22,6 @@ inline void PrintTo(const ResultRow &row, std::ostream *out)
 }
 
 namespace {
-
-// A second, independent connection to the file, as another program would hold it.
-class RawConnection
-{
-public:
-    explicit RawConnection(const QString &file) : m_name(QStringLiteral("test-raw-%1").arg(++s_counter))
-    {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db->setDatabaseName(file);
-        m_db->open();
-    }
-    ~RawConnection()
-    {
-        m_db->close();
-        m_db.reset();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    bool exec(const QString &sql)
-    {
-        QSqlQuery query(*m_db);
-        return query.exec(sql);
-    }
-    QStringList column(const QString &sql)
-    {
-        QStringList values;
-        QSqlQuery query(*m_db);
-        if (query.exec(sql)) {
-            while (query.next())
-                values.append(query.value(0).toString());
-        }
-        return values;
-    }
-
-private:
-    static inline int s_counter = 0;
-    QString m_name;
-    std::optional<QSqlDatabase> m_db;
-};
 
 QList<ResultRow> sampleRows()
 {

@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "RawConnection.h"
 #include "ResultStore.h"
 #include "TempAppFolder.h"
 #include "TextFile.h"
@@ -84,33 +85,6 @@ QByteArray crlfLines(const QStringList &lines)
         bytes += TextFile::encode(line) + "\r\n";
     return bytes;
 }
-
-class RawConnection
-{
-public:
-    explicit RawConnection(const QString &file) : m_name(QStringLiteral("test-raw-%1").arg(++s_counter))
-    {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db->setDatabaseName(file);
-        m_db->open();
-    }
-    ~RawConnection()
-    {
-        m_db->close();
-        m_db.reset();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    bool exec(const QString &sql)
-    {
-        QSqlQuery query(*m_db);
-        return query.exec(sql);
-    }
-
-private:
-    static inline int s_counter = 0;
-    QString m_name;
-    std::optional<QSqlDatabase> m_db;
-};
 
 struct StoreTest : ::testing::Test
 {

@@ -1,3 +1,4 @@
+#include "EveryCharacter.h"
 #include "Gb18030Decoder.h"
 #include "TextFile.h"
 
@@ -44,14 +45,7 @@ void expectSame(const QByteArray &bytes, const char *what)
 
 TEST(Gb18030Decoder, MatchesTheCodecForEveryCharacter)
 {
-    // Every character the encoder can write, BMP and beyond, in one text.
-    QString all;
-    for (char32_t c = 0; c < 0x10000; ++c) {
-        if (!QChar::isSurrogate(c))
-            all.append(QChar(char16_t(c)));
-    }
-    for (char32_t c : {0x10000u, 0x20000u, 0x2A6D6u, 0x30000u, 0x10FFFFu})
-        all.append(QString::fromUcs4(&c, 1));
+    const QString all = everyCharacter();
     const QByteArray bytes = TextFile::encode(all);
     const Decoded decoded = fast(bytes);
     ASSERT_TRUE(decoded.ok);

@@ -1,3 +1,4 @@
+#include "EveryCharacter.h"
 #include "Gb18030Encoder.h"
 #include "TextFile.h"
 
@@ -23,14 +24,7 @@ QByteArray fast(const QString &text, const QByteArray &before = QByteArray())
 
 TEST(Gb18030Encoder, MatchesTheCodecForEveryCharacter)
 {
-    QString all;
-    for (char32_t c = 0; c < 0x10000; ++c) {
-        if (!QChar::isSurrogate(c))
-            all.append(QChar(char16_t(c)));
-    }
-    // Characters beyond the BMP, as rare name characters are.
-    for (char32_t c : {0x10000u, 0x20000u, 0x2A6D6u, 0x30000u, 0x10FFFFu})
-        all.append(QString::fromUcs4(&c, 1));
+    const QString all = everyCharacter();
     EXPECT_EQ(fast(all), codec(all));
     EXPECT_EQ(fast(all, "x\r\n"), "x\r\n" + codec(all)) << "appends after what the buffer holds";
 }

@@ -28,7 +28,6 @@ constexpr int kRepeats = 3; // the best of three runs, so a busy machine disturb
 
 const QString kGroup = QStringLiteral("一居室");
 
-
 // Prints one figure; with a limit, whether it is met (lower is better).
 bool report(const QString &label, const QString &figure, double value = 0, double limit = 0,
             const QString &target = QString())
@@ -45,7 +44,8 @@ bool report(const QString &label, const QString &figure, double value = 0, doubl
 
 bool reportTiming(const QString &label, const Timing &timing, double limitMs = 0, const QString &target = QString())
 {
-    return report(label, QStringLiteral("%1 ms CPU (%2 ms wall)").arg(benchNumber(timing.cpuMs), benchNumber(timing.wallMs)),
+    return report(label,
+                  QStringLiteral("%1 ms CPU (%2 ms wall)").arg(benchNumber(timing.cpuMs), benchNumber(timing.wallMs)),
                   timing.cpuMs, limitMs, target);
 }
 
@@ -254,14 +254,14 @@ bool BenchSections::drawSession(const QString &work)
         return false;
     session->revealDraw();
     Stopwatch nextWatch;
-    session->XZYH();
+    session->prepareNextBatch();
     const Timing nextBatch = nextWatch.elapsed();
     if (!batch(10000, &batch10000))
         return false;
     reportTiming(QStringLiteral("(c) batch of 18 winners"), batch18);
     met = reportTiming(QStringLiteral("(c) batch of 10,000 winners"), batch10000, 50, QStringLiteral("under 50 ms")) &&
           met;
-    reportTiming(QStringLiteral("    next batch (XZYH) after the batch of 18"), nextBatch);
+    reportTiming(QStringLiteral("    next batch (prepareNextBatch) after the batch of 18"), nextBatch);
 
     // (d) Rolling ticks: 14 random rows each, from the rolling pools.
     const int ticks = 1000;
@@ -295,7 +295,8 @@ bool BenchSections::drawSession(const QString &work)
     // (e) Everything above: the baseline, three loads, the batches, the ticks and the record.
     const double peak = peakMemoryMiB();
     met = report(QStringLiteral("(e) peak memory"),
-                 QStringLiteral("%1 MiB (%2 MiB before the section's work)").arg(benchNumber(peak), benchNumber(memoryBefore)),
+                 QStringLiteral("%1 MiB (%2 MiB before the section's work)")
+                     .arg(benchNumber(peak), benchNumber(memoryBefore)),
                  peak, 400, QStringLiteral("under 400 MiB")) &&
           met;
     return met;

@@ -6,8 +6,8 @@
 
 #include "AppFolder.h"
 #include "Dialogs.h"
-#include "Frmyh.h"
-#include "Frmyhfy.h"
+#include "DrawScreen.h"
+#include "HouseDrawScreen.h"
 #include "Globals.h"
 #include "RandomSource.h"
 #include "RowBox.h"
@@ -74,7 +74,7 @@ struct TickTimes
     double worst = 0;
 };
 
-TickTimes timeTicks(Frmyh &screen, bool paint)
+TickTimes timeTicks(DrawScreen &screen, bool paint)
 {
     auto *box = screen.findChild<RowBox *>(QStringLiteral("RichTextBox1"));
     std::vector<double> times;
@@ -91,7 +91,7 @@ TickTimes timeTicks(Frmyh &screen, bool paint)
     return {times[times.size() / 2], times.back()};
 }
 
-bool measure(Frmyh &screen, const char *what)
+bool measure(DrawScreen &screen, const char *what)
 {
     globals().MenuChoice = 1;
     QElapsedTimer clock;
@@ -142,11 +142,11 @@ bool drawScreenRolling(const QString &work)
     const AppServices services{folder, &dialogs, &random};
     bool met = true;
     {
-        Frmyh screen(services);
+        DrawScreen screen(services);
         met = measure(screen, "applicant draw") && met;
     }
     {
-        Frmyhfy screen(services);
+        HouseDrawScreen screen(services);
         met = measure(screen, "house draw") && met;
     }
     return met;

@@ -26,7 +26,6 @@ constexpr int kPool = 1000000;
 constexpr int kBatch = 18;
 constexpr int kRepeats = 3; // the best of three runs, so a busy machine disturbs the figures less
 
-
 void print(const QString &line)
 {
     std::printf("%s\n", line.toUtf8().constData());

@@ -4,8 +4,8 @@
 // Run it under a display server (xvfb-run -s "-screen 0 1920x1080x24") so the
 // screens render as they do on a projector.
 #include "Dialogs.h"
-#include "Frmyh.h"
-#include "Frmyhfy.h"
+#include "DrawScreen.h"
+#include "HouseDrawScreen.h"
 #include "Globals.h"
 #include "RandomSource.h"
 #include "TextFile.h"
@@ -88,7 +88,7 @@ bool save(QWidget *screen, const QString &path)
     return ok;
 }
 
-bool shoot(Frmyh &screen, const QString &out, const QString &prefix)
+bool shoot(DrawScreen &screen, const QString &out, const QString &prefix)
 {
     bool ok = true;
     // Without a window manager a full-screen request may not resize the window.
@@ -152,12 +152,12 @@ int main(int argc, char *argv[])
     const AppServices services{folder, &dialogs, &random};
     bool ok = true;
     {
-        Frmyh screen(services);
+        DrawScreen screen(services);
         ok &= screen.load();
         ok &= shoot(screen, out, QStringLiteral("draw"));
     }
     {
-        Frmyhfy screen(services);
+        HouseDrawScreen screen(services);
         ok &= screen.load();
         ok &= shoot(screen, out, QStringLiteral("housedraw"));
     }

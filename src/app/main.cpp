@@ -1,5 +1,5 @@
 #include "Dialogs.h"
-#include "Frmqd.h"
+#include "MainWindow.h"
 #include "RandomSource.h"
 #include "Startup.h"
 #include "Twips.h"
@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
     WidgetDialogs dialogs;
     SystemRandomSource random;
     const AppServices services{AppFolder::ofExecutable(), &dialogs, &random};
-    std::unique_ptr<Frmqd> window = Startup::openMainWindow(services);
+    std::unique_ptr<MainWindow> window = Startup::openMainWindow(services);
     if (!window)
         return 1;
     window->showFullScreen();

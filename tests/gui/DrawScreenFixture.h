@@ -5,7 +5,7 @@
 // draw menu command leaves behind.
 
 #include "DrawSession.h"
-#include "Frmyh.h"
+#include "DrawScreen.h"
 #include "Globals.h"
 #include "IntervalTimer.h"
 #include "QtPrinters.h"

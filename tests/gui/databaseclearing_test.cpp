@@ -1,5 +1,5 @@
-#include "DatabaseClearing.h"
-#include "Frmqd.h"
+#include "MenuCommands.h"
+#include "MainWindow.h"
 #include "Globals.h"
 #include "IntervalTimer.h"
 #include "ResultDatabase.h"
@@ -22,14 +22,20 @@ namespace {
 
 using Table = ResultDatabase::Table;
 
-const QStringList kDrawData = {QStringLiteral("数据库/摇号数据/一居室申购名单.txt"), QStringLiteral("数据库/摇号数据/一居室房源编号.txt"),
-                               QStringLiteral("数据库/摇号数据/二居室申购名单.txt"), QStringLiteral("数据库/摇号数据/说明")};
-const QStringList kWinners = {QStringLiteral("数据库/中签数据/一居室中签名单.txt"), QStringLiteral("数据库/中签数据/一居室候补中签名单.txt"),
+const QStringList kDrawData = {
+    QStringLiteral("数据库/摇号数据/一居室申购名单.txt"), QStringLiteral("数据库/摇号数据/一居室房源编号.txt"),
+    QStringLiteral("数据库/摇号数据/二居室申购名单.txt"), QStringLiteral("数据库/摇号数据/说明")};
+const QStringList kWinners = {QStringLiteral("数据库/中签数据/一居室中签名单.txt"),
+                              QStringLiteral("数据库/中签数据/一居室候补中签名单.txt"),
                               QStringLiteral("数据库/中签数据/.隐藏")};
 // What clearing must leave exactly as it was.
-const QStringList kKept = {QStringLiteral("Parameter.ini"), QStringLiteral("LOOG/1.jpg"), QStringLiteral("LOOG/2.jpg"),
-                           QStringLiteral("LOOG/3.jpg"), QStringLiteral("数据库/摇号数据/旧/保留.txt"),
-                           QStringLiteral("数据库/中签数据/归档/2023中签名单.txt"), QStringLiteral("数据库/备注.txt")};
+const QStringList kKept = {QStringLiteral("Parameter.ini"),
+                           QStringLiteral("LOOG/1.jpg"),
+                           QStringLiteral("LOOG/2.jpg"),
+                           QStringLiteral("LOOG/3.jpg"),
+                           QStringLiteral("数据库/摇号数据/旧/保留.txt"),
+                           QStringLiteral("数据库/中签数据/归档/2023中签名单.txt"),
+                           QStringLiteral("数据库/备注.txt")};
 
 QList<ResultRow> rows(const QString &category, bool withHouse)
 {
@@ -66,8 +72,10 @@ struct ClearingFixture
                 app.writeText(file, file + QStringLiteral("\r\n"));
         }
         QString error;
-        EXPECT_TRUE(database().appendRows(Table::Results, rows(QStringLiteral("一居室"), false), &error)) << error.toStdString();
-        EXPECT_TRUE(database().appendRows(Table::Printed, rows(QStringLiteral("一居室"), true), &error)) << error.toStdString();
+        EXPECT_TRUE(database().appendRows(Table::Results, rows(QStringLiteral("一居室"), false), &error))
+            << error.toStdString();
+        EXPECT_TRUE(database().appendRows(Table::Printed, rows(QStringLiteral("一居室"), true), &error))
+            << error.toStdString();
         services = AppServices{app.folder(), &dialogs, nullptr};
         main = Startup::openMainWindow(services);
         EXPECT_TRUE(main);
@@ -109,7 +117,7 @@ struct ClearingFixture
     TempAppFolder app;
     ScriptedDialogs dialogs;
     AppServices services;
-    std::unique_ptr<Frmqd> main;
+    std::unique_ptr<MainWindow> main;
     QMap<QString, QByteArray> kept;
 };
 
@@ -164,18 +172,20 @@ TEST(DatabaseClearing, FailureStopsThereIsReportedAndEarlierStepsStayDone)
          [](ClearingFixture &f) { QDir(f.app.path(QStringLiteral("数据库/中签数据"))).removeRecursively(); }, Winners,
          QStringLiteral("中签数据")},
         {"read-only database file",
-         [](ClearingFixture &f) { QFile::setPermissions(f.app.folder().databaseFile(), QFileDevice::ReadOwner); }, Printed,
-         QStringLiteral("data.db")},
+         [](ClearingFixture &f) { QFile::setPermissions(f.app.folder().databaseFile(), QFileDevice::ReadOwner); },
+         Printed, QStringLiteral("data.db")},
         {"result table missing",
-         [](ClearingFixture &f) { execRaw(f.app.folder().databaseFile(), QStringLiteral("DROP TABLE \"中签结果表\"")); }, Results,
-         QStringLiteral("中签结果表")},
+         [](ClearingFixture &f) {
+             execRaw(f.app.folder().databaseFile(), QStringLiteral("DROP TABLE \"中签结果表\""));
+         },
+         Results, QStringLiteral("中签结果表")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ClearingFixture fixture;
         ASSERT_TRUE(fixture.main);
         c.breakIt(fixture);
-        EXPECT_FALSE(DatabaseClearing::run(*fixture.main));
+        EXPECT_FALSE(fixture.main->commands()->clearDatabase());
 
         ASSERT_EQ(fixture.dialogs.shown.size(), 1);
         const QString message = fixture.dialogs.lastText();

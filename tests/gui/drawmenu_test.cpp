@@ -1,7 +1,7 @@
 #include "DrawScreenFixture.h"
 
-#include "Frmqd.h"
-#include "Frmyhfy.h"
+#include "MainWindow.h"
+#include "HouseDrawScreen.h"
 #include "MenuCommands.h"
 #include "Startup.h"
 
@@ -28,10 +28,10 @@ struct MenuFixture
         EXPECT_TRUE(dialogs.shown.isEmpty());
     }
     void choose(const QString &item) const { window->menuItem(item)->trigger(); }
-    QList<Frmyh *> screens() const
+    QList<DrawScreen *> screens() const
     {
-        QList<Frmyh *> open;
-        for (Frmyh *screen : window->findChildren<Frmyh *>()) {
+        QList<DrawScreen *> open;
+        for (DrawScreen *screen : window->findChildren<DrawScreen *>()) {
             if (screen->isVisible())
                 open.append(screen);
         }
@@ -42,7 +42,7 @@ struct MenuFixture
     ScriptedDialogs dialogs;
     SeededRandomSource random{7};
     AppServices services;
-    std::unique_ptr<Frmqd> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 struct Case
@@ -88,7 +88,7 @@ TEST(DrawMenu, CommandsOpenTheScreenOrAskForTheImport)
 
         f.choose(QString::fromLatin1(c.item));
         EXPECT_EQ(globals().MenuChoice, c.menuChoice) << c.item;
-        const QList<Frmyh *> open = f.screens();
+        const QList<DrawScreen *> open = f.screens();
         if (QByteArray(c.opens).isEmpty()) {
             EXPECT_TRUE(open.isEmpty()) << c.item;
             ASSERT_EQ(f.dialogs.shown.size(), 1) << c.item;
@@ -99,7 +99,7 @@ TEST(DrawMenu, CommandsOpenTheScreenOrAskForTheImport)
         } else {
             ASSERT_EQ(open.size(), 1) << c.item;
             EXPECT_EQ(open[0]->objectName(), QString::fromLatin1(c.opens)) << c.item;
-            EXPECT_EQ(qobject_cast<Frmyhfy *>(open[0]) != nullptr, QByteArray(c.opens) == "Frmyhfy");
+            EXPECT_EQ(qobject_cast<HouseDrawScreen *>(open[0]) != nullptr, QByteArray(c.opens) == "Frmyhfy");
             EXPECT_TRUE(open[0]->isFullScreen());
             EXPECT_FALSE(open[0]->isModal());
             EXPECT_FALSE(f.window->timer1()->isTicking()) << "the draw screen stops the picture show";
@@ -117,7 +117,7 @@ TEST(DrawMenu, AnOpenScreenIsOnlyBroughtToTheFront)
     f.app.writeText(applicantFile(QStringLiteral("二居室")), crlfList(applicantLines(10)));
     f.choose(QStringLiteral("SJSYH"));
     ASSERT_EQ(f.screens().size(), 1);
-    Frmyh *screen = f.screens().first();
+    DrawScreen *screen = f.screens().first();
     QTest::keyClick(screen->findChild<QWidget *>(QStringLiteral("Text2")), Qt::Key_CapsLock);
     ASSERT_EQ(screen->session().drawState(), DrawSession::Rolling);
 

@@ -1,9 +1,9 @@
 #include "DrawDataFiles.h"
-#include "Frmsjdr.h"
+#include "ApplicantAndHouseSourcePicker.h"
 #include "ImportLists.h"
 #include "ScriptedDialogs.h"
 #include "TempAppFolder.h"
-#include "frmsjl.h"
+#include "ApplicantSourcePicker.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -41,10 +41,10 @@ template <typename Picker> QList<bool> enabledStates(const Picker &picker, int c
     return states;
 }
 
-TEST(Frmsjl, LooksAsDesigned)
+TEST(ApplicantSourcePicker, LooksAsDesigned)
 {
     PickerFixture f;
-    frmsjl picker(f.lists, f.dialogs);
+    ApplicantSourcePicker picker(f.lists, f.dialogs);
     EXPECT_EQ(picker.objectName(), QStringLiteral("frmsjl"));
     EXPECT_EQ(picker.windowTitle(), QStringLiteral("Taluvosoft 开发"));
     EXPECT_TRUE(picker.isModal());
@@ -72,11 +72,11 @@ TEST(Frmsjl, LooksAsDesigned)
     }
 }
 
-TEST(Frmsjl, BrowseThenConfirmAppendsTheFileAndCloses)
+TEST(ApplicantSourcePicker, BrowseThenConfirmAppendsTheFileAndCloses)
 {
     PickerFixture f;
-    frmsjl picker(f.lists, f.dialogs);
-    QSignalSpy appended(&picker, &frmsjl::applicantsAppended);
+    ApplicantSourcePicker picker(f.lists, f.dialogs);
+    QSignalSpy appended(&picker, &ApplicantSourcePicker::applicantsAppended);
     picker.show();
 
     // A cancelled dialog changes nothing; confirming an empty box reads nothing.
@@ -105,11 +105,11 @@ TEST(Frmsjl, BrowseThenConfirmAppendsTheFileAndCloses)
     EXPECT_EQ(f.lists.houseCount(), 0);
 }
 
-TEST(Frmsjl, RefusedFileIsExplainedAndThePickerStaysOpen)
+TEST(ApplicantSourcePicker, RefusedFileIsExplainedAndThePickerStaysOpen)
 {
     PickerFixture f;
-    frmsjl picker(f.lists, f.dialogs);
-    QSignalSpy appended(&picker, &frmsjl::applicantsAppended);
+    ApplicantSourcePicker picker(f.lists, f.dialogs);
+    QSignalSpy appended(&picker, &ApplicantSourcePicker::applicantsAppended);
     picker.show();
     for (const char *name : {"bad.txt", "missing.txt"}) {
         f.dialogs.clear();
@@ -129,7 +129,7 @@ TEST(Frmsjl, RefusedFileIsExplainedAndThePickerStaysOpen)
     EXPECT_EQ(f.lists.applicantCount(), 0);
 }
 
-// One operator action on Frmsjdr and the picker's state after it.
+// One operator action on ApplicantAndHouseSourcePicker and the picker's state after it.
 struct SjdrStep
 {
     const char *what;
@@ -142,7 +142,7 @@ struct SjdrStep
     bool open = true;
 };
 
-TEST(Frmsjdr, LeadsFromApplicantFilesToTheHouseFile)
+TEST(ApplicantAndHouseSourcePicker, LeadsFromApplicantFilesToTheHouseFile)
 {
     const SjdrStep steps[] = {
         {"confirm with empty box", 1, nullptr, false, {true, false, false, false}, 0, 0},
@@ -158,9 +158,9 @@ TEST(Frmsjdr, LeadsFromApplicantFilesToTheHouseFile)
         {"confirm houses ends the picker", 3, nullptr, false, {true, false, true, false}, 3, 2, false},
     };
     PickerFixture f;
-    Frmsjdr picker(f.lists, f.dialogs);
-    QSignalSpy applicantsAppended(&picker, &Frmsjdr::applicantsAppended);
-    QSignalSpy housesAppended(&picker, &Frmsjdr::housesAppended);
+    ApplicantAndHouseSourcePicker picker(f.lists, f.dialogs);
+    QSignalSpy applicantsAppended(&picker, &ApplicantAndHouseSourcePicker::applicantsAppended);
+    QSignalSpy housesAppended(&picker, &ApplicantAndHouseSourcePicker::housesAppended);
     picker.show();
     EXPECT_EQ(enabledStates(picker, 4), (QList<bool>{true, false, false, false}));
     for (const SjdrStep &step : steps) {
@@ -181,10 +181,10 @@ TEST(Frmsjdr, LeadsFromApplicantFilesToTheHouseFile)
     EXPECT_EQ(f.lists.applicantLines().last(), QStringLiteral("赵六=3=南湖"));
 }
 
-TEST(Frmsjdr, LooksAsDesignedAndClicksReachTheHandlers)
+TEST(ApplicantAndHouseSourcePicker, LooksAsDesignedAndClicksReachTheHandlers)
 {
     PickerFixture f;
-    Frmsjdr picker(f.lists, f.dialogs);
+    ApplicantAndHouseSourcePicker picker(f.lists, f.dialogs);
     EXPECT_EQ(picker.objectName(), QStringLiteral("Frmsjdr"));
     EXPECT_EQ(picker.windowTitle(), QStringLiteral("Taluvo摇号系统-----Taluvosoft开发"));
     EXPECT_EQ(picker.size(), QSize(698, 270));
@@ -217,11 +217,11 @@ TEST(Frmsjdr, LooksAsDesignedAndClicksReachTheHandlers)
     EXPECT_FALSE(picker.isVisible());
 }
 
-TEST(Frmsjdr, RefusedFilesKeepThePickerWhereItWas)
+TEST(ApplicantAndHouseSourcePicker, RefusedFilesKeepThePickerWhereItWas)
 {
     PickerFixture f;
     f.app.writeBytes(QStringLiteral("badhouses.txt"), QByteArray("A101\r\n\xFF\xFE\r\n"));
-    Frmsjdr picker(f.lists, f.dialogs);
+    ApplicantAndHouseSourcePicker picker(f.lists, f.dialogs);
     picker.show();
 
     f.dialogs.fileAnswers = {f.path("bad.txt")};

@@ -1,15 +1,15 @@
 #include "DrawDataFiles.h"
-#include "Frmmd.h"
-#include "Frmqd.h"
-#include "Frmsjdr.h"
-#include "Frmyhmd.h"
+#include "ApplicantImportScreen.h"
+#include "MainWindow.h"
+#include "ApplicantAndHouseSourcePicker.h"
+#include "HouseImportScreen.h"
 #include "Globals.h"
 #include "MenuCommands.h"
 #include "RandomSource.h"
 #include "ScriptedDialogs.h"
 #include "TempAppFolder.h"
 #include "TextFile.h"
-#include "frmsjl.h"
+#include "ApplicantSourcePicker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,10 +93,10 @@ QList<bool> buttonsVisible(const ImportScreen &screen)
             screen.command1(2)->isVisibleTo(&screen)};
 }
 
-TEST(Frmmd, LooksAsDesigned)
+TEST(ApplicantImportScreen, LooksAsDesigned)
 {
     ScreenFixture f(2);
-    Frmmd screen(f.services);
+    ApplicantImportScreen screen(f.services);
     screen.load();
     EXPECT_EQ(screen.objectName(), QStringLiteral("Frmmd"));
     EXPECT_EQ(screen.windowTitle(), QStringLiteral("Taluvosoft"));
@@ -145,7 +145,7 @@ TEST(Frmmd, LooksAsDesigned)
     EXPECT_EQ(buttonsVisible(screen), (QList<bool>{true, true, true}));
 }
 
-TEST(Frmmd, ReadBackAsksWhetherToAddAndNoHidesTheButtons)
+TEST(ApplicantImportScreen, ReadBackAsksWhetherToAddAndNoHidesTheButtons)
 {
     for (const bool yes : {true, false}) {
         ScreenFixture f;
@@ -154,7 +154,7 @@ TEST(Frmmd, ReadBackAsksWhetherToAddAndNoHidesTheButtons)
         const QByteArray before = f.app.readBytes(kApplicants1);
         f.dialogs.questionAnswers = {yes};
         {
-            Frmmd screen(f.services);
+            ApplicantImportScreen screen(f.services);
             screen.load();
             ASSERT_EQ(f.dialogs.shown.size(), 1);
             EXPECT_EQ(f.dialogs.shown[0].kind, QStringLiteral("question"));
@@ -172,11 +172,11 @@ TEST(Frmmd, ReadBackAsksWhetherToAddAndNoHidesTheButtons)
     }
 }
 
-TEST(Frmmd, UnreadableStoredListIsReportedAndProtected)
+TEST(ApplicantImportScreen, UnreadableStoredListIsReportedAndProtected)
 {
     ScreenFixture f;
     f.app.writeBytes(kApplicants1, QByteArray("a=1=b\r\n\x80\r\n"));
-    Frmmd screen(f.services);
+    ApplicantImportScreen screen(f.services);
     screen.load();
     ASSERT_EQ(f.dialogs.shown.size(), 1);
     EXPECT_EQ(f.dialogs.shown[0].kind, QStringLiteral("message"));
@@ -184,7 +184,7 @@ TEST(Frmmd, UnreadableStoredListIsReportedAndProtected)
     EXPECT_EQ(buttonsVisible(screen), (QList<bool>{false, false, false}));
 }
 
-TEST(Frmmd, ImportShuffleAndStoreThroughTheButtons)
+TEST(ApplicantImportScreen, ImportShuffleAndStoreThroughTheButtons)
 {
     ScreenFixture f;
     const QStringList stored = applicantLines(120, QStringLiteral("旧"));
@@ -194,16 +194,16 @@ TEST(Frmmd, ImportShuffleAndStoreThroughTheButtons)
     f.app.writeText(QStringLiteral("source.txt"), crlf(incoming));
     f.dialogs.questionAnswers = {true};
 
-    Frmmd screen(f.services);
+    ApplicantImportScreen screen(f.services);
     screen.load();
     screen.show();
 
-    // "导入数据" opens frmsjl modally over the screen.
+    // "导入数据" opens ApplicantSourcePicker modally over the screen.
     QString pickerName;
     QString pickerTitle;
     f.dialogs.fileAnswers = {f.path(QStringLiteral("source.txt"))};
     onNextModal([&](QWidget *modal) {
-        auto *picker = qobject_cast<frmsjl *>(modal);
+        auto *picker = qobject_cast<ApplicantSourcePicker *>(modal);
         ASSERT_TRUE(picker);
         pickerName = picker->objectName();
         pickerTitle = picker->label1()->text();
@@ -245,7 +245,7 @@ TEST(Frmmd, ImportShuffleAndStoreThroughTheButtons)
     EXPECT_EQ(f.app.readText(kApplicants1), crlf(screen.lists().applicantLines()) + QStringLiteral("\r\n"));
 }
 
-TEST(Frmmd, StoreThatCannotCompleteKeepsTheScreenOpen)
+TEST(ApplicantImportScreen, StoreThatCannotCompleteKeepsTheScreenOpen)
 {
     struct Case
     {
@@ -261,7 +261,7 @@ TEST(Frmmd, StoreThatCannotCompleteKeepsTheScreenOpen)
     for (const Case &c : cases) {
         ScreenFixture f;
         f.app.writeText(QStringLiteral("source.txt"), QStringLiteral("李明=1=东门\r\n"));
-        Frmmd screen(f.services);
+        ApplicantImportScreen screen(f.services);
         screen.load();
         screen.show();
         if (c.importRows) {
@@ -280,11 +280,11 @@ TEST(Frmmd, StoreThatCannotCompleteKeepsTheScreenOpen)
     }
 }
 
-TEST(Frmmd, ClosingWithoutStoringWritesNothingAndEscapeDoesNotClose)
+TEST(ApplicantImportScreen, ClosingWithoutStoringWritesNothingAndEscapeDoesNotClose)
 {
     ScreenFixture f;
     f.app.writeText(QStringLiteral("source.txt"), QStringLiteral("李明=1=东门\r\n"));
-    Frmmd screen(f.services);
+    ApplicantImportScreen screen(f.services);
     screen.load();
     screen.show();
     ASSERT_TRUE(screen.lists().appendApplicantFile(f.path(QStringLiteral("source.txt"))).ok());
@@ -295,10 +295,10 @@ TEST(Frmmd, ClosingWithoutStoringWritesNothingAndEscapeDoesNotClose)
     EXPECT_FALSE(QFile::exists(f.path(kApplicants1)));
 }
 
-TEST(Frmyhmd, LooksAsDesigned)
+TEST(HouseImportScreen, LooksAsDesigned)
 {
     ScreenFixture f(3, 1);
-    Frmyhmd screen(f.services);
+    HouseImportScreen screen(f.services);
     screen.load();
     EXPECT_EQ(screen.objectName(), QStringLiteral("Frmyhmd"));
     EXPECT_EQ(screen.windowTitle(), QStringLiteral("Taluvosoft"));
@@ -323,12 +323,12 @@ TEST(Frmyhmd, LooksAsDesigned)
     EXPECT_TRUE(f.dialogs.shown.isEmpty());
 }
 
-TEST(Frmyhmd, OnlyAHouseListStoredStillAsks)
+TEST(HouseImportScreen, OnlyAHouseListStoredStillAsks)
 {
     ScreenFixture f(1, 1);
     f.app.writeText(kHouses1, QStringLiteral("  A栋101  \r\n\r\nA栋102\r\n"));
     f.dialogs.questionAnswers = {false};
-    Frmyhmd screen(f.services);
+    HouseImportScreen screen(f.services);
     screen.load();
     ASSERT_EQ(f.dialogs.shown.size(), 1);
     EXPECT_EQ(f.dialogs.shown[0].text, QStringLiteral("数据库中已有一居室组摇号数据，是否要追加新的数据？"));
@@ -339,21 +339,21 @@ TEST(Frmyhmd, OnlyAHouseListStoredStillAsks)
     EXPECT_EQ(buttonsVisible(screen), (QList<bool>{false, false, false}));
 }
 
-TEST(Frmyhmd, ImportsBothListsShufflesEachAndStoresBothFiles)
+TEST(HouseImportScreen, ImportsBothListsShufflesEachAndStoresBothFiles)
 {
     ScreenFixture f(1, 1);
     const QStringList applicants = applicantLines(200, QStringLiteral("申"));
     const QStringList houses = houseLines(180);
     f.app.writeText(QStringLiteral("a.txt"), crlf(applicants));
     f.app.writeText(QStringLiteral("h.txt"), crlf(houses));
-    Frmyhmd screen(f.services);
+    HouseImportScreen screen(f.services);
     screen.load();
     screen.show();
 
     f.dialogs.fileAnswers = {f.path(QStringLiteral("a.txt")), f.path(QStringLiteral("h.txt"))};
     QString pickerName;
     onNextModal([&](QWidget *modal) {
-        auto *picker = qobject_cast<Frmsjdr *>(modal);
+        auto *picker = qobject_cast<ApplicantAndHouseSourcePicker *>(modal);
         ASSERT_TRUE(picker);
         pickerName = picker->objectName();
         for (int i = 0; i < 4; ++i)
@@ -381,13 +381,13 @@ TEST(Frmyhmd, ImportsBothListsShufflesEachAndStoresBothFiles)
     EXPECT_EQ(f.app.readText(kHouses1), crlf(screen.lists().houseLines()) + QStringLiteral("\r\n"));
 }
 
-TEST(Frmyhmd, ApplicantsWithoutHousesStoreAnEmptyHouseList)
+TEST(HouseImportScreen, ApplicantsWithoutHousesStoreAnEmptyHouseList)
 {
     ScreenFixture f(1, 1);
     f.app.writeText(kHouses1, QStringLiteral("旧房\r\n"));
     f.app.writeText(QStringLiteral("a.txt"), QStringLiteral("李明=1=东门\r\n"));
     f.dialogs.questionAnswers = {true};
-    Frmyhmd screen(f.services);
+    HouseImportScreen screen(f.services);
     screen.load();
     screen.show();
     ASSERT_EQ(screen.lists().houseCount(), 1);
@@ -398,7 +398,7 @@ TEST(Frmyhmd, ApplicantsWithoutHousesStoreAnEmptyHouseList)
 
     ScreenFixture g(1, 1);
     g.app.writeText(QStringLiteral("a.txt"), QStringLiteral("李明=1=东门\r\n"));
-    Frmyhmd fresh(g.services);
+    HouseImportScreen fresh(g.services);
     fresh.load();
     fresh.show();
     ASSERT_TRUE(fresh.lists().appendApplicantFile(g.path(QStringLiteral("a.txt"))).ok());
@@ -430,7 +430,7 @@ TEST(ImportMenu, OpensTheImportScreenOfTheDrawForm)
         // Existing data does not keep the screen from opening; it asks first.
         f.app.writeText(QStringLiteral("数据库/摇号数据/二居室申购名单.txt"), QStringLiteral("李明=1=东门\r\n"));
         f.dialogs.questionAnswers = {true};
-        Frmqd window(f.services);
+        MainWindow window(f.services);
         QString opened;
         QString title;
         bool modal = false;

@@ -1,0 +1,776 @@
+#include "DrawScreen.h"
+
+#include "CaptionLabel.h"
+#include "Dialogs.h"
+#include "DrawDataFiles.h"
+#include "DrawSession.h"
+#include "Globals.h"
+#include "IntervalTimer.h"
+#include "ResultReport.h"
+#include "ResultStore.h"
+#include "RowBox.h"
+#include "TextLayout.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QPageLayout>
+#include <QPageSize>
+
+#include <algorithm>
+
+namespace {
+
+// The design, in twips of a 1024 x 768 screen.
+constexpr int kDesignWidth = 15360;
+constexpr int kTopBandHeight = 2280;
+// Eleven full rows fit between the home of the result box and the band.
+constexpr int kButtonBandTop = 10040;
+constexpr int kResultLeft = 885;
+constexpr int kResultWidth = 14280;
+constexpr int kRowPitch = 700;
+constexpr int kHeadingTop = 1545;
+constexpr int kHeadingHeight = 615;
+constexpr int kCounterTop = 960;
+constexpr int kCounterHeight = 435;
+constexpr int kRollInterval = 20;
+constexpr int kScrollStart = 300;
+constexpr int kScrollStep = 50;
+
+const QColor kBlue(0, 0, 255);
+
+QString buttonCaption(int index)
+{
+    static const char16_t *const captions[] = {u"保存结果", u"打 印", u"显示结果", u"滚 动",    u"停 止",
+                                               u"加 速",    u"减 速", u"参 数",    u"下组摇号", u"退 出"};
+    return QString::fromUtf16(captions[index]);
+}
+
+QString indexedName(const char *name, int index)
+{
+    return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(index);
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+DrawScreen::DrawScreen(const AppServices &services, QWidget *parent) : DrawScreen(services, false, parent) {}
+
+DrawScreen::DrawScreen(const AppServices &services, bool houses, QWidget *parent)
+    : QWidget(parent),
+      m_services(services),
+      m_houses(houses),
+      m_session(std::make_unique<DrawSession>(*services.random, houses ? DrawSession::Form::ApplicantsAndHouses
+                                                                       : DrawSession::Form::Applicants))
+{
+    setObjectName(houses ? QStringLiteral("Frmyhfy") : QStringLiteral("Frmyh"));
+    setWindowFlag(Qt::Window);
+    setWindowTitle(QStringLiteral("摇号"));
+    QPalette background = palette();
+    background.setColor(QPalette::Window, kBlue);
+    setPalette(background);
+    setAutoFillBackground(true);
+    build();
+    // Key preview: the screen sees every key before the control that has the focus.
+    qApp->installEventFilter(this);
+}
+
+DrawScreen::~DrawScreen()
+{
+    qApp->removeEventFilter(this);
+}
+
+void DrawScreen::build()
+{
+    buildTopBand();
+
+    m_text2 = new QLineEdit(this);
+    m_text2->setObjectName(QStringLiteral("Text2"));
+    m_text2->setFrame(false);
+
+    m_richTextBox1 = new RowBox(this);
+    m_richTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
+    m_richTextBox1->setText(QStringLiteral(" "));
+
+    buildButtonBand();
+    buildParametersPanel();
+
+    m_timer1 = new IntervalTimer(this, 0);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer2 = new IntervalTimer(this, 0);
+    m_timer2->setObjectName(QStringLiteral("Timer2"));
+    connect(m_timer1, &IntervalTimer::ticked, this, &DrawScreen::RollTick);
+    connect(m_timer2, &IntervalTimer::ticked, this, &DrawScreen::ScrollTick);
+
+    // The focus box hides behind the top band; the rows slide under both bands.
+    m_text2->lower();
+    m_frame1->raise();
+    m_frame2->raise();
+    m_frame3->raise();
+    placeControls();
+}
+
+void DrawScreen::buildTopBand()
+{
+    m_frame1 = new QFrame(this);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    m_frame1->setAutoFillBackground(true);
+    QPalette band = m_frame1->palette();
+    band.setColor(QPalette::Window, kBlue);
+    m_frame1->setPalette(band);
+
+    m_label1 = new QLabel(QStringLiteral("第  组摇号"), m_frame1);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setAlignment(Qt::AlignCenter);
+    setTextColor(m_label1, Qt::white);
+
+    m_text1 = new RowBox(m_frame1);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setText(m_houses ? TextLayout::HouseDrawHeading() : TextLayout::DrawHeading());
+
+    auto caption = [this](const QString &name, const QString &text) {
+        auto *label = new CaptionLabel(text, m_frame1);
+        label->setObjectName(name);
+        setTextColor(label, Qt::white);
+        return label;
+    };
+    auto number = [this](const QString &name) {
+        auto *label = new QLabel(QStringLiteral("9999"), m_frame1);
+        label->setObjectName(name);
+        label->setAlignment(Qt::AlignCenter);
+        setTextColor(label, Qt::white);
+        return label;
+    };
+    m_poolCaption = caption(QStringLiteral("Label2_0"), QStringLiteral("本组参选数量      户"));
+    m_drawnCaption = caption(QStringLiteral("Label2_2"), QStringLiteral("本组摇出      户"));
+    m_label3 = number(QStringLiteral("Label3"));
+    m_label4 = number(QStringLiteral("Label4"));
+    if (m_houses) {
+        m_houseCaption = caption(QStringLiteral("Label2_6"), QStringLiteral("本组房源      套"));
+        m_label5 = number(QStringLiteral("Label5"));
+    }
+}
+
+void DrawScreen::buildButtonBand()
+{
+    m_frame2 = new QFrame(this);
+    m_frame2->setObjectName(QStringLiteral("Frame2"));
+    m_frame2->setAutoFillBackground(true);
+    QPalette band = m_frame2->palette();
+    band.setColor(QPalette::Window, kBlue.darker(130));
+    m_frame2->setPalette(band);
+
+    for (int i = 0; i < 10; ++i) {
+        auto *button = new QPushButton(buttonCaption(i), m_frame2);
+        button->setObjectName(indexedName("Command3", i));
+        button->setEnabled(i == 7 || i == 9);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QPushButton::clicked, this, [this, i] { Command3Click(i); });
+        m_command3[i] = button;
+    }
+    m_frame2->setStyleSheet(QStringLiteral(
+        "QPushButton { color: #0a1f6b; background: #f4f6ff; border: 2px solid #c9d2ff; border-radius: 6px; }"
+        "QPushButton:hover { background: #ffffff; }"
+        "QPushButton:pressed { background: #dfe5ff; }"
+        "QPushButton:disabled { color: #7f8bc0; background: #2a3bb8; border-color: #3a4bd0; }"));
+}
+
+void DrawScreen::buildParametersPanel()
+{
+    m_frame3 = new QGroupBox(QStringLiteral("参数设置"), this);
+    m_frame3->setObjectName(QStringLiteral("Frame3"));
+    m_frame3->setAutoFillBackground(true);
+    m_frame3->setStyleSheet(QStringLiteral(
+        "QGroupBox#Frame3 { background: #eef1ff; border: 3px solid #ffffff; border-radius: 8px; }"
+        "QGroupBox#Frame3::title { subcontrol-origin: padding; subcontrol-position: top center; padding: 6px 0px;"
+        " color: #0a1f6b; }"
+        "QLabel { color: #0a1f6b; }"
+        "QLineEdit { color: #000000; background: #ffffff; border: 1px solid #7f8bc0; padding: 0px 4px; }"
+        "QPushButton { color: #0a1f6b; background: #ffffff; border: 2px solid #7f8bc0; border-radius: 6px; }"
+        "QPushButton:pressed { background: #dfe5ff; }"));
+
+    const QString captions[] = {QStringLiteral("本组组号是"), QStringLiteral("本组开始序号"),
+                                QStringLiteral("本组摇出数量")};
+    const int captionIndex[] = {5, 3, 4};
+    const QString designTexts[] = {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("18")};
+    for (int i = 0; i < 3; ++i) {
+        m_panelCaptions[i] = new QLabel(captions[i], m_frame3);
+        m_panelCaptions[i]->setObjectName(indexedName("Label2", captionIndex[i]));
+        m_text4[i] = new QLineEdit(designTexts[i], m_frame3);
+        m_text4[i]->setObjectName(indexedName("Text4", i));
+    }
+    m_panelNote = new QLabel(QStringLiteral("注：设置“开始序号”应是本      组的开始序号减1."), m_frame3);
+    m_panelNote->setObjectName(QStringLiteral("Label2_1"));
+    m_panelNote->setWordWrap(true);
+
+    m_command1 = new QPushButton(QStringLiteral("确 定"), m_frame3);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    connect(m_command1, &QPushButton::clicked, this, &DrawScreen::Command1Click);
+    m_command2 = new QPushButton(QStringLiteral("退 出"), m_frame3);
+    m_command2->setObjectName(QStringLiteral("Command2"));
+    connect(m_command2, &QPushButton::clicked, this, &DrawScreen::Command2Click);
+    m_frame3->hide();
+}
+
+// Every control is placed from its design twips through the uniform scale, so
+// the picture is the same on any screen, only larger.
+void DrawScreen::placeControls()
+{
+    m_scale = Twips::Scale(size());
+    const Twips::Scale &s = m_scale;
+
+    m_frame1->setGeometry(0, 0, width(), s.y(kTopBandHeight));
+    m_label1->setFont(s.font(Twips::sansFamily(), 36, true));
+    m_label1->setGeometry(s.rect(0, 60, kDesignWidth, 900));
+
+    const QFont captionFont = s.font(Twips::serifFamily(), 14.25, true);
+    const QFont bigNumber = s.font(Twips::serifFamily(), 21.75, true);
+    for (QLabel *label : {m_poolCaption, m_drawnCaption, m_houseCaption}) {
+        if (label)
+            label->setFont(captionFont);
+    }
+    m_label3->setFont(bigNumber);
+    m_label4->setFont(bigNumber);
+    if (m_houses) {
+        m_label5->setFont(captionFont);
+        placeCounter(m_poolCaption, m_label3, 3555, 1035, 285);
+        placeCounter(m_houseCaption, m_label5, 6825, 1035, 285);
+        placeCounter(m_drawnCaption, m_label4, 9525, 1035, 285);
+    } else {
+        placeCounter(m_poolCaption, m_label3, 4200, 1035, 285);
+        placeCounter(m_drawnCaption, m_label4, 8800, 1035, 285);
+    }
+
+    // Heading and rows share one fixed font. The heading starts a few
+    // half-width columns left of the rows, so that each of its words stands
+    // over its column: three in the applicant draw, one in the house draw
+    // (whose rows lose the leading space of their number).
+    const QFont rowFont = s.font(Twips::monoFamily(), 26.25, true);
+    m_text1->setFont(rowFont);
+    m_richTextBox1->setFont(rowFont);
+    const int headingShift = (m_houses ? 1 : 3) * m_text1->columnWidth();
+    const int rowsLeft = s.x(kResultLeft);
+    m_text1->setGeometry(rowsLeft - headingShift, s.y(kHeadingTop), s.length(kResultWidth) + headingShift,
+                         s.length(kHeadingHeight));
+    m_text1->setLinePitch(s.length(kHeadingHeight));
+    m_richTextBox1->setLinePitch(s.length(kRowPitch));
+    placeResultBox();
+
+    m_text2->setGeometry(0, 0, 1, 1);
+
+    const int bandTop = s.y(kButtonBandTop);
+    m_frame2->setGeometry(0, bandTop, width(), height() - bandTop);
+    const QFont buttonFont = s.font(Twips::sansFamily(), 14.25, true);
+    const int buttonWidth = 1320;
+    const int gap = 120;
+    const int first = (kDesignWidth - (10 * buttonWidth + 9 * gap)) / 2;
+    for (int i = 0; i < 10; ++i) {
+        m_command3[i]->setFont(buttonFont);
+        const QRect r = s.rect(first + i * (buttonWidth + gap), 10420, buttonWidth, 720);
+        m_command3[i]->setGeometry(r.translated(0, -bandTop));
+    }
+
+    // The panel sits in the middle of the screen, over the rows.
+    const QRect panel = s.rect(4380, 2700, 6600, 5400);
+    m_frame3->setGeometry(panel);
+    const QFont panelFont = s.font(Twips::serifFamily(), 14.25, true);
+    m_frame3->setFont(panelFont);
+    for (int i = 0; i < 3; ++i) {
+        m_panelCaptions[i]->setFont(panelFont);
+        m_text4[i]->setFont(panelFont);
+        m_panelCaptions[i]->setGeometry(s.length(600), s.length(720 + i * 900), s.length(2400), s.length(600));
+        m_text4[i]->setGeometry(s.length(3120), s.length(720 + i * 900), s.length(2760), s.length(600));
+    }
+    m_panelNote->setFont(s.font(Twips::serifFamily(), 10.5, false));
+    m_panelNote->setGeometry(s.length(600), s.length(3420), s.length(5400), s.length(720));
+    for (QPushButton *button : {m_command1, m_command2})
+        button->setFont(panelFont);
+    m_command1->setGeometry(s.length(1200), s.length(4320), s.length(1800), s.length(660));
+    m_command2->setGeometry(s.length(3600), s.length(4320), s.length(1800), s.length(660));
+}
+
+// A caption with a number in its blank: the blank is wide enough for the
+// number, whatever its length, and the number's baseline is the caption's.
+void DrawScreen::placeCounter(QLabel *caption, QLabel *number, int left, int top, int height)
+{
+    auto *label = static_cast<CaptionLabel *>(caption);
+    const QFontMetrics captionMetrics(label->font());
+    const QFontMetrics numberMetrics(number->font());
+    const int numberWidth = numberMetrics.horizontalAdvance(number->text());
+    const int minimumGap = 3 * captionMetrics.horizontalAdvance(QChar(0x6237)); // three characters, as the design
+    label->setGapWidth(std::max(minimumGap, numberWidth + captionMetrics.horizontalAdvance(QLatin1Char(' ')) * 2));
+    const int middle = m_scale.y(top) + m_scale.length(height) / 2;
+    const QSize size = label->sizeHint();
+    label->setGeometry(m_scale.x(left), middle - size.height() / 2, size.width(), size.height());
+    const int baseline = label->y() + (size.height() - captionMetrics.height()) / 2 + captionMetrics.ascent();
+    number->setGeometry(label->x() + label->gapLeft(), baseline - numberMetrics.ascent(), label->gapWidth(),
+                        numberMetrics.height());
+}
+
+void DrawScreen::placeResultBox()
+{
+    // The session keeps top and height in twips; a height below zero (a
+    // negative number to draw is refused, but stay safe) shows nothing.
+    const qint64 top = m_session->resultBoxTop();
+    const qint64 height = std::max<qint64>(0, m_session->resultBoxHeight());
+    const auto clampTwips = [](qint64 twips) { return static_cast<int>(std::clamp<qint64>(twips, -2000000, 2000000)); };
+    m_richTextBox1->setGeometry(m_scale.x(kResultLeft), m_scale.y(clampTwips(top)), m_scale.length(kResultWidth),
+                                m_scale.length(clampTwips(height)));
+}
+
+int DrawScreen::resultBoxTop() const
+{
+    return static_cast<int>(m_session->resultBoxTop());
+}
+
+QPrintPreviewDialog *DrawScreen::preview() const
+{
+    return m_preview;
+}
+
+QPrinter *DrawScreen::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return m_printer.get();
+}
+
+void DrawScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeControls();
+}
+
+void DrawScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        focusText2();
+}
+
+bool DrawScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // A double click on the band unlocks the buttons, also on a button that
+    // is disabled (Qt hands such clicks to no one but this filter).
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (target == m_frame2 || (target && target->parentWidget() == m_frame2 && !target->isEnabled())) {
+            UnlockButtons();
+            return true;
+        }
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    // A key that takes effect is consumed here, so it is not seen again while
+    // it travels up to the parents of the focused control; any other key
+    // goes on to that control unchanged.
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key == Qt::Key_CapsLock && m_session->drawState() == DrawSession::Ready) {
+        StartDraw(); // started or refused with a message: either way the key is spent
+        return true;
+    }
+    if (key == Qt::Key_Space && m_session->drawState() == DrawSession::Rolling) {
+        RevealDraw();
+        return true;
+    }
+    return false;
+}
+
+void DrawScreen::focusText2()
+{
+    m_text2->setFocus(Qt::OtherFocusReason);
+}
+
+void DrawScreen::letEventsRun()
+{
+    QApplication::processEvents();
+}
+
+void DrawScreen::setButtons(std::initializer_list<int> enabled, std::initializer_list<int> disabled)
+{
+    for (int i : enabled)
+        m_command3[i]->setEnabled(true);
+    for (int i : disabled)
+        m_command3[i]->setEnabled(false);
+}
+
+void DrawScreen::Command3Click(int index)
+{
+    focusText2();
+    switch (index) {
+    case 0:
+        SaveResults();
+        break;
+    case 1:
+        PrintResults();
+        break;
+    case 2:
+        ShowResults();
+        break;
+    case 3:
+        StartScroll();
+        break;
+    case 4:
+        StopScroll();
+        break;
+    case 5:
+        SpeedUp();
+        break;
+    case 6:
+        SlowDown();
+        break;
+    case 7:
+        OpenParameters();
+        break;
+    case 8:
+        NextBatch();
+        break;
+    case 9:
+        ExitDraw();
+        break;
+    default:
+        break;
+    }
+}
+
+void DrawScreen::UnlockButtons()
+{
+    for (QPushButton *button : m_command3)
+        button->setEnabled(true);
+}
+
+bool DrawScreen::load(const std::function<void()> &stopPictureShow)
+{
+    if (stopPictureShow)
+        stopPictureShow();
+    DrawSession::Outcome outcome = m_session->load(m_services.folder, globals());
+    if (!outcome.ok && m_houses)
+        outcome = loadWithOneListMissing(outcome);
+    if (!outcome.ok) {
+        if (!outcome.message.isEmpty())
+            m_services.dialogs->error(this, outcome.message);
+        return false;
+    }
+    showTitle();
+    showPanelTexts();
+    showCounts();
+    setResultText(m_session->resultBoxText());
+    placeResultBox();
+    m_timer1->setInterval(0);
+    m_timer2->setInterval(0);
+    // The lists loaded, but some lines were malformed: the operator should know.
+    if (!outcome.message.isEmpty())
+        m_services.dialogs->error(this, outcome.message);
+    return true;
+}
+
+// The menu opens a normal house draw when either of the group's two lists
+// exists. The missing one is taken as empty, so the screen is fully set up and
+// the operator is told which file is missing.
+DrawSession::Outcome DrawScreen::loadWithOneListMissing(const DrawSession::Outcome &failure)
+{
+    const Globals &g = globals();
+    const int choice = g.MenuChoice;
+    if (choice < 1 || choice > 6 || choice % 2 == 0)
+        return failure;
+    const QString group = g.groupName((choice + 1) / 2);
+    const DrawDataFiles files(m_services.folder);
+    const QString applicantPath = files.applicantListPath(group);
+    const QString housePath = files.houseListPath(group);
+    const bool applicants = DrawDataFiles::exists(applicantPath);
+    if (applicants == DrawDataFiles::exists(housePath))
+        return failure; // both there (then the failure is another) or neither
+    const TextFile::ReadResult read = DrawDataFiles::readLines(applicants ? applicantPath : housePath);
+    if (!read.ok())
+        return {false, read.error};
+    m_session->setUp(g.DrawTitle, group, false, applicants ? read.lines : QStringList(),
+                     applicants ? QStringList() : read.lines);
+    globals().CurrentGroupName = m_session->currentGroupName();
+    const QString missing = applicants ? housePath : applicantPath;
+    return {true, QStringLiteral("找不到%1文件“%2”，本组按空的%1打开摇号界面。")
+                      .arg(applicants ? QStringLiteral("房源编号") : QStringLiteral("申购名单"),
+                           QDir::toNativeSeparators(missing))};
+}
+
+void DrawScreen::StartDraw()
+{
+    if (m_session->drawState() != DrawSession::Ready)
+        return;
+    const DrawSession::Outcome outcome = m_session->startDraw();
+    if (!outcome.ok) {
+        if (!outcome.message.isEmpty())
+            m_services.dialogs->inform(this, outcome.message);
+        return;
+    }
+    focusText2();
+    // The buttons and timers change before queued events run, so a reveal key
+    // already waiting in the queue finds the screen fully rolling.
+    setButtons({}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    m_timer1->setEnabled(true);
+    m_timer2->setEnabled(true);
+    m_timer1->setInterval(kRollInterval);
+    letEventsRun();
+}
+
+void DrawScreen::RevealDraw()
+{
+    if (!m_session->revealDraw())
+        return;
+    focusText2();
+    m_timer1->setInterval(0);
+    setResultText(m_session->resultBoxText());
+    setButtons({0, 8, 9}, {});
+    letEventsRun();
+}
+
+void DrawScreen::RollTick()
+{
+    if (m_session->rollTick())
+        setResultText(m_session->resultBoxText());
+}
+
+void DrawScreen::ScrollTick()
+{
+    m_session->scrollTick();
+    placeResultBox();
+}
+
+void DrawScreen::Command1Click()
+{
+    const DrawSession::PanelTexts texts{m_text4[0]->text(), m_text4[1]->text(), m_text4[2]->text()};
+    const DrawSession::Outcome outcome = m_session->applyParameters(texts);
+    if (!outcome.ok) {
+        // The panel stays open on the refused value.
+        m_services.dialogs->inform(this, outcome.message);
+        m_frame3->show();
+        return;
+    }
+    showTitle();
+    showCounts();
+    focusText2();
+    m_frame3->hide();
+    placeResultBox();
+}
+
+void DrawScreen::prepareNextBatch()
+{
+    setButtons({7}, {0, 1, 2, 3, 4, 5, 6, 8});
+    m_session->prepareNextBatch();
+    setResultText(m_session->resultBoxText());
+    placeResultBox();
+    m_timer1->setInterval(0);
+    m_timer1->setEnabled(false);
+    m_timer2->setInterval(0);
+    m_timer2->setEnabled(false);
+    showTitle();
+    showPanelTexts();
+    showCounts();
+    letEventsRun();
+}
+
+void DrawScreen::SaveResults()
+{
+    // The store writes all of the batch or nothing; only a complete save marks
+    // the batch saved and moves the buttons on, so after a failure the
+    // operator can press 保存结果 again.
+    QString error;
+    if (!ResultStore(m_services.folder).save(m_session->batchRecord(), &error)) {
+        m_services.dialogs->error(this, error + QStringLiteral("\n本批摇号结果没有保存，排除问题后请再按“保存结果”。"));
+        return;
+    }
+    m_session->markSaved();
+    setButtons({8, 3, 1}, {0});
+    letEventsRun();
+}
+
+void DrawScreen::PrintResults()
+{
+    QString error;
+    if (!ResultStore(m_services.folder).print(m_session->batchRecord(), &error)) {
+        m_services.dialogs->error(this, error);
+        return;
+    }
+    letEventsRun();
+    // The sheet is built anew from the table, the current titles and the time.
+    ResultReport::Sheet sheet;
+    const Globals &g = globals();
+    if (!ResultReport::load(m_houses ? ResultReport::Kind::DataReport2 : ResultReport::Kind::DataReport1,
+                            m_services.folder, g.DrawTitle, g.CurrentGroupName, QDateTime::currentDateTime(), &sheet,
+                            &error)) {
+        m_services.dialogs->error(this, error);
+        return;
+    }
+    QPrinter *sheetPrinter = printer();
+    if (!isA4Portrait(*sheetPrinter)) {
+        m_services.dialogs->message(this, QApplication::applicationDisplayName(),
+                                    QStringLiteral("请设置打印页面为纵向，纸张为A4！"), Dialogs::Icon::None);
+        m_services.dialogs->printerSetup(this, sheetPrinter);
+    }
+    if (!isA4Portrait(*sheetPrinter))
+        return;
+    showPreview(sheet);
+}
+
+bool DrawScreen::isA4Portrait(const QPrinter &printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    return layout.pageSize().id() == QPageSize::A4 && layout.orientation() == QPageLayout::Portrait;
+}
+
+// The preview from which the operator prints; a preview still open from an
+// earlier print is replaced.
+void DrawScreen::showPreview(const ResultReport::Sheet &sheet)
+{
+    if (m_preview) {
+        m_preview->close();
+        delete m_preview.data();
+    }
+    auto *preview = new QPrintPreviewDialog(printer(), this);
+    preview->setObjectName(m_houses ? QStringLiteral("DataReport2") : QStringLiteral("DataReport1"));
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setWindowTitle(sheet.groupTitleText());
+    connect(preview, &QPrintPreviewDialog::paintRequested, this, [this, sheet](QPrinter *device) {
+        QString failure;
+        if (!ResultReport::paint(sheet, device, &failure))
+            m_services.dialogs->error(this, failure);
+    });
+    m_preview = preview;
+    preview->setWindowState(preview->windowState() | Qt::WindowMaximized);
+    preview->open();
+}
+
+void DrawScreen::ShowResults()
+{
+    m_session->showResultsHome();
+    placeResultBox();
+    m_timer2->setInterval(0);
+}
+
+void DrawScreen::StartScroll()
+{
+    setButtons({4, 5, 6}, {3, 2});
+    m_timer2->setInterval(kScrollStart);
+}
+
+void DrawScreen::StopScroll()
+{
+    if (m_timer2->interval() <= 0)
+        return;
+    setButtons({3, 2}, {5, 6, 4});
+    m_timer2->setInterval(0);
+}
+
+void DrawScreen::SpeedUp()
+{
+    const int interval = m_timer2->interval();
+    m_timer2->setInterval(interval > kScrollStep ? interval - kScrollStep : 1);
+}
+
+void DrawScreen::SlowDown()
+{
+    const int interval = m_timer2->interval();
+    if (interval > 0)
+        m_timer2->setInterval(std::min(kSlowestScroll, interval + kScrollStep));
+}
+
+void DrawScreen::OpenParameters()
+{
+    m_frame3->show();
+    m_frame3->raise();
+}
+
+void DrawScreen::Command2Click()
+{
+    m_frame3->hide();
+    focusText2();
+}
+
+void DrawScreen::NextBatch()
+{
+    if (m_session->saveState() == DrawSession::NothingUnsaved) {
+        prepareNextBatch();
+        return;
+    }
+    if (m_services.dialogs->ask(this, unsavedQuestion())) {
+        // Save first: only saving (or leaving) is offered.
+        setButtons({0}, {8, 7});
+        return;
+    }
+    prepareNextBatch();
+}
+
+void DrawScreen::ExitDraw()
+{
+    if (m_session->saveState() == DrawSession::NothingUnsaved || !m_services.dialogs->ask(this, unsavedQuestion())) {
+        m_closeConfirmed = true;
+        close();
+    }
+}
+
+void DrawScreen::closeEvent(QCloseEvent *event)
+{
+    // Closing other than by 退 出 (Alt+F4, the window manager) must not drop
+    // an unsaved batch without the same question.
+    if (!m_closeConfirmed && m_session->saveState() != DrawSession::NothingUnsaved &&
+        m_services.dialogs->ask(this, unsavedQuestion())) {
+        event->ignore();
+        return;
+    }
+    m_closeConfirmed = true;
+    if (m_preview)
+        m_preview->close();
+    event->accept();
+}
+
+QString DrawScreen::unsavedQuestion()
+{
+    return QStringLiteral("摇号结果还没有保存，是否保存结果！");
+}
+
+void DrawScreen::showTitle()
+{
+    m_label1->setText(m_session->title());
+}
+
+void DrawScreen::showPanelTexts()
+{
+    const DrawSession::PanelTexts texts = m_session->panelTexts();
+    m_text4[0]->setText(texts.batchNumber);
+    m_text4[1]->setText(texts.startNumber);
+    m_text4[2]->setText(texts.drawCount);
+}
+
+void DrawScreen::showCounts()
+{
+    m_label3->setText(QString::number(m_session->shownPoolCount()));
+    m_label4->setText(QString::number(m_session->drawCount()));
+    if (m_label5)
+        m_label5->setText(QString::number(m_session->shownHouseCount()));
+    // A longer number widens its blank.
+    placeControls();
+}
+
+void DrawScreen::setResultText(const QString &text)
+{
+    m_richTextBox1->setText(text);
+}

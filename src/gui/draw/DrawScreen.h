@@ -1,0 +1,144 @@
+#pragma once
+
+#include "AppServices.h"
+#include "DrawSession.h"
+#include "ResultReport.h"
+#include "Twips.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class IntervalTimer;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPrintPreviewDialog;
+class QPrinter;
+class QPushButton;
+class RowBox;
+
+// The full-screen draw screen. It turns keys, clicks and timer ticks into
+// calls on its DrawSession and shows the session's state; every rule of the
+// draw lives in the session. HouseDrawScreen is this screen with the house
+// column and count switched on.
+//
+// Controls carry the system's names as objectNames; members of a control
+// array are named with their index after an underscore ("Command3_0").
+// System name: Frmyh (its objectName).
+class DrawScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DrawScreen(const AppServices &services, QWidget *parent = nullptr);
+    ~DrawScreen() override;
+
+    // The load step: stops the main window's picture show, reads MenuChoice
+    // and the group's lists into the session and sets every control. False
+    // (after a message naming the cause) when the screen cannot be set up.
+    bool load(const std::function<void()> &stopPictureShow = {});
+
+    // Keys (also reached through the key preview filter).
+    void StartDraw();
+    void RevealDraw();
+    // Timer ticks.
+    void RollTick();
+    void ScrollTick();
+
+    // The button array and the buttons of the parameters panel.
+    void Command3Click(int index);
+    void Command1Click(); // 确 定: ApplyParameters
+    void Command2Click(); // 退 出: hide the panel
+    void UnlockButtons(); // double click on the button band
+
+    // Prepares the next batch.
+    void prepareNextBatch(); // XZYH
+
+    // The operations behind the ten buttons.
+    void SaveResults();
+    void PrintResults();
+    void ShowResults();
+    void StartScroll();
+    void StopScroll();
+    void SpeedUp();
+    void SlowDown();
+    void OpenParameters();
+    void NextBatch();
+    void ExitDraw();
+
+    bool houses() const { return m_houses; }
+    const DrawSession &session() const { return *m_session; }
+    IntervalTimer *timer1() const { return m_timer1; }
+    IntervalTimer *timer2() const { return m_timer2; }
+    // The result box's top in design twips.
+    int resultBoxTop() const;
+    // The open sheet preview, if any.
+    QPrintPreviewDialog *preview() const;
+    // The printer the sheet is checked against and printed on.
+    QPrinter *printer();
+
+    // Longest scroll interval a press of 减 速 can reach.
+    static constexpr int kSlowestScroll = 65535;
+
+protected:
+    DrawScreen(const AppServices &services, bool houses, QWidget *parent);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void build();
+    void buildTopBand();
+    void buildButtonBand();
+    void buildParametersPanel();
+    void placeControls();
+    void placeCounter(QLabel *caption, QLabel *number, int left, int top, int height);
+    void placeResultBox();
+    void setButtons(std::initializer_list<int> enabled, std::initializer_list<int> disabled);
+    void showCounts();
+    void showTitle();
+    void showPanelTexts();
+    static QString unsavedQuestion();
+    DrawSession::Outcome loadWithOneListMissing(const DrawSession::Outcome &failure);
+    static bool isA4Portrait(const QPrinter &printer);
+    void showPreview(const ResultReport::Sheet &sheet);
+    void focusText2();
+    void letEventsRun();
+    void setResultText(const QString &text);
+
+    AppServices m_services;
+    bool m_houses = false;
+    std::unique_ptr<DrawSession> m_session;
+    Twips::Scale m_scale;
+    bool m_closeConfirmed = false;
+
+    QFrame *m_frame1 = nullptr;
+    QLabel *m_label1 = nullptr;
+    RowBox *m_text1 = nullptr;
+    QLabel *m_poolCaption = nullptr;  // Label2(0)
+    QLabel *m_drawnCaption = nullptr; // Label2(2)
+    QLabel *m_houseCaption = nullptr; // Label2(6), house draw only
+    QLabel *m_label3 = nullptr;
+    QLabel *m_label4 = nullptr;
+    QLabel *m_label5 = nullptr; // house draw only
+    QLineEdit *m_text2 = nullptr;
+    RowBox *m_richTextBox1 = nullptr;
+    QFrame *m_frame2 = nullptr;
+    QPushButton *m_command3[10] = {};
+    QGroupBox *m_frame3 = nullptr;
+    QLineEdit *m_text4[3] = {};
+    QLabel *m_panelCaptions[3] = {}; // Label2(5), Label2(3), Label2(4)
+    QLabel *m_panelNote = nullptr;   // Label2(1)
+    QPushButton *m_command1 = nullptr;
+    QPushButton *m_command2 = nullptr;
+    IntervalTimer *m_timer1 = nullptr;
+    IntervalTimer *m_timer2 = nullptr;
+
+    QPointer<QPrintPreviewDialog> m_preview;
+    std::unique_ptr<QPrinter> m_printer;
+};

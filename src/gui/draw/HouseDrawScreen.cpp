@@ -1,0 +1,3 @@
+#include "HouseDrawScreen.h"
+
+HouseDrawScreen::HouseDrawScreen(const AppServices &services, QWidget *parent) : DrawScreen(services, true, parent) {}

@@ -1,0 +1,107 @@
+#include "ApplicantAndHouseSourcePicker.h"
+
+#include "Dialogs.h"
+#include "ImportLists.h"
+#include "ImportWidgets.h"
+#include "PickerRead.h"
+#include "Twips.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace ImportWidgets;
+
+namespace {
+constexpr int kFrameWidth = 10230;
+constexpr int kFrameHeight = 1860;
+} // namespace
+
+ApplicantAndHouseSourcePicker::ApplicantAndHouseSourcePicker(ImportLists &lists, Dialogs &dialogs, QWidget *parent)
+    : QDialog(parent), m_lists(lists), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("Frmsjdr"));
+    setWindowTitle(QStringLiteral("Taluvo摇号系统-----Taluvosoft开发"));
+    setModal(true);
+    setFixedSize(Twips::toPixels(10470), Twips::toPixels(4050));
+
+    const QString designTitles[] = {QStringLiteral("导入一居室名单"), QStringLiteral("导入二居室房源")};
+    const int frameTops[] = {105, 2085};
+    for (int part = 0; part < 2; ++part) {
+        QFrame *frame1 = frame(this, indexedName(QStringLiteral("Frame1"), part), lightBlue(),
+                               twipsRect(120, frameTops[part], kFrameWidth, kFrameHeight));
+        m_label1[part] = label(frame1, indexedName(QStringLiteral("Label1"), part), designTitles[part],
+                               twipsRect(0, 120, kFrameWidth, 420), Qt::AlignCenter);
+        m_label1[part]->setFont(serif(15, true));
+        colour(m_label1[part], red());
+        QLabel *caption = label(frame1, indexedName(QStringLiteral("Label2"), part), QStringLiteral("数据地址："),
+                                twipsRect(240, 720, 1200, 330));
+        caption->setFont(serif(10.5));
+        m_text1[part] = pathBox(frame1, indexedName(QStringLiteral("Text1"), part), twipsRect(1440, 675, 6960, 390));
+        const int browse = part * 2;
+        const int confirm = part * 2 + 1;
+        m_command1[browse] = button(frame1, indexedName(QStringLiteral("Command1"), browse), QStringLiteral("浏 览"),
+                                    twipsRect(8580, 645, 1335, 450));
+        m_command1[confirm] = button(frame1, indexedName(QStringLiteral("Command1"), confirm), QStringLiteral("确 定"),
+                                     twipsRect(kFrameWidth / 2 - 667, 1260, 1335, 450));
+    }
+    for (int i = 0; i < 4; ++i) {
+        m_command1[i]->setAutoDefault(false);
+        connect(m_command1[i], &QPushButton::clicked, this, [this, i] { Command1Click(i); });
+    }
+    // Applicants first: only their "浏 览" is open at the start.
+    m_command1[1]->setEnabled(false);
+    m_command1[2]->setEnabled(false);
+    m_command1[3]->setEnabled(false);
+
+    const QString group = m_lists.groupName();
+    m_label1[0]->setText(QStringLiteral("导入") + group + QStringLiteral("摇号人员名单"));
+    m_label1[1]->setText(QStringLiteral("导入") + group + QStringLiteral("摇号房源编号"));
+}
+
+void ApplicantAndHouseSourcePicker::browse(int box)
+{
+    const QString path = m_dialogs.openFileName(this);
+    // A cancelled dialog leaves the box and the buttons as they were.
+    if (path.isEmpty())
+        return;
+    m_text1[box]->setText(path);
+    m_command1[box * 2 + 1]->setEnabled(true);
+}
+
+void ApplicantAndHouseSourcePicker::Command1Click(int index)
+{
+    switch (index) {
+    case 0:
+        browse(0);
+        break;
+    case 1: {
+        m_command1[1]->setEnabled(false);
+        const QString path = m_text1[0]->text();
+        if (path.isEmpty())
+            return;
+        if (!PickerRead::applicants(m_lists, m_dialogs, this, path))
+            return; // refused: the operator browses again
+        emit applicantsAppended();
+        m_command1[2]->setEnabled(true);
+        break;
+    }
+    case 2:
+        browse(1);
+        break;
+    case 3: {
+        m_command1[3]->setEnabled(false);
+        const QString path = m_text1[1]->text();
+        if (path.isEmpty())
+            return;
+        if (!PickerRead::houses(m_lists, m_dialogs, this, path))
+            return; // refused: the operator browses again
+        emit housesAppended();
+        accept();
+        break;
+    }
+    default:
+        break;
+    }
+}

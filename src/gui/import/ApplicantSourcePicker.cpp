@@ -1,0 +1,64 @@
+#include "ApplicantSourcePicker.h"
+
+#include "Dialogs.h"
+#include "ImportLists.h"
+#include "ImportWidgets.h"
+#include "PickerRead.h"
+#include "Twips.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace ImportWidgets;
+
+ApplicantSourcePicker::ApplicantSourcePicker(ImportLists &lists, Dialogs &dialogs, QWidget *parent)
+    : QDialog(parent), m_lists(lists), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("frmsjl"));
+    setWindowTitle(QStringLiteral("Taluvosoft 开发"));
+    setModal(true);
+    setFixedSize(Twips::toPixels(8535), Twips::toPixels(2085));
+
+    QFrame *frame1 = frame(this, QStringLiteral("Frame1"), lightBlue(), twipsRect(105, 60, 8325, 1965));
+    m_label1 = label(frame1, indexedName(QStringLiteral("Label1"), 0), QStringLiteral("导入一居室名单"),
+                     twipsRect(0, 120, 8325, 420), Qt::AlignCenter);
+    m_label1->setFont(serif(15, true));
+    colour(m_label1, red());
+    QLabel *caption = label(frame1, indexedName(QStringLiteral("Label2"), 0), QStringLiteral("数据地址："),
+                            twipsRect(240, 720, 1200, 330));
+    caption->setFont(serif(10.5));
+    m_text1 = pathBox(frame1, indexedName(QStringLiteral("Text1"), 0), twipsRect(1440, 675, 5280, 390));
+    m_command1[0] = button(frame1, indexedName(QStringLiteral("Command1"), 0), QStringLiteral("浏 览"),
+                           twipsRect(6840, 645, 1335, 450));
+    m_command1[1] = button(frame1, indexedName(QStringLiteral("Command1"), 1), QStringLiteral("确 定"),
+                           twipsRect(8325 / 2 - 667, 1320, 1335, 450));
+    m_command1[1]->setEnabled(false);
+    for (int i = 0; i < 2; ++i) {
+        m_command1[i]->setAutoDefault(false);
+        connect(m_command1[i], &QPushButton::clicked, this, [this, i] { Command1Click(i); });
+    }
+
+    m_label1->setText(QStringLiteral("导入") + m_lists.groupName() + QStringLiteral("数据"));
+}
+
+void ApplicantSourcePicker::Command1Click(int index)
+{
+    if (index == 0) {
+        const QString path = m_dialogs.openFileName(this);
+        // A cancelled dialog leaves the box and the buttons as they were.
+        if (path.isEmpty())
+            return;
+        m_text1->setText(path);
+        m_command1[1]->setEnabled(true);
+        return;
+    }
+    const QString path = m_text1->text();
+    if (path.isEmpty())
+        return;
+    if (!PickerRead::applicants(m_lists, m_dialogs, this, path))
+        return; // refused: the operator may choose another file
+    emit applicantsAppended();
+    accept();
+}

@@ -1,0 +1,61 @@
+#include "HouseImportScreen.h"
+
+#include "ApplicantAndHouseSourcePicker.h"
+#include "ImportListModel.h"
+#include "ImportWidgets.h"
+#include "Twips.h"
+
+#include <QLabel>
+#include <QListView>
+
+using namespace ImportWidgets;
+
+namespace {
+constexpr int kHouseLeft = 6045;
+constexpr int kTop = 105;
+constexpr int kListWidth = 5655;
+} // namespace
+
+HouseImportScreen::HouseImportScreen(const AppServices &services, QWidget *parent)
+    : ImportScreen(services, ImportLists::Form::ApplicantsAndHouses, parent)
+{
+    setObjectName(QStringLiteral("Frmyhmd"));
+    setFixedSize(Twips::toPixels(11955), Twips::toPixels(8115));
+    buildApplicantSide(255, kTop);
+
+    m_houseModel = new ImportListModel(lists(), ImportListModel::Kind::Houses, this);
+    m_label3 = label(this, QStringLiteral("Label3"), QStringLiteral("导入摇号房源名单"),
+                     twipsRect(kHouseLeft, kTop, kListWidth, 435), Qt::AlignCenter);
+    m_label3->setFont(m_label1->font());
+    colour(m_label3, red());
+    m_label4 = label(this, QStringLiteral("Label4"), QStringLiteral("共0套"),
+                     twipsRect(kHouseLeft, kTop + 480, kListWidth, 360), Qt::AlignCenter);
+    m_label4->setFont(m_label2->font());
+    colour(m_label4, magenta());
+    m_list2 =
+        listView(this, QStringLiteral("List2"), m_houseModel, twipsRect(kHouseLeft, kTop + 900, kListWidth, 6510));
+
+    buildButtons((11955 - 5655) / 2, 7620);
+    buildProgressPanel(1455, 3600, 9045);
+}
+
+void HouseImportScreen::setTitles()
+{
+    ImportScreen::setTitles();
+    m_label3->setText(QStringLiteral("导入") + lists().groupName() + QStringLiteral("摇号房源编号"));
+}
+
+void HouseImportScreen::showLists()
+{
+    ImportScreen::showLists();
+    m_houseModel->refresh();
+    m_label4->setText(lists().houseCountText());
+}
+
+void HouseImportScreen::openPicker()
+{
+    ApplicantAndHouseSourcePicker picker(lists(), dialogs(), this);
+    connect(&picker, &ApplicantAndHouseSourcePicker::applicantsAppended, this, &HouseImportScreen::showLists);
+    connect(&picker, &ApplicantAndHouseSourcePicker::housesAppended, this, &HouseImportScreen::showLists);
+    picker.exec();
+}

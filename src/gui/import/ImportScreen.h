@@ -1,0 +1,87 @@
+#pragma once
+
+#include "AppServices.h"
+#include "ImportLists.h"
+#include "RandomSource.h"
+
+#include <QDialog>
+
+class ImportListModel;
+class QFrame;
+class QLabel;
+class QListView;
+class QProgressBar;
+class QPushButton;
+
+// What the two import screens share: the group's lists, the read-back and its
+// question, the three buttons (import, shuffle, store) and the progress panel.
+// ApplicantImportScreen and HouseImportScreen lay out the controls and open their own picker.
+class ImportScreen : public QDialog
+{
+    Q_OBJECT
+public:
+    ~ImportScreen() override;
+
+    // Titles from the group, then the read-back of the group's files and the
+    // question whether to add to them. Runs before the screen is first shown.
+    void load();
+
+    // 0 "导入数据", 1 "打乱顺序", 2 "输入数据库".
+    void Command1Click(int index);
+
+    ImportLists &lists() { return m_lists; }
+    const ImportLists &lists() const { return m_lists; }
+    QPushButton *command1(int index) const { return m_command1[index]; }
+    QLabel *label1() const { return m_label1; }
+    QLabel *label2() const { return m_label2; }
+    QListView *list1() const { return m_list1; }
+    QFrame *frame2() const { return m_frame2; }
+    QProgressBar *progressBar1() const { return m_progressBar1; }
+    bool isStoring() const { return m_storing; }
+
+    static QString appendQuestion(const QString &groupName);
+    static QString successMessage();
+
+public slots:
+    void reject() override;
+
+protected:
+    ImportScreen(const AppServices &services, ImportLists::Form form, QWidget *parent);
+
+    // The layout: title, count and list of the applicants at the given twips
+    // positions, the three buttons and the progress panel.
+    void buildApplicantSide(int left, int top);
+    void buildButtons(int left, int top);
+    void buildProgressPanel(int left, int top, int width);
+
+    // The counts and lists after the lists changed.
+    virtual void showLists();
+    virtual void setTitles();
+    virtual void openPicker() = 0;
+
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+    Dialogs &dialogs() const { return *m_services.dialogs; }
+    ImportListModel *applicantModel() const { return m_applicantModel; }
+
+    QLabel *m_label1 = nullptr;
+    QLabel *m_label2 = nullptr;
+
+private:
+    void shuffleLists();
+    void storeLists();
+    void setButtonsVisible(bool visible);
+    RandomSource &random();
+
+    AppServices m_services;
+    ImportLists m_lists;
+    SystemRandomSource m_systemRandom;
+    ImportListModel *m_applicantModel = nullptr;
+    QListView *m_list1 = nullptr;
+    QPushButton *m_command1[3] = {};
+    QFrame *m_frame2 = nullptr;
+    QLabel *m_label6 = nullptr;
+    QProgressBar *m_progressBar1 = nullptr;
+    bool m_storing = false;
+};

@@ -1,0 +1,150 @@
+#include "BackupDialog.h"
+
+#include "Dialogs.h"
+#include "FolderCopy.h"
+#include "TextFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kBarSteps = 1000;
+constexpr int kRepaintMs = 50;
+
+bool endsWithSeparator(const QString &path)
+{
+    return path.endsWith(u'/') || path.endsWith(u'\\');
+}
+
+} // namespace
+
+BackupDialog::BackupDialog(const AppServices &services, QWidget *parent) : QDialog(parent), m_services(services)
+{
+    setObjectName(QStringLiteral("frmbfsjk"));
+    setWindowTitle(QStringLiteral("备份数据库"));
+    setModal(true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(20, 20, 20, 16);
+    layout->setHorizontalSpacing(10);
+    layout->setVerticalSpacing(14);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_Label1 = new QLabel(QStringLiteral("备份路径"), this);
+    m_Label1->setObjectName(QStringLiteral("Label1"));
+    m_Text1 = new QLineEdit(this);
+    m_Text1->setObjectName(QStringLiteral("Text1"));
+    m_Text1->setMinimumWidth(360);
+    m_Command1 = new QPushButton(QStringLiteral("浏览"), this);
+    m_Command1->setObjectName(QStringLiteral("Command1"));
+    m_Command1->setAutoDefault(false);
+    m_Command2 = new QPushButton(QStringLiteral("备份"), this);
+    m_Command2->setObjectName(QStringLiteral("Command2"));
+    m_Command2->setAutoDefault(false);
+    m_Command2->setMinimumWidth(100);
+    m_PBar1 = new QProgressBar(this);
+    m_PBar1->setObjectName(QStringLiteral("PBar1"));
+    m_PBar1->setRange(0, kBarSteps);
+    m_PBar1->setTextVisible(false);
+    m_PBar1->setVisible(false);
+    // The bar comes and goes without the dialog changing size.
+    QSizePolicy barPolicy = m_PBar1->sizePolicy();
+    barPolicy.setRetainSizeWhenHidden(true);
+    m_PBar1->setSizePolicy(barPolicy);
+
+    layout->addWidget(m_Label1, 0, 0);
+    layout->addWidget(m_Text1, 0, 1);
+    layout->addWidget(m_Command1, 0, 2);
+    layout->addWidget(m_PBar1, 1, 0, 1, 3);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(m_Command2);
+    buttonRow->addStretch();
+    layout->addLayout(buttonRow, 2, 0, 1, 3);
+    layout->setColumnStretch(1, 1);
+
+    connect(m_Command1, &QPushButton::clicked, this, &BackupDialog::Command1Click);
+    connect(m_Command2, &QPushButton::clicked, this, &BackupDialog::Command2Click);
+}
+
+void BackupDialog::load()
+{
+    m_sourceFolder = m_services.folder.dataFolder();
+}
+
+void BackupDialog::Command1Click()
+{
+    const QString path = m_services.dialogs ? m_services.dialogs->saveFileName(this) : QString();
+    // A cancelled dialog gives back the path chosen before during this opening.
+    if (!path.isEmpty())
+        m_chosenPath = QDir::toNativeSeparators(path);
+    m_Text1->setText(m_chosenPath);
+}
+
+QString BackupDialog::targetFolder(const QString &source, const QString &target)
+{
+    if (!endsWithSeparator(target))
+        return target;
+    QString folder = target;
+    while (folder.size() > 1 && endsWithSeparator(folder))
+        folder.chop(1);
+    return QDir(folder).filePath(QFileInfo(source).fileName());
+}
+
+void BackupDialog::Command2Click()
+{
+    Dialogs *dialogs = m_services.dialogs;
+    if (m_Text1->text().isEmpty()) {
+        if (dialogs)
+            dialogs->message(this, QStringLiteral("提示信息"), QStringLiteral("请输入文件存放的路径"),
+                             Dialogs::Icon::None);
+        return;
+    }
+    const QString source = TextFile::trimSpaces(m_sourceFolder);
+    const QString target = TextFile::trimSpaces(m_Text1->text());
+
+    m_PBar1->setValue(m_PBar1->minimum());
+    m_PBar1->setVisible(true);
+    m_Command1->setEnabled(false);
+    m_Command2->setEnabled(false);
+    QElapsedTimer sinceRepaint;
+    sinceRepaint.start();
+    // The copy runs here, in the button's handler; only painting is let through, so
+    // the bar moves while nothing else can be clicked.
+    auto progress = [&](qint64 done, qint64 total) {
+        m_PBar1->setValue(total > 0 ? static_cast<int>(done * kBarSteps / total) : 0);
+        if (sinceRepaint.elapsed() >= kRepaintMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceRepaint.restart();
+        }
+    };
+    const FolderCopy::Result result = FolderCopy::copy(source, targetFolder(source, target), progress);
+    m_Command1->setEnabled(true);
+    m_Command2->setEnabled(true);
+
+    if (!result.ok()) {
+        m_PBar1->setVisible(false);
+        QString text = QStringLiteral("备份没有完成！\n备份路径“%1”\n").arg(m_Text1->text());
+        if (result.failed > 1)
+            text += QStringLiteral("共有%1处未能复制，第一处：").arg(result.failed);
+        text += result.firstFailure + QStringLiteral("。");
+        if (dialogs)
+            dialogs->message(this, QStringLiteral("系统提示"), text, Dialogs::Icon::Warning);
+        return;
+    }
+    m_PBar1->setValue(m_PBar1->maximum());
+    if (dialogs)
+        dialogs->message(this, QStringLiteral("系统提示"), QStringLiteral("文件复制成功完成!"), Dialogs::Icon::None);
+    m_PBar1->setVisible(false);
+    accept();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "AppServices.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+// The backup dialog: copies the data folder (draw data and winners lists) to a
+// place the operator chooses.
+// System name: frmbfsjk (its objectName).
+class BackupDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit BackupDialog(const AppServices &services, QWidget *parent = nullptr);
+
+    // The load step: the source is the application's data folder.
+    void load();
+
+    // "浏览": choose the target with the save-file dialog.
+    void Command1Click();
+    // "备份": copy the data folder to the target.
+    void Command2Click();
+
+    QString sourceFolder() const { return m_sourceFolder; }
+
+    // The folder that receives the contents of source: the target itself, or,
+    // for a target ending in a separator, the source's own name inside it.
+    static QString targetFolder(const QString &source, const QString &target);
+
+private:
+    QLabel *m_Label1 = nullptr;
+    QLineEdit *m_Text1 = nullptr;
+    QPushButton *m_Command1 = nullptr;
+    QPushButton *m_Command2 = nullptr;
+    QProgressBar *m_PBar1 = nullptr;
+
+    AppServices m_services;
+    QString m_sourceFolder;
+    QString m_chosenPath; // the last path the save-file dialog returned during this opening
+};

@@ -1,0 +1,250 @@
+#include "MainWindow.h"
+
+#include "Dialogs.h"
+#include "Globals.h"
+#include "IntervalTimer.h"
+#include "MenuCommands.h"
+#include "SettingsFile.h"
+#include "Twips.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+constexpr int kLabelTopTwips = 11055;
+constexpr int kRotationInterval = 15000;
+constexpr int kScrollInterval = 20;
+constexpr int kScrollStepTwips = 20;
+} // namespace
+
+MainWindow::MainWindow(const AppServices &services, QWidget *parent) : QWidget(parent), m_services(services)
+{
+    setObjectName(QStringLiteral("Frmqd"));
+    setWindowTitle(QStringLiteral("公开摇号"));
+    setAutoFillBackground(false);
+
+    m_commands = new MenuCommands(m_services, this);
+    connect(m_commands, &MenuCommands::pictureShowEndRequested, this, &MainWindow::StopPictureShow);
+    connect(m_commands, &MenuCommands::groupTypeApplied, this, &MainWindow::applyGroupVisibility);
+    connect(m_commands, &MenuCommands::groupNamesApplied, this, &MainWindow::applyGroupCaptions);
+
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("Label1"));
+    m_label->setFont(Twips::font(Twips::serifFamily(), 21.75, true));
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    m_label->setPalette(palette);
+    // The support line keeps right clicks for itself: no menu over it.
+    m_label->setAttribute(Qt::WA_NoMousePropagation);
+
+    m_timer1 = new IntervalTimer(this, kRotationInterval);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer2 = new IntervalTimer(this, 0);
+    m_timer2->setObjectName(QStringLiteral("Timer2"));
+    connect(m_timer1, &IntervalTimer::ticked, this, &MainWindow::Timer1Tick);
+    connect(m_timer2, &IntervalTimer::ticked, this, &MainWindow::Timer2Tick);
+
+    buildMenu();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenu()
+{
+    m_menu = new QMenu(QStringLiteral("文件"), this);
+    m_menu->setObjectName(QStringLiteral("WJ"));
+    QFont menuFont = m_menu->font();
+    menuFont.setPixelSize(18);
+    m_menu->setFont(menuFont);
+
+    connect(addItem(m_menu, QStringLiteral("CSSZ"), QStringLiteral("参数设置")), &QAction::triggered, m_commands,
+            &MenuCommands::openSettings);
+    connect(addItem(m_menu, QStringLiteral("QKSJK"), QStringLiteral("清空数据库")), &QAction::triggered, m_commands,
+            &MenuCommands::clearDatabase);
+    addItem(m_menu, QStringLiteral("A"), QStringLiteral("-"));
+
+    QMenu *import = m_menu->addMenu(QStringLiteral("导入数据"));
+    import->setObjectName(QStringLiteral("DRSJ"));
+    import->setFont(menuFont);
+    import->menuAction()->setObjectName(QStringLiteral("DRSJ"));
+    m_items.insert(QStringLiteral("DRSJ"), import->menuAction());
+    const QString importItems[] = {QStringLiteral("SJSYHSJ"), QStringLiteral("EJSYHSJ"), QStringLiteral("YJSYHSJ")};
+    const QString importCaptions[] = {QStringLiteral("三居室摇号数据"), QStringLiteral("二居室摇号数据"),
+                                      QStringLiteral("一居室摇号数据")};
+    for (int group = 1; group <= 3; ++group) {
+        QAction *item = addItem(import, importItems[group - 1], importCaptions[group - 1]);
+        connect(item, &QAction::triggered, m_commands, [this, group] { m_commands->importGroup(group); });
+    }
+
+    addItem(m_menu, QStringLiteral("B"), QStringLiteral("-"));
+    const QString drawItems[] = {QStringLiteral("SJSYH"), QStringLiteral("EJSYH"), QStringLiteral("YJSYH")};
+    const QString drawCaptions[] = {QStringLiteral("三居室摇号"), QStringLiteral("二居室摇号"),
+                                    QStringLiteral("一居室摇号")};
+    for (int group = 1; group <= 3; ++group) {
+        QAction *item = addItem(m_menu, drawItems[group - 1], drawCaptions[group - 1]);
+        connect(item, &QAction::triggered, m_commands, [this, group] { m_commands->drawGroup(group, false); });
+    }
+    addItem(m_menu, QStringLiteral("C"), QStringLiteral("-"));
+    const QString alternateItems[] = {QStringLiteral("SJSHBYH"), QStringLiteral("EJSHBYH"), QStringLiteral("YJSHBYH")};
+    const QString alternateCaptions[] = {QStringLiteral("三居室候补摇号"), QStringLiteral("二居室候补摇号"),
+                                         QStringLiteral("一居室候补摇号")};
+    for (int group = 1; group <= 3; ++group) {
+        QAction *item = addItem(m_menu, alternateItems[group - 1], alternateCaptions[group - 1]);
+        connect(item, &QAction::triggered, m_commands, [this, group] { m_commands->drawGroup(group, true); });
+    }
+    addItem(m_menu, QStringLiteral("D"), QStringLiteral("-"));
+    connect(addItem(m_menu, QStringLiteral("DCSJK"), QStringLiteral("导出数据库")), &QAction::triggered, m_commands,
+            &MenuCommands::backupDatabase);
+    addItem(m_menu, QStringLiteral("E"), QStringLiteral("-"));
+    connect(addItem(m_menu, QStringLiteral("TC"), QStringLiteral("退出系统")), &QAction::triggered, m_commands,
+            &MenuCommands::exitSystem);
+}
+
+QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &caption)
+{
+    QAction *item = caption == QStringLiteral("-") ? menu->addSeparator() : menu->addAction(caption);
+    item->setObjectName(name);
+    m_items.insert(name, item);
+    return item;
+}
+
+bool MainWindow::load(QString *error)
+{
+    QStringList missing;
+    if (!QFileInfo(m_services.folder.pictureFolder()).isDir())
+        missing.append(
+            QStringLiteral("图片文件夹“%1”").arg(QDir::toNativeSeparators(m_services.folder.pictureFolder())));
+    else if (!showPicture(1))
+        missing.append(QStringLiteral("背景图片“%1”").arg(QDir::toNativeSeparators(m_services.folder.picturePath(1))));
+    m_pictureCount = countPictures();
+
+    if (!SettingsFile::readStartup(m_services.folder.settingsFile(), globals(), error))
+        return false;
+
+    m_label->setText(QStringLiteral("技术支持：Taluvosoft") + QStringLiteral("   ") + globals().ScrollText);
+    m_label->adjustSize();
+    placeLabel();
+    applyGroupCaptions();
+    applyGroupVisibility(globals().GroupType);
+
+    // A missing picture must not stop a public draw: say so and go on with a plain background.
+    if (!missing.isEmpty() && m_services.dialogs)
+        m_services.dialogs->error(
+            this, QStringLiteral("找不到%1，程序将以纯色背景运行。").arg(missing.join(QStringLiteral("、"))));
+    return true;
+}
+
+void MainWindow::applyGroupCaptions()
+{
+    const Globals &g = globals();
+    const QString names[] = {g.GroupName1, g.GroupName2, g.GroupName3};
+    const QString prefixes[] = {QStringLiteral("SJ"), QStringLiteral("EJ"), QStringLiteral("YJ")};
+    for (int i = 0; i < 3; ++i)
+        m_items.value(prefixes[i] + QStringLiteral("SYH"))->setText(names[i] + QStringLiteral("摇号"));
+    for (int i = 0; i < 3; ++i)
+        m_items.value(prefixes[i] + QStringLiteral("SHBYH"))->setText(names[i] + QStringLiteral("候补摇号"));
+    for (int i = 0; i < 3; ++i)
+        m_items.value(prefixes[i] + QStringLiteral("SYHSJ"))
+            ->setText(QStringLiteral("导入") + names[i] + QStringLiteral("摇号数据"));
+}
+
+void MainWindow::applyGroupVisibility(int groupType)
+{
+    if (groupType < 0 || groupType > 2)
+        return; // keeps the visibility the items have
+    const QString prefixes[] = {QStringLiteral("SJ"), QStringLiteral("EJ"), QStringLiteral("YJ")};
+    for (int group = 0; group < 3; ++group) {
+        const bool shown = group <= groupType;
+        for (const QString &suffix : {QStringLiteral("SYHSJ"), QStringLiteral("SYH"), QStringLiteral("SHBYH")})
+            m_items.value(prefixes[group] + suffix)->setVisible(shown);
+    }
+}
+
+int MainWindow::countPictures() const
+{
+    const QDir folder(m_services.folder.pictureFolder());
+    int count = 0;
+    const QStringList files = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &file : files) {
+        if (file.right(4).toLower() == QStringLiteral(".jpg"))
+            ++count;
+    }
+    return count;
+}
+
+bool MainWindow::showPicture(int number)
+{
+    const QString path = m_services.folder.picturePath(number);
+    QPixmap picture;
+    if (!QFileInfo(path).isFile() || !picture.load(path))
+        return false;
+    m_background = picture;
+    m_shownPicture = path;
+    update();
+    return true;
+}
+
+void MainWindow::Timer1Tick()
+{
+    ++m_pictureNumber;
+    if (m_pictureNumber > m_pictureCount)
+        m_pictureNumber = 1;
+    if (m_pictureNumber > 1 && m_pictureNumber < m_pictureCount) {
+        m_label->setVisible(true);
+        m_timer2->setInterval(kScrollInterval);
+    } else {
+        m_label->setVisible(false);
+        m_timer2->setInterval(0);
+    }
+    // A gap in the numbering keeps the picture on show.
+    showPicture(m_pictureNumber);
+}
+
+void MainWindow::Timer2Tick()
+{
+    const int windowTwips = Twips::fromPixels(width());
+    if (m_labelLeftTwips < windowTwips + 110)
+        m_labelLeftTwips -= kScrollStepTwips;
+    if (m_labelLeftTwips < -Twips::fromPixels(m_label->width()))
+        m_labelLeftTwips = windowTwips + 100;
+    placeLabel();
+}
+
+void MainWindow::placeLabel()
+{
+    m_label->move(Twips::toPixels(m_labelLeftTwips), Twips::toPixels(kLabelTopTwips));
+}
+
+void MainWindow::StopPictureShow()
+{
+    m_timer1->setInterval(0);
+    m_timer2->setInterval(0);
+    m_timer1->setEnabled(false);
+    m_timer2->setEnabled(false);
+    m_label->setVisible(false);
+    QApplication::processEvents();
+    showPicture(1);
+}
+
+void MainWindow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(12, 28, 70));
+    if (!m_background.isNull())
+        painter.drawPixmap(0, 0, m_background);
+}
+
+void MainWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        m_menu->popup(event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}

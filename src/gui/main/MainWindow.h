@@ -1,0 +1,73 @@
+#pragma once
+
+#include "AppServices.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QWidget>
+
+class IntervalTimer;
+class MenuCommands;
+class QAction;
+class QLabel;
+class QMenu;
+
+// The main window: a full-screen rotating picture show with a scrolling
+// support line, and the pop-up menu from which every command starts.
+// System name: Frmqd (its objectName).
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(const AppServices &services, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The load step; false (with *error set) when the settings cannot be read.
+    bool load(QString *error);
+
+    // Tick handlers of Timer1 (picture rotation) and Timer2 (support line).
+    void Timer1Tick();
+    void Timer2Tick();
+    // Ends the picture show until the program ends.
+    void StopPictureShow();
+
+    // Menu captions from the group names, and visibility from the group type.
+    void applyGroupCaptions();
+    void applyGroupVisibility(int groupType);
+
+    QMenu *popupMenu() const { return m_menu; }
+    QAction *menuItem(const QString &name) const { return m_items.value(name); }
+    QLabel *supportLine() const { return m_label; }
+    IntervalTimer *timer1() const { return m_timer1; }
+    IntervalTimer *timer2() const { return m_timer2; }
+    int pictureCount() const { return m_pictureCount; }
+    int pictureNumber() const { return m_pictureNumber; }
+    QString shownPicture() const { return m_shownPicture; }
+    const AppServices &services() const { return m_services; }
+    MenuCommands *commands() const { return m_commands; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void buildMenu();
+    QAction *addItem(QMenu *menu, const QString &name, const QString &caption);
+    // Shows the picture; false (picture kept) when the file is missing or unreadable.
+    bool showPicture(int number);
+    int countPictures() const;
+    void placeLabel();
+
+    AppServices m_services;
+    MenuCommands *m_commands = nullptr;
+    QMenu *m_menu = nullptr;
+    QHash<QString, QAction *> m_items;
+    QLabel *m_label = nullptr;
+    IntervalTimer *m_timer1 = nullptr;
+    IntervalTimer *m_timer2 = nullptr;
+    QPixmap m_background;
+    QString m_shownPicture;
+    int m_pictureCount = 0;
+    int m_pictureNumber = 0;
+    int m_labelLeftTwips = 14790;
+};

@@ -1,0 +1,130 @@
+#include "MenuCommands.h"
+
+#include "DatabaseClearing.h"
+#include "Dialogs.h"
+#include "DrawDataFiles.h"
+#include "SettingsDialog.h"
+#include "ApplicantImportScreen.h"
+#include "DrawScreen.h"
+#include "HouseDrawScreen.h"
+#include "HouseImportScreen.h"
+#include "Globals.h"
+#include "BackupDialog.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QScreen>
+
+#include <memory>
+
+MenuCommands::MenuCommands(const AppServices &services, QWidget *window)
+    : QObject(window), m_services(services), m_window(window)
+{}
+
+MenuCommands::~MenuCommands() = default;
+
+std::unique_ptr<SettingsDialog> MenuCommands::settingsDialog()
+{
+    auto dialog = std::make_unique<SettingsDialog>(m_services, m_window);
+    connect(dialog.get(), &SettingsDialog::groupTypeApplied, this, &MenuCommands::groupTypeApplied);
+    connect(dialog.get(), &SettingsDialog::groupNamesApplied, this, &MenuCommands::groupNamesApplied);
+    return dialog;
+}
+
+void MenuCommands::openSettings()
+{
+    const std::unique_ptr<SettingsDialog> dialog = settingsDialog();
+    // A settings file that cannot be read was reported by the load step: nothing opens.
+    if (dialog->load())
+        dialog->exec();
+}
+
+bool MenuCommands::clearDatabase()
+{
+    const AppServices &services = m_services;
+    QWidget *window = m_window;
+    emit pictureShowEndRequested();
+    QString problem;
+    if (!DatabaseClearing::clearDatabase(services.folder, &problem)) {
+        QString text = QStringLiteral("数据库没有清空完毕！\n") + problem;
+        if (!text.endsWith(u'。'))
+            text += u'。';
+        if (services.dialogs)
+            services.dialogs->error(window, text);
+        return false;
+    }
+    QCoreApplication::processEvents();
+    if (services.dialogs)
+        services.dialogs->inform(window, QStringLiteral("数据库清空成功！"));
+    return true;
+}
+
+void MenuCommands::importGroup(int group)
+{
+    globals().MenuChoice = group;
+    std::unique_ptr<ImportScreen> screen;
+    if (globals().DrawForm != 0)
+        screen = std::make_unique<HouseImportScreen>(m_services, m_window);
+    else
+        screen = std::make_unique<ApplicantImportScreen>(m_services, m_window);
+    screen->load();
+    screen->exec();
+}
+
+namespace {
+// The draw screen that is open, if any: a further draw command only brings it to the front.
+QPointer<DrawScreen> &openDrawScreen()
+{
+    static QPointer<DrawScreen> screen;
+    return screen;
+}
+} // namespace
+
+void MenuCommands::drawGroup(int group, bool alternate)
+{
+    Globals &g = globals();
+    g.MenuChoice = (group - 1) * 2 + (alternate ? 2 : 1);
+    const QString name = g.groupName(group);
+    const DrawDataFiles files(m_services.folder);
+    const bool houseForm = g.DrawForm != 0;
+    // The house draw opens with either of its two lists; an alternate draw needs the applicants.
+    const bool hasData = DrawDataFiles::exists(files.applicantListPath(name)) ||
+                         (houseForm && !alternate && DrawDataFiles::exists(files.houseListPath(name)));
+    if (!hasData) {
+        m_services.dialogs->inform(m_window, QStringLiteral("数据库中") + name +
+                                                 (alternate ? QStringLiteral("候补组") : QStringLiteral("组")) +
+                                                 QStringLiteral("摇号数据，请导入该组数据！"));
+        return;
+    }
+    QPointer<DrawScreen> &screen = openDrawScreen();
+    if (screen) {
+        screen->raise();
+        screen->activateWindow();
+        return;
+    }
+    DrawScreen *opened = houseForm ? new HouseDrawScreen(m_services, m_window) : new DrawScreen(m_services, m_window);
+    opened->setAttribute(Qt::WA_DeleteOnClose);
+    if (!opened->load([this] { emit pictureShowEndRequested(); })) {
+        delete opened;
+        return;
+    }
+    screen = opened;
+    // The whole screen the main window is on, even where no window manager
+    // honours the full-screen request.
+    opened->setGeometry(m_window->screen()->geometry());
+    opened->showFullScreen();
+    opened->activateWindow();
+}
+
+void MenuCommands::backupDatabase()
+{
+    BackupDialog dialog(m_services, m_window);
+    dialog.load();
+    dialog.exec();
+}
+
+void MenuCommands::exitSystem()
+{
+    // Ends the program at once: no window is asked to close first.
+    QApplication::exit(0);
+}

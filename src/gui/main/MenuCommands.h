@@ -1,0 +1,45 @@
+#pragma once
+
+#include "AppServices.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QWidget;
+class SettingsDialog;
+
+// The commands of the main window's pop-up menu.
+class MenuCommands : public QObject
+{
+    Q_OBJECT
+public:
+    // window is the one the menu belongs to: the parent of every screen the
+    // commands open, and the owner of the commands.
+    MenuCommands(const AppServices &services, QWidget *window);
+
+    ~MenuCommands() override;
+
+    // The settings dialog over the window, its confirmation wired to the menu.
+    std::unique_ptr<SettingsDialog> settingsDialog();
+
+public slots:
+    void openSettings(); // CSSZ
+    // QKSJK; false after telling the operator what could not be cleared.
+    bool clearDatabase();
+    void importGroup(int group);               // SJSYHSJ, EJSYHSJ, YJSYHSJ
+    void drawGroup(int group, bool alternate); // SJSYH.. and SJSHBYH..
+    void backupDatabase();                     // DCSJK
+    void exitSystem();                         // TC
+
+signals:
+    // A command takes the screen: the picture show ends for good.
+    void pictureShowEndRequested();
+    // The settings dialog applied a new group type / new group names.
+    void groupTypeApplied(int groupTypeIndex);
+    void groupNamesApplied();
+
+private:
+    AppServices m_services;
+    QWidget *m_window;
+};

@@ -1,0 +1,242 @@
+#include "SettingsDialog.h"
+
+#include "Dialogs.h"
+#include "Globals.h"
+#include "GroupNameCheck.h"
+#include "TextFile.h"
+#include "Twips.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString indexed(const char *name, int index)
+{
+    return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(index);
+}
+
+QLineEdit *lineEdit(QWidget *parent, const QString &name, const QString &text = QString())
+{
+    auto *edit = new QLineEdit(text, parent);
+    edit->setObjectName(name);
+    edit->setMinimumWidth(260);
+    return edit;
+}
+
+} // namespace
+
+SettingsDialog::SettingsDialog(const AppServices &services, QWidget *parent) : QDialog(parent), m_services(services)
+{
+    setObjectName(QStringLiteral("Frmcsz"));
+    setWindowTitle(QStringLiteral("Taluvosoft 开发"));
+    setModal(true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 18, 24, 18);
+    layout->setSpacing(12);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_Label1[0] = new QLabel(QStringLiteral("参 数 设 置"), this);
+    m_Label1[0]->setObjectName(indexed("Label1", 0));
+    m_Label1[0]->setAlignment(Qt::AlignCenter);
+    m_Label1[0]->setFont(Twips::font(Twips::sansFamily(), 18, true));
+    layout->addWidget(m_Label1[0]);
+
+    const QString frameCaptions[] = {QStringLiteral("滚动字幕"), QStringLiteral("摇号形式"), QStringLiteral("分组类型"),
+                                     QStringLiteral("摇号名称")};
+    for (int i = 0; i < 4; ++i) {
+        m_Frame1[i] = new QGroupBox(frameCaptions[i], this);
+        m_Frame1[i]->setObjectName(indexed("Frame1", i));
+    }
+
+    // Frame1(0): the scrolling text.
+    m_Text1 = lineEdit(m_Frame1[0], QStringLiteral("Text1"));
+    (new QVBoxLayout(m_Frame1[0]))->addWidget(m_Text1);
+
+    // Frame1(1): the draw form. No button is selected until the load step selects one.
+    auto *drawForm = new QButtonGroup(this);
+    auto *drawFormLayout = new QHBoxLayout(m_Frame1[1]);
+    const QString drawFormCaptions[] = {QStringLiteral("摇申请人"), QStringLiteral("摇申请人和房屋")};
+    for (int i = 0; i < 2; ++i) {
+        m_Option1[i] = new QRadioButton(drawFormCaptions[i], m_Frame1[1]);
+        m_Option1[i]->setObjectName(indexed("Option1", i));
+        drawForm->addButton(m_Option1[i], i);
+        drawFormLayout->addWidget(m_Option1[i]);
+    }
+    drawFormLayout->addStretch();
+
+    // Frame1(2): the group type and the three group names.
+    auto *groupType = new QButtonGroup(this);
+    auto *groupLayout = new QGridLayout(m_Frame1[2]);
+    groupLayout->setHorizontalSpacing(12);
+    auto *typeRow = new QHBoxLayout;
+    const QString groupTypeCaptions[] = {QStringLiteral("分一组摇号"), QStringLiteral("分二组摇号"),
+                                         QStringLiteral("分三组摇号")};
+    for (int i = 0; i < 3; ++i) {
+        m_Option3[i] = new QRadioButton(groupTypeCaptions[i], m_Frame1[2]);
+        m_Option3[i]->setObjectName(indexed("Option3", i));
+        groupType->addButton(m_Option3[i], i);
+        typeRow->addWidget(m_Option3[i]);
+        connect(m_Option3[i], &QRadioButton::toggled, this, [this, i](bool checked) {
+            if (checked)
+                Option3Click(i);
+        });
+    }
+    typeRow->addStretch();
+    groupLayout->addLayout(typeRow, 0, 0, 1, 2);
+    const QString nameCaptions[] = {QStringLiteral("第一组名称"), QStringLiteral("第二组名称"),
+                                    QStringLiteral("第三组名称")};
+    m_Text2 = lineEdit(m_Frame1[2], QStringLiteral("Text2"), QStringLiteral("一居室"));
+    m_Text3 = lineEdit(m_Frame1[2], QStringLiteral("Text3"), QStringLiteral("二居室"));
+    m_Text4 = lineEdit(m_Frame1[2], QStringLiteral("Text4"), QStringLiteral("三居室"));
+    QLineEdit *names[] = {m_Text2, m_Text3, m_Text4};
+    for (int i = 0; i < 3; ++i) {
+        m_Label2[i] = new QLabel(nameCaptions[i], m_Frame1[2]);
+        m_Label2[i]->setObjectName(indexed("Label2", i));
+        groupLayout->addWidget(m_Label2[i], i + 1, 0);
+        groupLayout->addWidget(names[i], i + 1, 1);
+    }
+    groupLayout->setColumnStretch(1, 1);
+
+    // Frame1(3): the draw name and the hint that the place name is added by the system.
+    m_Text5 = lineEdit(m_Frame1[3], QStringLiteral("Text5"));
+    m_Label1[1] = new QLabel(QStringLiteral("如：经济适用住房      注：摇号名称不要加地域名称"), m_Frame1[3]);
+    m_Label1[1]->setObjectName(indexed("Label1", 1));
+    auto *titleLayout = new QVBoxLayout(m_Frame1[3]);
+    titleLayout->addWidget(m_Text5);
+    titleLayout->addWidget(m_Label1[1]);
+
+    for (QGroupBox *frame : m_Frame1)
+        layout->addWidget(frame);
+
+    m_Command1 = new QPushButton(QStringLiteral("确 定"), this);
+    m_Command1->setObjectName(QStringLiteral("Command1"));
+    m_Command1->setMinimumWidth(120);
+    // Enter in a text box must not confirm the settings by accident.
+    m_Command1->setAutoDefault(false);
+    connect(m_Command1, &QPushButton::clicked, this, &SettingsDialog::Command1Click);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(m_Command1);
+    buttonRow->addStretch();
+    layout->addLayout(buttonRow);
+}
+
+bool SettingsDialog::load()
+{
+    const SettingsFile::ReadResult result = SettingsFile::read(m_services.folder.settingsFile());
+    if (!result.ok()) {
+        if (m_services.dialogs)
+            m_services.dialogs->error(parentWidget() ? parentWidget() : this,
+                                      result.error + QStringLiteral("\n设置未作任何更改。"));
+        return false;
+    }
+    const SettingsFile::Values &values = result.values;
+    if (values.scrollText)
+        m_Text1->setText(*values.scrollText);
+    if (values.drawForm == 0 || values.drawForm == 1)
+        m_Option1[values.drawForm]->setChecked(true);
+    // Selecting a group-type button runs the group-type rule, which empties the
+    // shown names; the stored names are filled in afterwards.
+    if (values.groupType >= 0 && values.groupType <= 2)
+        m_Option3[values.groupType]->setChecked(true);
+    m_Text2->setText(values.groupName1);
+    m_Text3->setText(values.groupName2);
+    m_Text4->setText(values.groupName3);
+    m_Text5->setText(values.drawName);
+    return true;
+}
+
+void SettingsDialog::Option3Click(int index)
+{
+    QLineEdit *names[] = {m_Text2, m_Text3, m_Text4};
+    for (int group = 0; group < 3; ++group) {
+        const bool shown = group <= index;
+        m_Label2[group]->setVisible(shown);
+        names[group]->setVisible(shown);
+        // A hidden name keeps its text; a shown one is typed again.
+        if (shown)
+            names[group]->clear();
+    }
+}
+
+SettingsFile::Fields SettingsDialog::fields() const
+{
+    SettingsFile::Fields result;
+    result.scrollText = m_Text1->text();
+    for (int i = 0; i < 2; ++i) {
+        if (m_Option1[i]->isChecked())
+            result.drawFormIndex = i;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (m_Option3[i]->isChecked())
+            result.groupTypeIndex = i;
+    }
+    result.groupName1 = m_Text2->text();
+    result.groupName2 = m_Text3->text();
+    result.groupName3 = m_Text4->text();
+    result.drawName = m_Text5->text();
+    return result;
+}
+
+void SettingsDialog::Command1Click()
+{
+    Dialogs *dialogs = m_services.dialogs;
+    QLineEdit *names[] = {m_Text2, m_Text3, m_Text4};
+    for (QLineEdit *name : names) {
+        // Not trimmed here: a name of spaces passes and is stored empty.
+        if (!name->isHidden() && name->text().isEmpty()) {
+            if (dialogs)
+                dialogs->inform(this, QStringLiteral("摇号名称不能为空！"));
+            return;
+        }
+    }
+    // Every name is written and becomes a global, hidden or not, so every one is checked.
+    for (int group = 0; group < 3; ++group) {
+        const QString name = TextFile::trimSpaces(names[group]->text());
+        const QString problem = GroupNameCheck::problem(name);
+        if (!problem.isEmpty()) {
+            if (dialogs)
+                dialogs->inform(
+                    this,
+                    QStringLiteral("%1“%2”%3，不能用作文件名。\n组名称不能含有 %4 和控制字符，也不能是“.”或“..”。")
+                        .arg(m_Label2[group]->text(), name, problem, GroupNameCheck::forbiddenCharacters()));
+            return;
+        }
+    }
+
+    const SettingsFile::Fields entered = fields();
+    emit groupTypeApplied(entered.groupTypeIndex);
+    const QString text = SettingsFile::text(entered);
+
+    Globals &g = globals();
+    g.ScrollText = TextFile::trimSpaces(entered.scrollText);
+    g.DrawForm = entered.drawFormIndex.value_or(0);
+    g.GroupType = entered.groupTypeIndex;
+    g.GroupName1 = TextFile::trimSpaces(entered.groupName1);
+    g.GroupName2 = TextFile::trimSpaces(entered.groupName2);
+    g.GroupName3 = TextFile::trimSpaces(entered.groupName3);
+    emit groupNamesApplied();
+    g.DrawTitle = Globals::drawTitlePrefix() + TextFile::trimSpaces(entered.drawName);
+
+    QString error;
+    if (!TextFile::writeText(m_services.folder.settingsFile(), text, &error)) {
+        // The settings are in force for this run but not saved: say so and stay
+        // open, so the operator can put the fault right and confirm again.
+        if (dialogs)
+            dialogs->error(this, error + QStringLiteral("\n设置未能保存，下次启动时仍为原来的设置。"));
+        return;
+    }
+    if (dialogs)
+        dialogs->inform(this, QStringLiteral("设置成功！"));
+    accept();
+}

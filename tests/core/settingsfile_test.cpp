@@ -1,0 +1,160 @@
+#include "Globals.h"
+#include "SettingsFile.h"
+#include "TempAppFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString sevenLines(const QString &first, const QString &drawForm, const QString &groupType, const QString &last)
+{
+    return first + QStringLiteral("\r\n摇号形式=") + drawForm + QStringLiteral("\r\n分组类型=") + groupType +
+           QStringLiteral("\r\n第一组名称=一居室\r\n第二组名称=二居室\r\n第三组名称=三居室\r\n") + last +
+           QStringLiteral("\r\n");
+}
+
+struct ReadCase
+{
+    const char *name;
+    QString text;
+    QString scrollText;
+    int drawForm;
+    int groupType;
+    QString drawTitle;
+};
+
+TEST(SettingsFile, StartupReadTakesLinesByPosition)
+{
+    const ReadCase cases[] = {
+        {"example", TempAppFolder::defaultSettingsText(), QString(), 0, 2, QStringLiteral("Velmora经济适用住房")},
+        {"value cut at second =",
+         sevenLines(QStringLiteral("滚动字幕=欢迎"), QStringLiteral("1"), QStringLiteral("0"),
+                    QStringLiteral("摇号名称=A=B")),
+         QStringLiteral("欢迎"), 1, 0, QStringLiteral("VelmoraA")},
+        {"space after = kept",
+         sevenLines(QStringLiteral("滚动字幕=  x  "), QStringLiteral("0"), QStringLiteral("1"),
+                    QStringLiteral("  摇号名称= 名称  ")),
+         QStringLiteral("  x"), 0, 1, QStringLiteral("Velmora 名称")},
+        {"keys never compared",
+         sevenLines(QStringLiteral("foo=bar"), QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("other=名")),
+         QStringLiteral("bar"), 0, 2, QStringLiteral("Velmora名")},
+        {"blank first line",
+         sevenLines(QStringLiteral("   "), QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("摇号名称=x")),
+         QString(), 0, 2, QStringLiteral("Velmorax")},
+        {"out of range values kept",
+         sevenLines(QStringLiteral("滚动字幕="), QStringLiteral("7"), QStringLiteral("5"), QStringLiteral("摇号名称=")),
+         QString(), 7, 5, QStringLiteral("Velmora")},
+        {"numbers with spaces",
+         sevenLines(QStringLiteral("滚动字幕="), QStringLiteral(" 1 "), QStringLiteral("2"),
+                    QStringLiteral("摇号名称=")),
+         QString(), 1, 2, QStringLiteral("Velmora")},
+        {"lines after the seventh ignored", TempAppFolder::defaultSettingsText() + QStringLiteral("rubbish\r\n"),
+         QString(), 0, 2, QStringLiteral("Velmora经济适用住房")},
+    };
+    for (const ReadCase &c : cases) {
+        TempAppFolder app(false);
+        app.writeText(QStringLiteral("Parameter.ini"), c.text);
+        Globals g;
+        QString error;
+        ASSERT_TRUE(SettingsFile::readStartup(app.path(QStringLiteral("Parameter.ini")), g, &error))
+            << c.name << error.toStdString();
+        EXPECT_EQ(g.ScrollText, c.scrollText) << c.name;
+        EXPECT_EQ(g.DrawForm, c.drawForm) << c.name;
+        EXPECT_EQ(g.GroupType, c.groupType) << c.name;
+        EXPECT_EQ(g.GroupName1, QStringLiteral("一居室")) << c.name;
+        EXPECT_EQ(g.GroupName3, QStringLiteral("三居室")) << c.name;
+        EXPECT_EQ(g.DrawTitle, c.drawTitle) << c.name;
+    }
+}
+
+TEST(SettingsFile, BlankFirstLineKeepsEarlierScrollText)
+{
+    TempAppFolder app(false);
+    app.writeText(QStringLiteral("Parameter.ini"),
+                  sevenLines(QString(), QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("摇号名称=x")));
+    Globals g;
+    g.ScrollText = QStringLiteral("earlier");
+    QString error;
+    ASSERT_TRUE(SettingsFile::readStartup(app.path(QStringLiteral("Parameter.ini")), g, &error));
+    EXPECT_EQ(g.ScrollText, QStringLiteral("earlier"));
+}
+
+struct ErrorCase
+{
+    const char *name;
+    QString text;
+    QString mustMention;
+};
+
+TEST(SettingsFile, MalformedFilesAreErrorsNamingFileAndLine)
+{
+    const ErrorCase cases[] = {
+        {"six lines", QStringLiteral("a=\r\nb=0\r\nc=2\r\nd=x\r\ne=y\r\nf=z\r\n"), QStringLiteral("6行")},
+        {"line 4 without =", QStringLiteral("a=\r\nb=0\r\nc=2\r\n一居室\r\ne=y\r\nf=z\r\ng=h\r\n"),
+         QStringLiteral("第4行")},
+        {"line 1 without =", QStringLiteral("滚动\r\nb=0\r\nc=2\r\nd=x\r\ne=y\r\nf=z\r\ng=h\r\n"),
+         QStringLiteral("第1行")},
+        {"empty draw form", sevenLines(QStringLiteral("a="), QString(), QStringLiteral("2"), QStringLiteral("g=h")),
+         QStringLiteral("第2行")},
+        {"non-numeric group type",
+         sevenLines(QStringLiteral("a="), QStringLiteral("0"), QStringLiteral("二"), QStringLiteral("g=h")),
+         QStringLiteral("第3行")},
+        {"overflowing group type",
+         sevenLines(QStringLiteral("a="), QStringLiteral("0"), QStringLiteral("40000"), QStringLiteral("g=h")),
+         QStringLiteral("第3行")},
+        {"blank line 7", QStringLiteral("a=\r\nb=0\r\nc=2\r\nd=x\r\ne=y\r\nf=z\r\n   \r\n"), QStringLiteral("第7行")},
+    };
+    for (const ErrorCase &c : cases) {
+        TempAppFolder app(false);
+        app.writeText(QStringLiteral("Parameter.ini"), c.text);
+        Globals g;
+        QString error;
+        EXPECT_FALSE(SettingsFile::readStartup(app.path(QStringLiteral("Parameter.ini")), g, &error)) << c.name;
+        EXPECT_TRUE(error.contains(QStringLiteral("Parameter.ini"))) << c.name << error.toStdString();
+        EXPECT_TRUE(error.contains(c.mustMention)) << c.name << error.toStdString();
+    }
+    TempAppFolder empty(false);
+    Globals g;
+    QString error;
+    EXPECT_FALSE(SettingsFile::readStartup(empty.path(QStringLiteral("Parameter.ini")), g, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Parameter.ini")));
+}
+
+TEST(SettingsFile, WriteTrimsValuesAndNeverStoresThePrefix)
+{
+    TempAppFolder app(false);
+    SettingsFile::Fields fields;
+    fields.scrollText = QStringLiteral("  欢迎  ");
+    fields.drawFormIndex = 1;
+    fields.groupTypeIndex = 0;
+    fields.groupName1 = QStringLiteral(" 一居室 ");
+    fields.groupName2 = QStringLiteral("   ");
+    fields.groupName3 = QStringLiteral("三居室");
+    fields.drawName = QStringLiteral("经济适用住房 ");
+    QString error;
+    ASSERT_TRUE(SettingsFile::write(app.path(QStringLiteral("Parameter.ini")), fields, &error));
+    EXPECT_EQ(
+        app.readText(QStringLiteral("Parameter.ini")),
+        QStringLiteral(
+            "滚动字幕=欢迎\r\n摇号形式=1\r\n分组类型=0\r\n第一组名称=一居室\r\n第二组名称=\r\n第三组名称=三居室\r\n"
+            "摇号名称=经济适用住房\r\n"));
+    Globals g;
+    ASSERT_TRUE(SettingsFile::readStartup(app.path(QStringLiteral("Parameter.ini")), g, &error));
+    EXPECT_EQ(g.DrawTitle, QStringLiteral("Velmora经济适用住房"));
+}
+
+TEST(SettingsFile, NoDrawFormSelectedStillWritesAReadableFile)
+{
+    TempAppFolder app(false);
+    SettingsFile::Fields fields;
+    fields.groupTypeIndex = 2;
+    fields.groupName1 = fields.groupName2 = fields.groupName3 = QStringLiteral("x");
+    QString error;
+    ASSERT_TRUE(SettingsFile::write(app.path(QStringLiteral("Parameter.ini")), fields, &error));
+    Globals g;
+    g.DrawForm = 1;
+    ASSERT_TRUE(SettingsFile::readStartup(app.path(QStringLiteral("Parameter.ini")), g, &error)) << error.toStdString();
+    EXPECT_EQ(g.DrawForm, 0);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "SettingsDialog.h"
 #include "ApplicantImportScreen.h"
 #include "DrawScreen.h"
+#include "UnfinishedSaves.h"
 #include "HouseDrawScreen.h"
 #include "HouseImportScreen.h"
 #include "Globals.h"
@@ -62,6 +63,8 @@ bool MenuCommands::clearDatabase()
 void MenuCommands::importGroup(int group)
 {
     globals().MenuChoice = group;
+    if (!UnfinishedSaves::settle(m_services, m_window))
+        return;
     std::unique_ptr<ImportScreen> screen;
     if (globals().DrawForm != 0)
         screen = std::make_unique<HouseImportScreen>(m_services, m_window);
@@ -102,6 +105,9 @@ void MenuCommands::drawGroup(int group, bool alternate)
         screen->activateWindow();
         return;
     }
+    // A draw must start from lists in which every applicant and house is in exactly one place.
+    if (!UnfinishedSaves::settle(m_services, m_window))
+        return;
     DrawScreen *opened = houseForm ? new HouseDrawScreen(m_services, m_window) : new DrawScreen(m_services, m_window);
     opened->setAttribute(Qt::WA_DeleteOnClose);
     if (!opened->load([this] { emit pictureShowEndRequested(); })) {

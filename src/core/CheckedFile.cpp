@@ -176,15 +176,45 @@ bool CheckedFile::commit(QString *error)
     const QString temporary = m_temporary;
     if (!syncAndClose(error))
         return false;
+    const QString folder = QFileInfo(m_target).absolutePath();
     if (m_mode == Mode::CreateNew)
-        return syncFolder(QFileInfo(m_target).absolutePath(), error);
-    if (::rename(encoded(temporary).constData(), encoded(m_target).constData()) != 0) {
+        return syncFolder(folder, error);
+    const QByteArray from = encoded(temporary);
+    const QByteArray to = encoded(m_target);
+    // A second name of the old content (beside the temporary, so also the
+    // program's own) lets a failure after the rename put it back.
+    const QByteArray kept = from + '~';
+    const bool existed = QFileInfo::exists(m_target);
+    if (existed && ::link(to.constData(), kept.constData()) != 0) {
         setError(error, failure(QStringLiteral("写入文件"), m_target, errno));
-        ::unlink(encoded(temporary).constData());
+        ::unlink(from.constData());
         return false;
     }
-    // The rename itself is on disk only once the folder is synced.
-    return syncFolder(QFileInfo(m_target).absolutePath(), error);
+    if (::rename(from.constData(), to.constData()) != 0) {
+        setError(error, failure(QStringLiteral("写入文件"), m_target, errno));
+        ::unlink(from.constData());
+        if (existed)
+            ::unlink(kept.constData());
+        return false;
+    }
+    // The rename itself is on disk only once the folder is synced, and the
+    // old content is let go only after that.
+    QString problem;
+    bool ok = syncFolder(folder, &problem);
+    if (ok && existed && ::unlink(kept.constData()) != 0) {
+        problem = failure(QStringLiteral("写入文件"), m_target, errno);
+        ok = false;
+    }
+    if (ok)
+        return true;
+    setError(error, problem);
+    if (existed)
+        ::rename(kept.constData(), to.constData());
+    else
+        ::unlink(to.constData());
+    QString ignored;
+    (void)syncFolder(folder, &ignored);
+    return false;
 }
 
 void CheckedFile::cancel()

@@ -62,7 +62,7 @@ QString reasonOf(const QSqlError &error)
         case 8: // SQLITE_READONLY
             return QStringLiteral("数据库文件是只读的");
         case 10: // SQLITE_IOERR
-            return QStringLiteral("读写磁盘出错（%1）").arg(detail);
+            return QStringLiteral("读写磁盘出错");
         case 11: // SQLITE_CORRUPT
         case 26: // SQLITE_NOTADB
             return QStringLiteral("数据库文件已损坏或不是数据库文件");

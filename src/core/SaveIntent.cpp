@@ -385,8 +385,13 @@ bool SaveIntent::rollBack(QString *error)
 
 bool SaveIntent::finish(QString *error)
 {
-    if (!removeIntentFolder(m_directory, error))
+    if (!removeIntentFolder(m_directory, error)) {
+        // With the database committed the save stands: the record stays for the
+        // next start to complete, and nothing here may roll it back.
+        if (m_record->withDatabase)
+            m_ended = true;
         return false;
+    }
     m_ended = true;
     return true;
 }

@@ -51,7 +51,9 @@ public:
     [[nodiscard]] bool apply(QString *error);
     // Puts back every old content.
     [[nodiscard]] bool rollBack(QString *error);
-    // Marks the intent done and removes its folder.
+    // Marks the intent done and removes its folder. When that fails, an intent
+    // with the database is left for the next start to complete; one without is
+    // for the caller to roll back.
     [[nodiscard]] bool finish(QString *error);
     // After a failed database commit: complete or roll back by the mark, as at start-up.
     Outcome resolve(const ResultDatabase &database);

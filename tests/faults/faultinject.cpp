@@ -6,6 +6,7 @@
 #include "faultinject.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -18,6 +19,7 @@ static long counted;
 static long failAt; // 0: never
 static int failWith;
 static int counting;
+static int crashing; // the chosen call kills the process instead of failing
 static thread_local int inside;
 
 extern "C" void fault_scope(const char *prefix)
@@ -32,6 +34,12 @@ extern "C" void fault_start(long nth, int errorNumber)
     failAt = nth;
     failWith = errorNumber;
     counting = 1;
+}
+
+extern "C" void fault_crash_at(long nth)
+{
+    fault_start(nth, 0);
+    crashing = 1;
 }
 
 extern "C" long fault_stop(void)
@@ -64,7 +72,10 @@ static int shouldFail(int inScopeNow)
     if (!counting || inside || !inScopeNow)
         return 0;
     ++counted;
-    return failAt > 0 && counted == failAt;
+    const int chosen = failAt > 0 && counted == failAt;
+    if (chosen && crashing)
+        raise(SIGKILL); // as if the power went or the program was killed just before this call
+    return chosen;
 }
 
 #define REAL(name, type) (reinterpret_cast<type>(dlsym(RTLD_NEXT, name)))

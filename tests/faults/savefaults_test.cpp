@@ -21,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 #include <iostream>
 
@@ -29,6 +32,7 @@ namespace {
 const QString kGroup = QStringLiteral("一居室");
 
 long g_faults = 0;
+long g_crashes = 0;
 long g_violations = 0;
 
 // Every file under folder, by relative path, except the program's private intent folder.
@@ -340,10 +344,86 @@ TEST(BackupFaults, EveryCallOfABackup)
     runSweep("backup", sweep);
 }
 
+// The same saves, killed just before each of their calls in turn (in a
+// forked child), then settled by start-up recovery.
+void runCrashes(const char *name, SaveScenario::Form form)
+{
+    const Sweep sweep = saveSweep(form);
+    long calls = 0;
+    {
+        TempAppFolder app;
+        const auto operation = sweep.prepare(app);
+        fault_scope(QFile::encodeName(QFileInfo(app.path(QString())).canonicalFilePath()).constData());
+        fault_start(0, 0);
+        ASSERT_TRUE(operation().ok);
+        calls = fault_stop();
+    }
+    int completed = 0;
+    int rolledBack = 0;
+    for (long nth = 1; nth <= calls; ++nth) {
+        TempAppFolder app;
+        const auto operation = sweep.prepare(app);
+        const QMap<QString, QByteArray> before = snapshot(app.path(QStringLiteral("数据库")));
+        fault_scope(QFile::encodeName(QFileInfo(app.path(QString())).canonicalFilePath()).constData());
+        std::cout.flush();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            fault_crash_at(nth);
+            operation();
+            ::_exit(0); // not reached when the call was made
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ++g_crashes;
+        const std::string context = std::string(name) + " killed before call " + std::to_string(nth);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << context;
+        for (const SaveIntent::Outcome &outcome : recover(app)) {
+            EXPECT_NE(outcome.kind, SaveIntent::Outcome::Kind::Unresolved) << context << outcome.message.toStdString();
+            completed += outcome.kind == SaveIntent::Outcome::Kind::Completed;
+            if (outcome.kind == SaveIntent::Outcome::Kind::RolledBack) {
+                ++rolledBack;
+                EXPECT_EQ(snapshot(app.path(QStringLiteral("数据库"))), before) << context;
+            }
+        }
+        expectNoIntentLeft(app, context);
+        const QStringList found =
+            SaveScenario(app.folder(), kGroup, 40, form == SaveScenario::Form::Applicants ? 0 : 20).violations();
+        EXPECT_EQ(found, QStringList()) << context;
+        g_violations += found.size();
+        const QMap<QString, QByteArray> after = snapshot(app.path(QStringLiteral("数据库")));
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key().endsWith(QStringLiteral(".bak"))) {
+                EXPECT_EQ(after.value(it.key()), it.value()) << context;
+            }
+        }
+    }
+    std::cout << name << ": killed before each of " << calls << " calls; recovery completed " << completed
+              << ", rolled back " << rolledBack << std::endl;
+    EXPECT_GT(completed, 0);
+    EXPECT_GT(rolledBack, 0);
+}
+
+TEST(SaveCrashes, KilledBeforeEveryCallOfAnApplicantSave)
+{
+    runCrashes("applicant save", SaveScenario::Form::Applicants);
+}
+
+TEST(SaveCrashes, KilledBeforeEveryCallOfAHouseSave)
+{
+    runCrashes("house save", SaveScenario::Form::Houses);
+}
+
+TEST(SaveCrashes, KilledBeforeEveryCallOfAnAlternateSave)
+{
+    runCrashes("alternate save", SaveScenario::Form::Alternate);
+}
+
 // Printed last by name order of the suites: the totals for the record.
 TEST(ZTotals, FaultsInjectedAndViolations)
 {
-    std::cout << "faults injected: " << g_faults << ", violations: " << g_violations << std::endl;
+    std::cout << "faults injected: " << g_faults << ", kills before a call: " << g_crashes
+              << ", violations: " << g_violations << std::endl;
     EXPECT_EQ(g_violations, 0);
 }
 

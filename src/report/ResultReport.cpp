@@ -1,5 +1,7 @@
 #include "ResultReport.h"
 
+#include "CheckedFile.h"
+
 #include "AppFolder.h"
 #include "Twips.h"
 
@@ -8,7 +10,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <algorithm>
 #include <cmath>
@@ -370,28 +372,19 @@ bool ResultReport::paint(const Sheet &sheet, QPagedPaintDevice *device, QString 
 
 bool ResultReport::writePdf(const Sheet &sheet, const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
+    // Painted into memory, then put on disk through the checked write path.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setPageLayout(a4Portrait());
         writer.setTitle(sheet.titleText() + QLatin1Char(' ') + sheet.groupTitleText());
         QString paintError;
         if (!paint(sheet, &writer, &paintError)) {
-            file.cancelWriting();
             if (error)
                 *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), paintError);
             return false;
         }
     }
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("写入文件“%1”失败：%2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    return true;
+    return CheckedFile::replace(path, buffer.data(), error);
 }

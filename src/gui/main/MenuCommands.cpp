@@ -45,6 +45,9 @@ bool MenuCommands::clearDatabase()
     const AppServices &services = m_services;
     QWidget *window = m_window;
     emit pictureShowEndRequested();
+    // An unfinished save settled later would bring its batch back into the cleared lists.
+    if (!UnfinishedSaves::settle(services, window))
+        return false;
     QString problem;
     if (!DatabaseClearing::clearDatabase(services.folder, &problem)) {
         QString text = QStringLiteral("数据库没有清空完毕！\n") + problem;

@@ -61,7 +61,7 @@ struct Copier
             return skip(QStringLiteral("无法写入“%1”：%2").arg(shown(to), problem));
         QFile in(from);
         if (!in.open(QIODevice::ReadOnly))
-            return skip(QStringLiteral("无法读取“%1”：%2").arg(shown(from), in.errorString()));
+            return skip(QStringLiteral("无法读取“%1”").arg(shown(from)));
         CheckedFile out(to);
         QString error;
         if (!out.open(&error))

@@ -5,12 +5,14 @@
 #include "SaveScenario.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -61,10 +63,20 @@ TEST(SaveKill, KilledAtRandomMomentsLosesNothing)
         helper.start(QStringLiteral(SAVEKILL_HELPER),
                      {folder.dir->path(), QString::number(form), QString::number(random())});
         ASSERT_TRUE(helper.waitForStarted()) << helper.errorString().toStdString();
-        // Killed a random while after it is ready, so the kills land in its saves, not its start.
-        while (!helper.canReadLine() && helper.state() == QProcess::Running)
-            helper.waitForReadyRead(1000);
-        QThread::usleep(std::uniform_int_distribution<unsigned>(0, 40000)(random));
+        // Killed a random while after its first save, within about two save
+        // periods, so the kills land in its saves (and the draws between them),
+        // however fast this build runs.
+        const auto nextLine = [&helper] {
+            while (!helper.canReadLine() && helper.state() == QProcess::Running)
+                helper.waitForReadyRead(1000);
+            return helper.readLine();
+        };
+        nextLine(); // ready
+        QElapsedTimer period;
+        period.start();
+        nextLine(); // the first save
+        const qint64 microseconds = std::max<qint64>(1000, period.nsecsElapsed() / 1000);
+        QThread::usleep(std::uniform_int_distribution<qint64>(0, 2 * microseconds)(random));
         bool killed = false;
         if (helper.state() == QProcess::Running) {
             ::kill(pid_t(helper.processId()), SIGKILL);

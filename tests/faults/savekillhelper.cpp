@@ -30,5 +30,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", error.toUtf8().constData());
             return 4;
         }
+        std::printf("saved\n");
+        std::fflush(stdout);
     }
 }

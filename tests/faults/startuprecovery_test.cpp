@@ -3,6 +3,7 @@
 #include "DrawScreen.h"
 #include "Globals.h"
 #include "MainWindow.h"
+#include "RandomSource.h"
 #include "ResultStore.h"
 #include "SaveIntent.h"
 #include "SaveScenario.h"
@@ -33,7 +34,7 @@ struct Fixture
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::darkBlue);
         picture.save(app.path(QStringLiteral("LOOG/1.jpg")), "JPG");
-        services = AppServices{app.folder(), &dialogs, nullptr};
+        services = AppServices{app.folder(), &dialogs, &random};
         QString error;
         EXPECT_TRUE(scenario.seed(&error)) << error.toStdString();
     }
@@ -86,6 +87,7 @@ struct Fixture
 
     TempAppFolder app;
     ScriptedDialogs dialogs;
+    SeededRandomSource random{7};
     AppServices services;
     SaveScenario scenario{app.folder(), kGroup, 40, 0};
 };

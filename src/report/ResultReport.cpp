@@ -201,7 +201,7 @@ private:
     // A red stamp at the right of the page header, level with the group title.
     void paintUnsavedMark()
     {
-        const QRectF box(QPointF(x(m_design.width - 2100), y(kTopMargin + 540)),
+        const QRectF box(QPointF(x(m_design.width - 2100), y(kTopMargin + 585)),
                          QPointF(x(m_design.width - 60), y(kTopMargin + 1040)));
         QFont font = Twips::font(Twips::serifFamily(), 21.75, true, m_dpiY / 96.0);
         font.setStyleStrategy(QFont::PreferNoShaping);

@@ -698,6 +698,25 @@ TEST(DrawScreen, PrintShowsTheSheetInAPreview)
     f.screen->preview()->close();
 }
 
+// Printing before saving stays possible, but the sheet says it is not saved.
+TEST(DrawScreen, PrintBeforeSavingMarksTheSheetUnsaved)
+{
+    Fixture f;
+    f.writeApplicants(QStringLiteral("一居室"), applicantLines(30));
+    f.open();
+    f.screen->printer()->setPageLayout(ResultReport::a4Portrait());
+    f.drawBatch();
+    f.screen->UnlockButtons();
+    f.click(1);
+    ASSERT_TRUE(f.screen->preview());
+    EXPECT_EQ(f.screen->preview()->windowTitle(), QStringLiteral("一居室中签结果（未保存）"));
+    f.click(0);
+    f.click(1);
+    ASSERT_TRUE(f.screen->preview());
+    EXPECT_EQ(f.screen->preview()->windowTitle(), QStringLiteral("一居室中签结果"));
+    f.screen->preview()->close();
+}
+
 // The sheet needs A4 portrait: otherwise the warning and the printer set-up
 // come first, and the preview opens only when the operator chose A4 portrait.
 TEST(DrawScreen, PrintChecksThePrinterForA4Portrait)

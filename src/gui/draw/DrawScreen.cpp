@@ -759,7 +759,8 @@ void DrawScreen::showPreview(const ResultReport::Sheet &sheet)
     auto *preview = new QPrintPreviewDialog(printer(), this);
     preview->setObjectName(m_houses ? QStringLiteral("DataReport2") : QStringLiteral("DataReport1"));
     preview->setAttribute(Qt::WA_DeleteOnClose);
-    preview->setWindowTitle(sheet.groupTitleText());
+    preview->setWindowTitle(sheet.unsaved ? sheet.groupTitleText() + QStringLiteral("（未保存）")
+                                          : sheet.groupTitleText());
     connect(preview, &QPrintPreviewDialog::paintRequested, this, [this, sheet](QPrinter *device) {
         QString failure;
         if (!ResultReport::paint(sheet, device, &failure))

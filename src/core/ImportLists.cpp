@@ -259,15 +259,8 @@ bool ImportLists::store(QString *error, const Progress &progress)
         if (!houseFile || !writeList(*houseFile, m_houseLines, done, total, progress, &reason))
             return fail();
     }
-    if (!intent.prepare(&reason) || !intent.apply(&reason))
+    if (!intent.commitFiles(&reason))
         return fail();
-    // Success only once the intent is marked done; otherwise the old lists go back.
-    if (!intent.finish(&reason)) {
-        QString restoreProblem;
-        if (!intent.rollBack(&restoreProblem))
-            reason += QLatin1Char('\n') + restoreProblem;
-        return fail();
-    }
     if (progress)
         progress(total, total);
     return true;

@@ -61,6 +61,16 @@ bool writeLines(const PlannedFile &file, CheckedFile &out, QString *error)
     return out.write(piece, error);
 }
 
+PlannedFile plannedList(const QString &path, const QStringList &items)
+{
+    PlannedFile file;
+    file.path = path;
+    file.lines = items;
+    file.trimLines = true;
+    file.extraLineEnd = true;
+    return file;
+}
+
 } // namespace
 
 ResultStore::ResultStore(AppFolder folder) : m_folder(std::move(folder)), m_database(m_folder.databaseFile()) {}
@@ -68,6 +78,67 @@ ResultStore::ResultStore(AppFolder folder) : m_folder(std::move(folder)), m_data
 QString ResultStore::winnersFile(const QString &currentGroupName) const
 {
     return AppFolder::findEntry(m_folder.winnersFolder(), currentGroupName + QStringLiteral("中签名单.txt"));
+}
+
+QString ResultStore::discardFile(const QString &currentGroupName) const
+{
+    return AppFolder::findEntry(m_folder.winnersFolder(), currentGroupName + QStringLiteral("作废名单.txt"));
+}
+
+QString ResultStore::discardLine(const QString &row, const QDateTime &when)
+{
+    return row + QStringLiteral("  ") + when.toString(QStringLiteral("yyyy-MM-dd")) + u' ' +
+           when.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  作废");
+}
+
+bool ResultStore::discard(const BatchRecord &batch, const QDateTime &when, QString *error) const
+{
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = QStringLiteral("作废记录没有写入，本组结果没有作废，仍可保存。\n%1").arg(why);
+        return false;
+    };
+    std::vector<PlannedFile> files;
+    const QStringList rows = batch.resultText.isEmpty() ? QStringList() : TextFile::splitLines(batch.resultText);
+    // An empty batch has no row to record; its pools still go to the lists.
+    if (!rows.isEmpty()) {
+        PlannedFile discarded;
+        discarded.path = discardFile(batch.currentGroupName);
+        if (QFileInfo(discarded.path).isFile()) {
+            const TextFile::ReadResult read = TextFile::readRecordLines(discarded.path);
+            if (!read.ok())
+                return fail(read.error);
+            discarded.lines = read.lines;
+        }
+        for (const QString &row : rows)
+            discarded.lines.append(discardLine(row, when));
+        files.push_back(std::move(discarded));
+    }
+    const DrawDataFiles dataFiles(m_folder);
+    const QString group = batch.baseGroupName();
+    files.push_back(plannedList(dataFiles.applicantListPath(group), batch.pool));
+    if (batch.rewriteHouseList && group == batch.currentGroupName)
+        files.push_back(plannedList(dataFiles.houseListPath(group), batch.housePool));
+
+    for (const PlannedFile &file : files) {
+        const QString problem = TextFile::replaceProblem(file.path);
+        if (!problem.isEmpty())
+            return fail(QStringLiteral("无法写入文件“%1”：%2。").arg(nativePath(file.path), problem));
+    }
+    // The files change together, also across a crash: an interrupted discard is
+    // rolled back at the next start, so the batch is neither lost nor recorded twice.
+    QString reason;
+    SaveIntent intent(
+        m_folder, QStringLiteral("作废“%1”的一组结果（%2名）").arg(batch.currentGroupName).arg(batch.winners.size()),
+        false);
+    for (const PlannedFile &file : files) {
+        CheckedFile *out = intent.addTarget(file.path, &reason);
+        if (!out || !writeLines(file, *out, &reason))
+            return fail(reason);
+    }
+    if (!intent.commitFiles(&reason))
+        return fail(reason);
+    return true;
 }
 
 QList<ResultRow> ResultStore::resultRows(const BatchRecord &batch, bool withHouse)
@@ -108,19 +179,11 @@ bool ResultStore::save(const BatchRecord &batch, QString *error) const
     }
     const DrawDataFiles dataFiles(m_folder);
     const QString group = batch.baseGroupName();
-    const auto list = [](const QString &path, const QStringList &items) {
-        PlannedFile file;
-        file.path = path;
-        file.lines = items;
-        file.trimLines = true;
-        file.extraLineEnd = true;
-        return file;
-    };
-    files.push_back(list(dataFiles.applicantListPath(group), batch.pool));
+    files.push_back(plannedList(dataFiles.applicantListPath(group), batch.pool));
     // An alternate draw pairs no houses, so it never touches the house list.
     const bool alternate = group != batch.currentGroupName;
     if (batch.rewriteHouseList && !alternate)
-        files.push_back(list(dataFiles.houseListPath(group), batch.housePool));
+        files.push_back(plannedList(dataFiles.houseListPath(group), batch.housePool));
 
     // 2. Every target must be replaceable.
     for (const PlannedFile &file : files) {

@@ -396,6 +396,21 @@ bool SaveIntent::finish(QString *error)
     return true;
 }
 
+bool SaveIntent::commitFiles(QString *error)
+{
+    if (!prepare(error) || !apply(error))
+        return false;
+    QString reason;
+    if (finish(&reason))
+        return true;
+    QString restoreProblem;
+    if (!rollBack(&restoreProblem))
+        reason += QLatin1Char('\n') + restoreProblem;
+    if (error)
+        *error = reason;
+    return false;
+}
+
 SaveIntent::Outcome SaveIntent::resolve(const ResultDatabase &database)
 {
     m_ended = true;

@@ -55,6 +55,9 @@ public:
     // with the database is left for the next start to complete; one without is
     // for the caller to roll back.
     [[nodiscard]] bool finish(QString *error);
+    // For an intent without the database: prepare, apply and finish, and on
+    // any failure every target as it was. Success only once the intent is done.
+    [[nodiscard]] bool commitFiles(QString *error);
     // After a failed database commit: complete or roll back by the mark, as at start-up.
     Outcome resolve(const ResultDatabase &database);
 

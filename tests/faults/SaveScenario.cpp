@@ -146,10 +146,18 @@ QStringList SaveScenario::violations() const
     QHash<QString, int> houseCount;
     for (const QString &line : readList(files.houseListPath(m_group), &violations))
         ++houseCount[line];
+    // A discarded batch is recorded in the discard file instead of the winners file and the database.
+    QHash<QString, int> inDiscards;
     for (const QString &name : {m_group, m_group + kAlternate}) {
         for (const QString &line : readList(store.winnersFile(name), &violations)) {
             for (const QString &id : idsIn(line))
                 ++inWinners[id];
+            for (const QString &house : housesIn(line))
+                ++houseCount[house];
+        }
+        for (const QString &line : readList(store.discardFile(name), &violations)) {
+            for (const QString &id : idsIn(line))
+                ++inDiscards[id];
             for (const QString &house : housesIn(line))
                 ++houseCount[house];
         }
@@ -168,14 +176,16 @@ QStringList SaveScenario::violations() const
         const int list = inList.value(id);
         const int winners = inWinners.value(id);
         const int database = inDatabase.value(id);
-        if (list + winners != 1 || winners != database)
-            violations.append(QStringLiteral("applicant %1: list %2, winners file %3, database %4")
+        const int discarded = inDiscards.value(id);
+        if (list + winners + discarded != 1 || winners != database)
+            violations.append(QStringLiteral("applicant %1: list %2, winners file %3, database %4, discard file %5")
                                   .arg(id)
                                   .arg(list)
                                   .arg(winners)
-                                  .arg(database));
+                                  .arg(database)
+                                  .arg(discarded));
     }
-    for (const QHash<QString, int> *found : {&inList, &inWinners, &inDatabase}) {
+    for (const QHash<QString, int> *found : {&inList, &inWinners, &inDatabase, &inDiscards}) {
         for (auto it = found->cbegin(); it != found->cend(); ++it) {
             if (it.key().right(8).toInt() >= m_applicants)
                 violations.append(QStringLiteral("unknown applicant %1").arg(it.key()));

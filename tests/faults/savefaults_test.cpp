@@ -13,6 +13,7 @@
 #include "TempAppFolder.h"
 #include "faultinject.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -132,7 +133,7 @@ void expectNoIntentLeft(const TempAppFolder &app, const std::string &context)
     EXPECT_TRUE(!intents.exists() || intents.isEmpty()) << context;
 }
 
-Sweep saveSweep(SaveScenario::Form form)
+Sweep saveSweep(SaveScenario::Form form, bool discard = false)
 {
     struct State
     {
@@ -141,7 +142,7 @@ Sweep saveSweep(SaveScenario::Form form)
     };
     auto state = std::make_shared<State>();
     Sweep sweep;
-    sweep.prepare = [form, state](TempAppFolder &app) {
+    sweep.prepare = [form, state, discard](TempAppFolder &app) {
         const int houses = form == SaveScenario::Form::Applicants ? 0 : 20;
         SaveScenario scenario(app.folder(), kGroup, 40, houses);
         QString error;
@@ -159,13 +160,16 @@ Sweep saveSweep(SaveScenario::Form form)
             app.writeText(own, QStringLiteral("操作员自己的文件\r\n"));
         EXPECT_TRUE(scenario.drawBatch(form, 6, random, &state->batch, &error)) << error.toStdString();
         state->before = snapshot(app.path(QStringLiteral("数据库")));
-        return std::function<Attempt()>([&app, state] {
+        return std::function<Attempt()>([&app, state, discard] {
             Attempt attempt;
-            attempt.ok = ResultStore(app.folder()).save(state->batch, &attempt.message);
+            const ResultStore store(app.folder());
+            attempt.ok =
+                discard ? store.discard(state->batch, QDateTime(QDate(2026, 12, 13), QTime(14, 30)), &attempt.message)
+                        : store.save(state->batch, &attempt.message);
             return attempt;
         });
     };
-    sweep.check = [form, state](TempAppFolder &app, const Attempt &attempt, const std::string &context) {
+    sweep.check = [form, state, discard](TempAppFolder &app, const Attempt &attempt, const std::string &context) {
         recover(app);
         expectNoIntentLeft(app, context);
         const SaveScenario scenario(app.folder(), kGroup, 40, form == SaveScenario::Form::Applicants ? 0 : 20);
@@ -176,9 +180,12 @@ Sweep saveSweep(SaveScenario::Form form)
             EXPECT_EQ(after, state->before) << context;
         } else {
             EXPECT_NE(after, state->before) << context;
-            EXPECT_EQ(after.keys(), state->before.keys()) << context;
-            const QString winners = app.readText(QStringLiteral("数据库/中签数据/") + state->batch.currentGroupName +
-                                                 QStringLiteral("中签名单.txt"));
+            if (!discard) {
+                EXPECT_EQ(after.keys(), state->before.keys()) << context;
+            }
+            const QString winners =
+                app.readText(QStringLiteral("数据库/中签数据/") + state->batch.currentGroupName +
+                             (discard ? QStringLiteral("作废名单.txt") : QStringLiteral("中签名单.txt")));
             for (const BatchWinner &winner : state->batch.winners)
                 EXPECT_TRUE(winners.contains(winner.recordLine.section(u'=', 1, 1))) << context;
         }
@@ -204,6 +211,11 @@ TEST(SaveFaults, EveryCallOfAHouseSave)
 TEST(SaveFaults, EveryCallOfAnAlternateSave)
 {
     runSweep("alternate save", saveSweep(SaveScenario::Form::Alternate));
+}
+
+TEST(SaveFaults, EveryCallOfAHouseDrawDiscard)
+{
+    runSweep("house discard", saveSweep(SaveScenario::Form::Houses, true));
 }
 
 Sweep importSweep(ImportLists::Form form)

@@ -66,6 +66,9 @@ public:
     // cannot be read, or that holds a bad line, is refused as a whole.
     Append appendApplicantFile(const QString &path);
     Append appendHouseFile(const QString &path);
+    // Appends record lines made elsewhere (from a spreadsheet) after the rows already held.
+    void appendApplicantLines(const QStringList &lines) { m_applicantLines.append(lines); }
+    void appendHouseLines(const QStringList &lines) { m_houseLines.append(lines); }
 
     // Puts the applicants, and separately the houses, in a new uniformly random order.
     void shuffle(RandomSource &random);

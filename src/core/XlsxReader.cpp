@@ -54,12 +54,13 @@ Part readPart(zip_t *archive, const QString &name)
     return part;
 }
 
-// "r:id" of the first <sheet> of the workbook.
-QString firstSheetRelation(const QByteArray &workbook)
+// "r:id" of the sheet-th <sheet> of the workbook (0-based).
+QString sheetRelation(const QByteArray &workbook, int sheet)
 {
     QXmlStreamReader xml(workbook);
+    int seen = 0;
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"sheet") {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"sheet" && seen++ == sheet) {
             for (const QXmlStreamAttribute &attribute : xml.attributes())
                 if (attribute.name() == u"id")
                     return attribute.value().toString();
@@ -228,7 +229,7 @@ QString readSheet(const QByteArray &bytes, const QStringList &strings, SheetTabl
 
 } // namespace
 
-SheetTable XlsxReader::read(const QString &path)
+SheetTable XlsxReader::read(const QString &path, int sheetIndex)
 {
     SheetTable table;
     const QString shown = QDir::toNativeSeparators(path);
@@ -248,14 +249,14 @@ SheetTable XlsxReader::read(const QString &path)
         return fail(reason);
     }
 
-    QString sheetPath = QStringLiteral("xl/worksheets/sheet1.xml");
+    QString sheetPath = QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheetIndex + 1);
     const Part workbook = readPart(archive.get(), QStringLiteral("xl/workbook.xml"));
     const Part relations = readPart(archive.get(), QStringLiteral("xl/_rels/workbook.xml.rels"));
     if (!workbook.found)
         return fail(QStringLiteral("不是 Excel 工作簿（缺少 xl/workbook.xml）"));
     if (!workbook.error.isEmpty() || !relations.error.isEmpty())
         return fail(workbook.error.isEmpty() ? relations.error : workbook.error);
-    const QString target = relationTarget(relations.bytes, firstSheetRelation(workbook.bytes));
+    const QString target = relationTarget(relations.bytes, sheetRelation(workbook.bytes, sheetIndex));
     if (!target.isEmpty())
         sheetPath = target;
 
@@ -271,7 +272,7 @@ SheetTable XlsxReader::read(const QString &path)
 
     const Part sheet = readPart(archive.get(), sheetPath);
     if (!sheet.found)
-        return fail(QStringLiteral("找不到第一张工作表“%1”").arg(sheetPath));
+        return fail(QStringLiteral("找不到工作表“%1”").arg(sheetPath));
     if (!sheet.error.isEmpty())
         return fail(sheet.error);
     problem = readSheet(sheet.bytes, strings, &table);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "WinnerRows.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The winners written out for publishing and for the office: an Excel
+// workbook (a sheet per draw) or a CSV file (UTF-8 with a BOM, so Excel reads
+// the Chinese text), columns 序号, 姓名, 身份证号, 所属社区, 房屋编号, 组别, 批次.
+// Public outputs mask the ID numbers; the full numbers are for internal use.
+class ResultExport
+{
+public:
+    enum class Ids {
+        Masked, // 4201********0570, for anything shown to the public
+        Full
+    };
+
+    static QStringList columnNames();
+    // One row of cells in column order. 批次 stays empty: the winners files do not hold it.
+    static QStringList cells(const WinnerRows::Group &group, const WinnerRows::Winner &winner, Ids ids);
+
+    // Each replaces path as a whole; on failure path is untouched and error says why.
+    [[nodiscard]] static bool writeXlsx(const QString &path, const QList<WinnerRows::Group> &groups, Ids ids,
+                                        QString *error);
+    [[nodiscard]] static bool writeCsv(const QString &path, const QList<WinnerRows::Group> &groups, Ids ids,
+                                       QString *error);
+    // The CSV text (without the BOM).
+    static QString csvText(const QList<WinnerRows::Group> &groups, Ids ids);
+    // A sheet name Excel accepts: at most 31 characters, none of []:*?/\ .
+    static QString sheetName(const QString &groupName);
+};

@@ -36,6 +36,11 @@ public:
     QString openFileName(QWidget *) override { return QString(); }
     QString saveFileName(QWidget *) override { return QString(); }
     bool printerSetup(QWidget *, QPrinter *) override { return false; }
+    bool chooseSheetColumns(QWidget *, const QString &, const SheetTable &, bool, SheetColumns *) override
+    {
+        return false;
+    }
+    bool confirmListCheck(QWidget *, const QString &, const ListCheck::Report &) override { return false; }
 };
 
 QStringList sampleApplicants(int count)

@@ -28,6 +28,7 @@ public:
 
     Form form() const { return m_form; }
     QString groupName() const { return m_groupName; }
+    const DrawDataFiles &files() const { return m_files; }
     QString applicantListPath() const;
     QString houseListPath() const;
 

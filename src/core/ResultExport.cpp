@@ -65,6 +65,21 @@ QString ResultExport::sheetName(const QString &groupName)
     return name.isEmpty() ? QStringLiteral("中签名单") : name;
 }
 
+bool ResultExport::write(const QString &path, const QList<WinnerRows::Group> &groups, Ids ids, QString *error)
+{
+    if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        return writeCsv(path, groups, ids, error);
+    return writeXlsx(path, groups, ids, error);
+}
+
+QString ResultExport::withSuffix(const QString &path)
+{
+    if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ||
+        path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        return path;
+    return path + QStringLiteral(".xlsx");
+}
+
 QString ResultExport::csvText(const QList<WinnerRows::Group> &groups, Ids ids)
 {
     QString text = columnNames().join(u',') + QStringLiteral("\r\n");

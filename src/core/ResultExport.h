@@ -27,6 +27,11 @@ public:
                                         QString *error);
     [[nodiscard]] static bool writeCsv(const QString &path, const QList<WinnerRows::Group> &groups, Ids ids,
                                        QString *error);
+    // By the file's suffix: .csv as CSV, anything else as an Excel workbook.
+    [[nodiscard]] static bool write(const QString &path, const QList<WinnerRows::Group> &groups, Ids ids,
+                                    QString *error);
+    // path with ".xlsx" added unless it ends in .xlsx or .csv.
+    static QString withSuffix(const QString &path);
     // The CSV text (without the BOM).
     static QString csvText(const QList<WinnerRows::Group> &groups, Ids ids);
     // A sheet name Excel accepts: at most 31 characters, none of []:*?/\ .

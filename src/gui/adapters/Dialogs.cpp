@@ -1,5 +1,8 @@
 #include "Dialogs.h"
 
+#include "ListCheckDialog.h"
+#include "SheetColumnDialog.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -77,5 +80,21 @@ QString WidgetDialogs::saveFileName(QWidget *parent)
 bool WidgetDialogs::printerSetup(QWidget *parent, QPrinter *printer)
 {
     QPageSetupDialog dialog(printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool WidgetDialogs::chooseSheetColumns(QWidget *parent, const QString &path, const SheetTable &table, bool houses,
+                                       SheetColumns *columns)
+{
+    SheetColumnDialog dialog(path, table, *columns, houses, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *columns = dialog.columns();
+    return true;
+}
+
+bool WidgetDialogs::confirmListCheck(QWidget *parent, const QString &groupName, const ListCheck::Report &report)
+{
+    ListCheckDialog dialog(groupName, report, parent);
     return dialog.exec() == QDialog::Accepted;
 }

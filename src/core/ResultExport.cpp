@@ -1,6 +1,7 @@
 #include "ResultExport.h"
 
 #include "ChineseIdNumber.h"
+#include "TextLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,9 +73,20 @@ bool ResultExport::write(const QString &path, const QList<WinnerRows::Group> &gr
     return writeXlsx(path, groups, ids, error);
 }
 
+QList<ResultRow> ResultExport::noticeRows(const WinnerRows::Group &group)
+{
+    QList<ResultRow> rows;
+    for (const WinnerRows::Winner &winner : group.winners) {
+        const QString line = winner.name + u'=' + ChineseIdNumber::masked(winner.idNumber) + u'=' + winner.community;
+        rows.append(ResultRow{winner.number, TextLayout::ResultLine(line), group.groupName, winner.house});
+    }
+    return rows;
+}
+
 QString ResultExport::withSuffix(const QString &path)
 {
-    if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ||
+    if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ||
+        path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ||
         path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         return path;
     return path + QStringLiteral(".xlsx");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ResultDatabase.h"
 #include "WinnerRows.h"
 
 #include <QList>
@@ -30,8 +31,11 @@ public:
     // By the file's suffix: .csv as CSV, anything else as an Excel workbook.
     [[nodiscard]] static bool write(const QString &path, const QList<WinnerRows::Group> &groups, Ids ids,
                                     QString *error);
-    // path with ".xlsx" added unless it ends in .xlsx or .csv.
+    // path with ".xlsx" added unless it ends in .xlsx, .csv or .pdf.
     static QString withSuffix(const QString &path);
+    // The rows of a public notice (公示名单) for the sheet renderer: 序号, the result line with the
+    // ID number masked, the group, the house. A notice is public: it is always masked.
+    static QList<ResultRow> noticeRows(const WinnerRows::Group &group);
     // The CSV text (without the BOM).
     static QString csvText(const QList<WinnerRows::Group> &groups, Ids ids);
     // A sheet name Excel accepts: at most 31 characters, none of []:*?/\ .

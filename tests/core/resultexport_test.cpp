@@ -132,3 +132,19 @@ TEST(ResultExport, SheetNamesAreOnesExcelAccepts)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ResultExport, NoticeRowsAreAlwaysMasked)
+{
+    const WinnerRows::Group group{QStringLiteral("一居室"),
+                                  {{QStringLiteral("7"), QStringLiteral("李明"), QStringLiteral("420106198503150570"),
+                                    QStringLiteral("东门社区"), QStringLiteral("3-201")}}};
+    const QList<ResultRow> rows = ResultExport::noticeRows(group);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].content, TextLayout::ResultLine(QStringLiteral("李明=4201********0570=东门社区")));
+    EXPECT_FALSE(rows[0].content.contains(QStringLiteral("198503150")));
+    EXPECT_EQ(rows[0].house, QStringLiteral("3-201"));
+}
+
+} // namespace

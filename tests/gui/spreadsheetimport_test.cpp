@@ -222,6 +222,14 @@ TEST(ExportResultsMenu, WritesMaskedForThePublicAndFullOnRequest)
         EXPECT_EQ(QString::fromUtf8(bytes).contains(QStringLiteral("1101********1232")), !c.fullIds);
     }
 
+    // A public notice: always masked, so nothing is asked.
+    f.dialogs.clear();
+    f.dialogs.fileAnswers = {f.app.path(QStringLiteral("notice.pdf"))};
+    commands.exportResults();
+    ASSERT_EQ(f.dialogs.shown.size(), 2);
+    EXPECT_EQ(f.dialogs.shown[0].kind, QStringLiteral("save"));
+    EXPECT_TRUE(f.app.readBytes(QStringLiteral("notice.pdf")).startsWith("%PDF"));
+
     // No suffix: an Excel workbook; nothing saved yet: nothing to export.
     f.dialogs.clear();
     f.dialogs.fileAnswers = {f.app.path(QStringLiteral("book"))};

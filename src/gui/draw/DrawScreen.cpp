@@ -620,6 +620,7 @@ void DrawScreen::PrintResults()
         m_services.dialogs->error(this, error);
         return;
     }
+    sheet.batchNumber = m_session->batchNumber();
     QPrinter *sheetPrinter = printer();
     if (!isA4Portrait(*sheetPrinter)) {
         m_services.dialogs->message(this, QApplication::applicationDisplayName(),

@@ -10,9 +10,11 @@
 #include "HouseImportScreen.h"
 #include "Globals.h"
 #include "ResultExport.h"
+#include "ResultReport.h"
 #include "BackupDialog.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QPointer>
 #include <QScreen>
@@ -153,9 +155,28 @@ void MenuCommands::exportResults()
     if (chosen.isEmpty())
         return;
     const QString path = ResultExport::withSuffix(chosen);
-    const ResultExport::Ids ids =
-        dialogs.ask(m_window, exportMaskQuestion()) ? ResultExport::Ids::Masked : ResultExport::Ids::Full;
-    if (!ResultExport::write(path, groups, ids, &error)) {
+    bool written = false;
+    if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        // The public notice: always masked, one sheet per draw, not signed.
+        QList<ResultReport::Sheet> sheets;
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const WinnerRows::Group &group : groups) {
+            ResultReport::Sheet sheet;
+            sheet.kind = g.DrawForm != 0 ? ResultReport::Kind::DataReport2 : ResultReport::Kind::DataReport1;
+            sheet.drawTitle = g.DrawTitle;
+            sheet.currentGroupName = group.groupName;
+            sheet.printTime = now;
+            sheet.rows = ResultExport::noticeRows(group);
+            sheet.publicNotice = true;
+            sheets.append(sheet);
+        }
+        written = ResultReport::writePdf(sheets, path, &error);
+    } else {
+        const ResultExport::Ids ids =
+            dialogs.ask(m_window, exportMaskQuestion()) ? ResultExport::Ids::Masked : ResultExport::Ids::Full;
+        written = ResultExport::write(path, groups, ids, &error);
+    }
+    if (!written) {
         dialogs.error(m_window, error);
         return;
     }

@@ -3,6 +3,7 @@
 // full-screen in its ready, rolling, revealed and parameters-panel states.
 // Run it under a display server (xvfb-run -s "-screen 0 1920x1080x24") so the
 // screens render as they do on a projector.
+#include "CheckReport.h"
 #include "ChineseIdNumber.h"
 #include "Dialogs.h"
 #include "DrawScreen.h"
@@ -16,6 +17,7 @@
 #include <QLocale>
 #include <QApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QPixmap>
 #include <QPrintPreviewDialog>
@@ -176,6 +178,10 @@ bool shootImportDialogs(const QString &out)
     dialog.show();
     dialog.adjustSize();
     ok &= save(&dialog, out + QStringLiteral("/import-list-check.png"));
+    // The same report as printed for the notary.
+    QString error;
+    ok &= CheckReport::writePdf(CheckReport::Content{QStringLiteral("一居室"), report, QDateTime::currentDateTime()},
+                                out + QStringLiteral("/import-list-check.pdf"), &error);
     return ok;
 }
 

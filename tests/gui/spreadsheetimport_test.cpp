@@ -160,6 +160,12 @@ TEST(ListCheckDialog, DuplicatesDefaultToGoingBack)
     ListCheckDialog second(QStringLiteral("一居室"), badId);
     EXPECT_TRUE(second.saveButton()->isDefault());
     second.show();
+    // 打 印 asks for the paper report and leaves the choice open.
+    int printRequests = 0;
+    QObject::connect(&second, &ListCheckDialog::printRequested, [&] { ++printRequests; });
+    QTest::mouseClick(second.printButton(), Qt::LeftButton);
+    EXPECT_EQ(printRequests, 1);
+    EXPECT_TRUE(second.isVisible());
     QTest::mouseClick(second.backButton(), Qt::LeftButton);
     EXPECT_EQ(second.result(), QDialog::Rejected);
 }

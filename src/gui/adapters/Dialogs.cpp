@@ -1,8 +1,11 @@
 #include "Dialogs.h"
 
+#include "CheckReport.h"
 #include "ListCheckDialog.h"
+#include "ResultReport.h"
 #include "SheetColumnDialog.h"
 
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -96,5 +99,15 @@ bool WidgetDialogs::chooseSheetColumns(QWidget *parent, const QString &path, con
 bool WidgetDialogs::confirmListCheck(QWidget *parent, const QString &groupName, const ListCheck::Report &report)
 {
     ListCheckDialog dialog(groupName, report, parent);
+    QObject::connect(&dialog, &ListCheckDialog::printRequested, &dialog, [&] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(ResultReport::a4Portrait());
+        if (!printerSetup(&dialog, &printer))
+            return;
+        QString error;
+        if (!CheckReport::paint(CheckReport::Content{groupName, report, QDateTime::currentDateTime()}, &printer,
+                                &error))
+            this->error(&dialog, error);
+    });
     return dialog.exec() == QDialog::Accepted;
 }

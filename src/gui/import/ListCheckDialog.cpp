@@ -28,6 +28,10 @@ ListCheckDialog::ListCheckDialog(const QString &groupName, const ListCheck::Repo
     layout->addWidget(hint);
 
     auto *buttons = new QHBoxLayout;
+    m_print = new QPushButton(QStringLiteral("打 印"), this);
+    m_print->setObjectName(QStringLiteral("printButton"));
+    m_print->setAutoDefault(false);
+    buttons->addWidget(m_print);
     buttons->addStretch();
     m_back = new QPushButton(QStringLiteral("返回修改"), this);
     m_back->setObjectName(QStringLiteral("backButton"));
@@ -38,6 +42,7 @@ ListCheckDialog::ListCheckDialog(const QString &groupName, const ListCheck::Repo
     layout->addLayout(buttons);
     connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_print, &QPushButton::clicked, this, &ListCheckDialog::printRequested);
 
     QPushButton *preferred = report.hasDuplicateIds() ? m_back : m_save;
     preferred->setDefault(true);

@@ -21,10 +21,16 @@ public:
     QListWidget *findings() const { return m_findings; }
     QPushButton *backButton() const { return m_back; }
     QPushButton *saveButton() const { return m_save; }
+    QPushButton *printButton() const { return m_print; }
+
+signals:
+    // 打 印: the report on paper for the notary; the dialog stays open.
+    void printRequested();
 
 private:
     QLabel *m_summary = nullptr;
     QListWidget *m_findings = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_save = nullptr;
+    QPushButton *m_print = nullptr;
 };

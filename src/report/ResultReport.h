@@ -30,6 +30,7 @@ public:
         int batchNumber = 0;   // the batch printed; 0 when the sheet is not of one batch
         // 公示名单: the winners published, ID numbers masked by the caller, no signature lines.
         bool publicNotice = false;
+        bool unsaved = false; // the batch is not stored yet: every page carries "未保存"
 
         QString titleText() const;      // DrawTitle + "公开摇号"
         QString groupTitleText() const; // CurrentGroupName + "中签结果" (+ "公示" on a notice)

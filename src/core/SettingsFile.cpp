@@ -45,7 +45,7 @@ SettingsFile::ReadResult SettingsFile::read(const QString &path)
 {
     ReadResult result;
     const QString shown = QDir::toNativeSeparators(path);
-    const TextFile::ReadResult file = TextFile::readRawLines(path);
+    const TextFile::ReadResult file = TextFile::readRawLines(path, TextFile::Encoding::Detect);
     if (!file.ok()) {
         result.error = QStringLiteral("无法读取设置文件：%1").arg(file.error);
         return result;

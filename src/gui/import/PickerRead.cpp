@@ -8,11 +8,13 @@
 
 namespace {
 
-bool read(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QString &path, bool applicants)
+bool read(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QString &path, SourceText::Choice encoding,
+          bool applicants)
 {
     // A list of a million lines takes a moment: show that the program is busy.
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    const ImportLists::Append result = applicants ? lists.appendApplicantFile(path) : lists.appendHouseFile(path);
+    const ImportLists::Append result =
+        applicants ? lists.appendApplicantFile(path, encoding) : lists.appendHouseFile(path, encoding);
     QApplication::restoreOverrideCursor();
     if (!result.ok()) {
         dialogs.error(picker, result.error);
@@ -25,14 +27,14 @@ bool read(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QString &
 
 namespace PickerRead {
 
-bool applicants(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QString &path)
+bool applicants(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QString &path, SourceText::Choice encoding)
 {
-    return read(lists, dialogs, picker, path, true);
+    return read(lists, dialogs, picker, path, encoding, true);
 }
 
-bool houses(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QString &path)
+bool houses(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QString &path, SourceText::Choice encoding)
 {
-    return read(lists, dialogs, picker, path, false);
+    return read(lists, dialogs, picker, path, encoding, false);
 }
 
 } // namespace PickerRead

@@ -41,6 +41,16 @@ std::optional<int> SettingsFile::toInteger(const QString &value)
     return static_cast<int>(rounded);
 }
 
+std::optional<int> SettingsFile::exactInteger(const QString &value)
+{
+    bool ok = false;
+    const double number = QLocale::c().toDouble(value.trimmed(), &ok);
+    const std::optional<int> rounded = toInteger(value);
+    if (!ok || !rounded || number != double(*rounded))
+        return std::nullopt;
+    return rounded;
+}
+
 SettingsFile::ReadResult SettingsFile::read(const QString &path)
 {
     ReadResult result;
@@ -92,6 +102,8 @@ SettingsFile::ReadResult SettingsFile::read(const QString &path)
     }
     values.drawForm = *drawForm;
     values.groupType = *groupType;
+    values.drawFormButton = exactInteger(texts[1]);
+    values.groupTypeButton = exactInteger(texts[2]);
     values.groupName1 = texts[3];
     values.groupName2 = texts[4];
     values.groupName3 = texts[5];

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,34 @@ TEST(MainWindow, MenuOrderIsTheSystemsOrder)
                            QStringLiteral("EJSHBYH"), QStringLiteral("YJSHBYH"), QStringLiteral("D"),
                            QStringLiteral("DCSJK"), QStringLiteral("E"), QStringLiteral("TC")}));
     EXPECT_EQ(window->menuItem(QStringLiteral("TC"))->text(), QStringLiteral("退出系统"));
+}
+
+TEST(MainWindow, MenuOpensFromTheKeyboard)
+{
+    MainWindowFixture f(3);
+    auto window = f.open();
+    ASSERT_TRUE(window);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QMenu *menu = window->popupMenu();
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Menu key", Qt::Key_Menu, Qt::NoModifier}, {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto &k : keys) {
+        QTest::keyClick(window.get(), k.key, k.modifiers);
+        ASSERT_TRUE(menu->isVisible()) << k.name;
+        // The first item is current, so the arrows and Enter work at once.
+        EXPECT_EQ(menu->activeAction(), window->menuItem(QStringLiteral("CSSZ"))) << k.name;
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_FALSE(menu->isVisible()) << k.name;
+    }
+    // F10 alone is not the menu key.
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    EXPECT_FALSE(menu->isVisible());
 }
 
 TEST(MainWindow, StopPictureShowEndsTheShowForGood)

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -27,6 +29,8 @@ MainWindow::MainWindow(const AppServices &services, QWidget *parent) : QWidget(p
     setObjectName(QStringLiteral("Frmqd"));
     setWindowTitle(QStringLiteral("公开摇号"));
     setAutoFillBackground(false);
+    // Takes the keys, so the menu can be opened without a mouse.
+    setFocusPolicy(Qt::StrongFocus);
 
     m_commands = new MenuCommands(m_services, this);
     connect(m_commands, &MenuCommands::pictureShowEndRequested, this, &MainWindow::StopPictureShow);
@@ -239,12 +243,49 @@ void MainWindow::paintEvent(QPaintEvent *)
         painter.drawPixmap(0, 0, m_background);
 }
 
+void MainWindow::openMenu(const QPoint &global, bool fromKeyboard)
+{
+    // Some platforms send both a key press and a context-menu event for the Menu key.
+    if (m_menu->isVisible())
+        return;
+    m_menu->popup(global);
+    if (!fromKeyboard)
+        return;
+    const QList<QAction *> actions = m_menu->actions();
+    for (QAction *action : actions) {
+        if (action->isVisible() && !action->isSeparator() && action->isEnabled()) {
+            m_menu->setActiveAction(action);
+            break;
+        }
+    }
+}
+
 void MainWindow::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
-        m_menu->popup(event->globalPosition().toPoint());
+        openMenu(event->globalPosition().toPoint(), false);
         event->accept();
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    const bool menuKey = event->key() == Qt::Key_Menu;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (menuKey || shiftF10) {
+        openMenu(mapToGlobal(QPoint(width() / 4, height() / 4)), true);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The right button is served on its press; this is the keyboard's request.
+    if (event->reason() != QContextMenuEvent::Mouse)
+        openMenu(mapToGlobal(QPoint(width() / 4, height() / 4)), true);
+    event->accept();
 }

@@ -49,9 +49,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // The menu from the keyboard too: the Menu key and Shift+F10.
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void buildMenu();
+    // Opens the pop-up menu at global; from the keyboard its first item is made current.
+    void openMenu(const QPoint &global, bool fromKeyboard);
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption);
     // Shows the picture; false (picture kept) when the file is missing or unreadable.
     bool showPicture(int number);

@@ -17,8 +17,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
-constexpr int kLabelTopTwips = 11055;
+// The support line stands this far above the window's bottom edge, whatever the
+// screen (its design top, 11055 twips, put it partly below a 768-pixel screen).
+constexpr int kLabelBottomMarginTwips = 90;
 constexpr int kRotationInterval = 15000;
 constexpr int kScrollInterval = 20;
 constexpr int kScrollStepTwips = 20;
@@ -188,6 +192,7 @@ bool MainWindow::showPicture(int number)
     if (!QFileInfo(path).isFile() || !picture.load(path))
         return false;
     m_background = picture;
+    m_scaledBackground = QPixmap();
     m_shownPicture = path;
     update();
     return true;
@@ -221,7 +226,23 @@ void MainWindow::Timer2Tick()
 
 void MainWindow::placeLabel()
 {
-    m_label->move(Twips::toPixels(m_labelLeftTwips), Twips::toPixels(kLabelTopTwips));
+    const int top = height() - m_label->height() - Twips::toPixels(kLabelBottomMarginTwips);
+    m_label->move(Twips::toPixels(m_labelLeftTwips), std::max(0, top));
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_scaledBackground = QPixmap();
+    placeLabel();
+}
+
+QRect MainWindow::backgroundRect() const
+{
+    if (m_background.isNull())
+        return QRect();
+    const QSize size = m_background.size().scaled(this->size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
 }
 
 void MainWindow::StopPictureShow()
@@ -239,8 +260,12 @@ void MainWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(12, 28, 70));
-    if (!m_background.isNull())
-        painter.drawPixmap(0, 0, m_background);
+    if (m_background.isNull())
+        return;
+    const QRect target = backgroundRect();
+    if (m_scaledBackground.size() != target.size())
+        m_scaledBackground = m_background.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    painter.drawPixmap(target.topLeft(), m_scaledBackground);
 }
 
 void MainWindow::openMenu(const QPoint &global, bool fromKeyboard)

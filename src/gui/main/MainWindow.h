@@ -43,6 +43,8 @@ public:
     int pictureCount() const { return m_pictureCount; }
     int pictureNumber() const { return m_pictureNumber; }
     QString shownPicture() const { return m_shownPicture; }
+    // Where the picture is drawn: scaled to the window, its aspect kept, centred.
+    QRect backgroundRect() const;
     const AppServices &services() const { return m_services; }
     MenuCommands *commands() const { return m_commands; }
 
@@ -51,6 +53,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     // The menu from the keyboard too: the Menu key and Shift+F10.
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
@@ -71,6 +74,7 @@ private:
     IntervalTimer *m_timer1 = nullptr;
     IntervalTimer *m_timer2 = nullptr;
     QPixmap m_background;
+    QPixmap m_scaledBackground; // m_background at backgroundRect()'s size, made when first painted
     QString m_shownPicture;
     int m_pictureCount = 0;
     int m_pictureNumber = 0;

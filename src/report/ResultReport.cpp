@@ -1,5 +1,7 @@
 #include "ResultReport.h"
 
+#include "PdfTextLayer.h"
+
 #include "AppFolder.h"
 #include "Twips.h"
 
@@ -7,6 +9,7 @@
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QBuffer>
 #include <QPdfWriter>
 #include <QSaveFile>
 
@@ -167,8 +170,9 @@ PageGeometry geometryOf(const QPageLayout &layout, const Design &design)
 class SheetPainter
 {
 public:
-    SheetPainter(QPainter &painter, QPagedPaintDevice &device, const ResultReport::Sheet &sheet)
-        : m_painter(painter), m_sheet(sheet), m_design(designOf(sheet.kind))
+    // painted, when given, receives every text drawn, in drawing order.
+    SheetPainter(QPainter &painter, QPagedPaintDevice &device, const ResultReport::Sheet &sheet, QStringList *painted)
+        : m_painter(painter), m_sheet(sheet), m_design(designOf(sheet.kind)), m_painted(painted)
     {
         m_dpiX = device.logicalDpiX();
         m_dpiY = device.logicalDpiY();
@@ -254,6 +258,8 @@ private:
                 m_painter.setClipRect(QRectF(box.left(), box.top() - box.height(), box.width(), box.height() * 3));
             m_painter.drawText(box, int(control.align | Qt::AlignVCenter) | Qt::TextDontClip | Qt::TextSingleLine,
                                text);
+            if (m_painted)
+                m_painted->append(text);
             m_painter.restore();
         }
     }
@@ -267,6 +273,7 @@ private:
     double m_originX = 0;
     double m_originY = 0;
     double m_reportLeft = 0;
+    QStringList *m_painted = nullptr;
 };
 
 QString withoutTimeZone(const QString &format)
@@ -338,6 +345,11 @@ int ResultReport::pageCount(const Sheet &sheet, const QPageLayout &layout)
 
 bool ResultReport::paint(const Sheet &sheet, QPagedPaintDevice *device, QString *error)
 {
+    return paintRecording(sheet, device, error, nullptr);
+}
+
+bool ResultReport::paintRecording(const Sheet &sheet, QPagedPaintDevice *device, QString *error, QStringList *painted)
+{
     QPainter painter;
     if (!device || !painter.begin(device)) {
         if (error)
@@ -345,7 +357,7 @@ bool ResultReport::paint(const Sheet &sheet, QPagedPaintDevice *device, QString 
         return false;
     }
     painter.setRenderHint(QPainter::TextAntialiasing);
-    SheetPainter sheetPainter(painter, *device, sheet);
+    SheetPainter sheetPainter(painter, *device, sheet, painted);
     const qsizetype perPage = sheetPainter.rowsPerPage();
     const qsizetype total = sheet.rows.size();
     qsizetype first = 0;
@@ -370,25 +382,34 @@ bool ResultReport::paint(const Sheet &sheet, QPagedPaintDevice *device, QString 
 
 bool ResultReport::writePdf(const Sheet &sheet, const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const auto fail = [&](const QString &reason) {
         if (error)
-            *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString());
+            *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
         return false;
-    }
+    };
+    QByteArray painted;
+    QStringList texts;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&painted);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setPageLayout(a4Portrait());
         writer.setTitle(sheet.titleText() + QLatin1Char(' ') + sheet.groupTitleText());
         QString paintError;
-        if (!paint(sheet, &writer, &paintError)) {
-            file.cancelWriting();
-            if (error)
-                *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), paintError);
-            return false;
-        }
+        if (!paintRecording(sheet, &writer, &paintError, &texts))
+            return fail(paintError);
     }
-    if (!file.commit()) {
+    // The text layer carries the characters painted, so an archived sheet can be searched.
+    QByteArray bytes;
+    QString layerError;
+    if (!PdfTextLayer::rewrite(painted, texts, &bytes, &layerError))
+        return fail(layerError);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        file.cancelWriting();
         if (error)
             *error = QStringLiteral("写入文件“%1”失败：%2").arg(QDir::toNativeSeparators(path), file.errorString());
         return false;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPageLayout>
 #include <QString>
+#include <QStringList>
 
 class AppFolder;
 class QPagedPaintDevice;
@@ -51,4 +52,7 @@ public:
 
     // The system's general date format: short date, a space, long time (without a time zone).
     static QString generalDateTime(const QDateTime &time);
+
+private:
+    static bool paintRecording(const Sheet &sheet, QPagedPaintDevice *device, QString *error, QStringList *painted);
 };

@@ -28,6 +28,7 @@ public:
         QString currentGroupName; // CurrentGroupName
         QDateTime printTime;
         QList<ResultRow> rows; // the rows of 中签结果付表, in stored order
+        bool unsaved = false;  // the batch is not stored yet: every page carries "未保存"
 
         QString titleText() const;      // DrawTitle + "公开摇号"
         QString groupTitleText() const; // CurrentGroupName + "中签结果"

@@ -101,7 +101,8 @@ TEST(DrawFairness, AWholeGroupDrawsEveryoneAndEveryHouseExactlyOnce)
             paired.append(w.house);
         }
         ASSERT_TRUE(session.revealDraw());
-        session.prepareNextBatch();
+        session.markSaved();
+        ASSERT_TRUE(session.prepareNextBatch());
     }
     EXPECT_EQ(paired.size(), 150);
     EXPECT_EQ(QSet<QString>(paired.begin(), paired.end()), QSet<QString>(allHouses.begin(), allHouses.end()));
@@ -160,7 +161,8 @@ TEST(DrawFairness, EveryApplicantLeftIsEquallyLikelyInALaterBatch)
         setDrawCount(session, 12);
         ASSERT_TRUE(session.startDraw().ok);
         ASSERT_TRUE(session.revealDraw());
-        session.prepareNextBatch();
+        session.markSaved();
+        ASSERT_TRUE(session.prepareNextBatch());
         const QStringList left = session.pool();
         ASSERT_EQ(left.size(), 20);
         setDrawCount(session, 5);

@@ -104,6 +104,11 @@ private:
     void showTitle();
     void showPanelTexts();
     static QString unsavedQuestion();
+    bool settleUnsavedBatch(bool offerSaveOnly = true);
+    bool discardBatch();
+    void fitTitle();
+    void placeCounters();
+    void placeRows();
     DrawSession::Outcome loadWithOneListMissing(const DrawSession::Outcome &failure);
     static bool isA4Portrait(const QPrinter &printer);
     void showPreview(const ResultReport::Sheet &sheet);
@@ -115,7 +120,9 @@ private:
     bool m_houses = false;
     std::unique_ptr<DrawSession> m_session;
     Twips::Scale m_scale;
-    bool m_closeConfirmed = false;
+    int m_rowsLeft = 0; // the rows' box, in pixels: the design's, or wider for long rows
+    int m_rowsWidth = 0;
+    bool m_closed = false; // the close was allowed; a second close event passes
 
     QFrame *m_frame1 = nullptr;
     QLabel *m_label1 = nullptr;

@@ -215,7 +215,7 @@ private:
         m_painter.setPen(pen);
         m_painter.setFont(font);
         m_painter.drawRect(box);
-        m_painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("未保存"));
+        drawText(box, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("未保存"));
         m_painter.restore();
     }
 
@@ -275,12 +275,17 @@ private:
             m_painter.save();
             if (field)
                 m_painter.setClipRect(QRectF(box.left(), box.top() - box.height(), box.width(), box.height() * 3));
-            m_painter.drawText(box, int(control.align | Qt::AlignVCenter) | Qt::TextDontClip | Qt::TextSingleLine,
-                               text);
-            if (m_painted)
-                m_painted->append(text);
+            drawText(box, int(control.align | Qt::AlignVCenter) | Qt::TextDontClip | Qt::TextSingleLine, text);
             m_painter.restore();
         }
+    }
+
+    // Every text of the sheet is drawn here, so the record of what was painted is complete.
+    void drawText(const QRectF &box, int flags, const QString &text)
+    {
+        m_painter.drawText(box, flags, text);
+        if (m_painted)
+            m_painted->append(text);
     }
 
     QPainter &m_painter;

@@ -142,6 +142,25 @@ bool looksLikeChineseUtf8(QByteArrayView bytes)
     return threeBytes && !hasTwoByteUtf8Lead(bytes);
 }
 
+// A line of Chinese in UTF-8 (three-byte sequences, valid throughout).
+bool hasClearUtf8Line(QByteArrayView bytes)
+{
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = start;
+        bool high = false;
+        while (end < bytes.size() && bytes.at(end) != '\n' && bytes.at(end) != '\r') {
+            high = high || static_cast<unsigned char>(bytes.at(end)) >= 0xE0;
+            ++end;
+        }
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        if (high && looksLikeChineseUtf8(line) && utf8PieceFits(line))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 bool gb18030Fits(QByteArrayView bytes)
 {
     QString piece;
@@ -208,11 +227,7 @@ EncodingDetector::Verdict EncodingDetector::detect(QByteArrayView bytes)
     }
 
     const qsizetype utf8Part = firstNonUtf8Line(bytes);
-    const bool utf8 = utf8Part == bytes.size();
-    const bool gb18030 = gb18030Fits(bytes);
-    if (utf8 && !gb18030)
-        return {Encoding::Utf8, Basis::OnlyFit, 0};
-    if (!utf8) {
+    if (utf8Part < bytes.size()) {
         // Lines of clear UTF-8 before the first line that is not UTF-8: a file of
         // mixed encodings (GB18030 decodes almost anything, UTF-8 lines included),
         // read as UTF-8 so that the line that breaks it is named.
@@ -222,8 +237,15 @@ EncodingDetector::Verdict EncodingDetector::detect(QByteArrayView bytes)
             if (rank(ranking.utf8) < rank(ranking.gb18030))
                 return {Encoding::Utf8, Basis::Detector, 0};
         }
-        return {Encoding::Gb18030, gb18030 ? Basis::OnlyFit : Basis::Detector, 0};
+        // A clear UTF-8 line further on: mixed too. Read as UTF-8, the file is refused
+        // at its first GB18030 line instead of showing the UTF-8 lines as mojibake.
+        if (hasClearUtf8Line(bytes.sliced(utf8Part)))
+            return {Encoding::Utf8, Basis::Detector, 0};
+        // GB18030 is what is left; a line it cannot decode is reported by the read.
+        return {Encoding::Gb18030, Basis::OnlyFit, 0};
     }
+    if (!gb18030Fits(bytes))
+        return {Encoding::Utf8, Basis::OnlyFit, 0};
     // Both fit: the detector judges, and GB18030 stays unless the text is clearly UTF-8.
     const Ranking ranking = detectorRanking(bytes);
     const QByteArrayView sample = bytes.first(pieceEnd(bytes, 0, kSampleBytes));

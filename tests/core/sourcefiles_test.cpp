@@ -98,6 +98,19 @@ TEST(SourceFiles, MixedEncodingsAreRefusedAtTheLineThatBreaks)
     EXPECT_EQ(lists.applicantCount(), 0);
 }
 
+TEST(SourceFiles, GbkThenUtf8IsRefusedRatherThanShownAsMojibake)
+{
+    // The reverse order of the mixed fixture: GB18030 decodes the UTF-8 line too, as 鏉庢槑.
+    TempAppFolder app;
+    app.writeBytes(QStringLiteral("m.txt"),
+                   fixture(QStringLiteral("gbk-applicants.txt")) + fixture(QStringLiteral("utf8-applicants.txt")));
+    ImportLists lists(DrawDataFiles(app.folder()), kGroup, ImportLists::Form::Applicants);
+    const ImportLists::Append added = lists.appendApplicantFile(app.path(QStringLiteral("m.txt")));
+    EXPECT_FALSE(added.ok());
+    EXPECT_TRUE(added.error.contains(QStringLiteral("第1行"))) << added.error.toStdString();
+    EXPECT_EQ(lists.applicantCount(), 0);
+}
+
 TEST(SourceFiles, OperatorsChoiceOverridesTheDetector)
 {
     const QByteArray gbk = fixture(QStringLiteral("gbk-valid-as-utf8-houses.txt"));

@@ -24,7 +24,7 @@ bool hasByteAbove7F(QByteArrayView bytes)
 
 bool hasNul(QByteArrayView bytes)
 {
-    return std::memchr(bytes.data(), 0, size_t(bytes.size())) != nullptr;
+    return !bytes.isEmpty() && std::memchr(bytes.data(), 0, size_t(bytes.size())) != nullptr;
 }
 
 // A cut after the last line end before limit, so no character is split.

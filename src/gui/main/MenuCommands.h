@@ -23,6 +23,8 @@ public:
     // The settings dialog over the window, its confirmation wired to the menu.
     std::unique_ptr<SettingsDialog> settingsDialog();
 
+    static QString exportMaskQuestion();
+
 public slots:
     void openSettings(); // CSSZ
     // QKSJK, after the operator confirmed; false when declined, or after telling
@@ -31,6 +33,7 @@ public slots:
     void importGroup(int group);               // SJSYHSJ, EJSYHSJ, YJSYHSJ
     void drawGroup(int group, bool alternate); // SJSYH.. and SJSHBYH..
     void backupDatabase();                     // DCSJK
+    void exportResults();                      // DCZQJG
     void exitSystem();                         // TC
 
 signals:

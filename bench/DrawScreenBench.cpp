@@ -33,7 +33,7 @@ public:
     {
         std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
     }
-    bool question(QWidget *, const QString &, const QString &) override { return false; }
+    bool question(QWidget *, const QString &, const QString &, Answer) override { return false; }
     QString openFileName(QWidget *) override { return QString(); }
     QString saveFileName(QWidget *) override { return QString(); }
     bool printerSetup(QWidget *, QPrinter *) override { return false; }

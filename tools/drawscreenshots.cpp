@@ -42,7 +42,7 @@ public:
     {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
-    bool question(QWidget *, const QString &, const QString &) override { return false; }
+    bool question(QWidget *, const QString &, const QString &, Answer) override { return false; }
     QString openFileName(QWidget *) override { return QString(); }
     QString saveFileName(QWidget *) override { return QString(); }
     bool printerSetup(QWidget *, QPrinter *) override { return false; }

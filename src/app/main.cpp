@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScreen>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -28,6 +29,8 @@ int main(int argc, char *argv[])
     std::unique_ptr<MainWindow> window = Startup::openMainWindow(services);
     if (!window)
         return 1;
+    // The whole screen, even where no window manager honours the full-screen request.
+    window->setGeometry(window->screen()->geometry());
     window->showFullScreen();
     return app.exec();
 }

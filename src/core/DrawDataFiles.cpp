@@ -21,7 +21,8 @@ bool DrawDataFiles::exists(const QString &path)
 
 TextFile::ReadResult DrawDataFiles::readLines(const QString &path)
 {
-    return TextFile::readRecordLines(path);
+    // Written as GB18030, but an operator may have re-saved the file in an editor as UTF-8.
+    return TextFile::readRecordLines(path, TextFile::Encoding::Detect);
 }
 
 bool DrawDataFiles::writeList(const QString &path, const QStringList &lines, QString *error)

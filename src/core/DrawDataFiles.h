@@ -19,7 +19,9 @@ public:
     QString houseListPath(const QString &groupName) const;     // <group>房源编号.txt
 
     static bool exists(const QString &path);
-    // The record lines, each trimmed of spaces at both ends, blank lines left out.
+    // The record lines, each trimmed of spaces at both ends, blank lines left out. A file
+    // re-saved as UTF-8 (with a BOM, or clearly UTF-8) is read as such; one that fits no
+    // encoding is refused with its line.
     static TextFile::ReadResult readLines(const QString &path);
     // Each line followed by CR LF, then one more CR LF; the file is replaced as a whole.
     [[nodiscard]] static bool writeList(const QString &path, const QStringList &lines, QString *error);

@@ -133,47 +133,46 @@ ImportLists::ReadBack ImportLists::readBack()
     return result;
 }
 
-ImportLists::Append ImportLists::appendApplicantFile(const QString &path)
+ImportLists::Append ImportLists::appendApplicantFile(const QString &path, SourceText::Choice encoding)
 {
-    return appendFile(path, true);
+    return appendFile(path, encoding, true);
 }
 
-ImportLists::Append ImportLists::appendHouseFile(const QString &path)
+ImportLists::Append ImportLists::appendHouseFile(const QString &path, SourceText::Choice encoding)
 {
-    return appendFile(path, false);
+    return appendFile(path, encoding, false);
 }
 
-ImportLists::Append ImportLists::appendFile(const QString &path, bool applicants)
+ImportLists::Append ImportLists::appendFile(const QString &path, SourceText::Choice encoding, bool applicants)
 {
     Append result;
+    QByteArray bytes;
+    QString readError;
+    if (!SourceText::readFile(path, &bytes, &readError)) {
+        result.error = refusal(readError);
+        return result;
+    }
+    const SourceText::Verdict verdict = SourceText::resolve(bytes, encoding);
     QStringList accepted;
     QString problem;
-    const QString readError =
-        TextFile::scanLines(path, TextFile::Encoding::Detect, [&](QString &&line, qsizetype number) {
-            const QStringView trimmed = TextFile::trimSpaces(QStringView(line));
-            if (trimmed.isEmpty())
-                return true;
-            // A line end of only LF is not a line end in these files: a file written with
-            // such line ends would otherwise come in as one applicant holding them all.
-            if (line.contains(u'\n')) {
-                problem = QStringLiteral("文件“%1”第%2行中含有单独的换行符（LF），"
-                                         "请把文件的换行方式改为 CR LF（Windows 格式）后再导入。")
-                              .arg(native(path))
-                              .arg(number);
-                return false;
-            }
-            if (applicants && trimmed.count(u'=') < 2) {
-                problem = QStringLiteral("文件“%1”第%2行“%3”不是“姓名=身份证号=所属社区”的格式。")
-                              .arg(native(path))
-                              .arg(number)
-                              .arg(shortened(trimmed));
-                return false;
-            }
-            accepted.append(std::move(line));
+    const SourceText::Failure failure = SourceText::scan(bytes, verdict, [&](QString &&line, qsizetype number) {
+        const QStringView trimmed = TextFile::trimSpaces(QStringView(line));
+        if (trimmed.isEmpty())
             return true;
-        });
-    if (!readError.isEmpty() || !problem.isEmpty()) {
-        result.error = refusal(readError.isEmpty() ? problem : readError);
+        if (applicants && trimmed.count(u'=') < 2) {
+            problem = QStringLiteral("文件“%1”第%2行“%3”不是“姓名=身份证号=所属社区”的格式。")
+                          .arg(native(path))
+                          .arg(number)
+                          .arg(shortened(trimmed));
+            return false;
+        }
+        accepted.append(std::move(line));
+        return true;
+    });
+    if (!failure.ok())
+        problem = SourceText::undecodableMessage(path, failure.line, verdict);
+    if (!problem.isEmpty()) {
+        result.error = refusal(problem);
         return result;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DrawDataFiles.h"
+#include "SourceText.h"
 
 #include <QString>
 #include <QStringList>
@@ -62,11 +63,11 @@ public:
         QString error; // names the file, the line and the problem; nothing was appended
         bool ok() const { return error.isEmpty(); }
     };
-    // Appends every non-blank line of an operator's source file (GBK, GB18030
-    // or UTF-8) after the rows already held, each exactly as read. A file that
-    // cannot be read, or that holds a bad line, is refused as a whole.
-    Append appendApplicantFile(const QString &path);
-    Append appendHouseFile(const QString &path);
+    // Appends every non-blank line of an operator's source file (GB18030, UTF-8
+    // or UTF-16, as chosen or detected) after the rows already held, each exactly
+    // as read. A file that cannot be read, or that holds a bad line, is refused as a whole.
+    Append appendApplicantFile(const QString &path, SourceText::Choice encoding = SourceText::Choice::Auto);
+    Append appendHouseFile(const QString &path, SourceText::Choice encoding = SourceText::Choice::Auto);
     // Appends record lines made elsewhere (from a spreadsheet) after the rows already held.
     void appendApplicantLines(const QStringList &lines) { m_applicantLines.append(lines); }
     void appendHouseLines(const QStringList &lines) { m_houseLines.append(lines); }
@@ -88,7 +89,7 @@ public:
     static QString emptyStoreMessage();
 
 private:
-    Append appendFile(const QString &path, bool applicants);
+    Append appendFile(const QString &path, SourceText::Choice encoding, bool applicants);
 
     DrawDataFiles m_files;
     QString m_groupName;

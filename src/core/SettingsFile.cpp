@@ -42,11 +42,21 @@ std::optional<int> SettingsFile::toInteger(const QString &value)
     return static_cast<int>(rounded);
 }
 
+std::optional<int> SettingsFile::exactInteger(const QString &value)
+{
+    bool ok = false;
+    const double number = QLocale::c().toDouble(value.trimmed(), &ok);
+    const std::optional<int> rounded = toInteger(value);
+    if (!ok || !rounded || number != double(*rounded))
+        return std::nullopt;
+    return rounded;
+}
+
 SettingsFile::ReadResult SettingsFile::read(const QString &path)
 {
     ReadResult result;
     const QString shown = QDir::toNativeSeparators(path);
-    const TextFile::ReadResult file = TextFile::readRawLines(path);
+    const TextFile::ReadResult file = TextFile::readRawLines(path, TextFile::Encoding::Detect);
     if (!file.ok()) {
         result.error = QStringLiteral("无法读取设置文件：%1").arg(file.error);
         return result;
@@ -118,6 +128,8 @@ SettingsFile::ReadResult SettingsFile::read(const QString &path)
     }
     values.drawForm = *drawForm;
     values.groupType = *groupType;
+    values.drawFormButton = exactInteger(texts[1]);
+    values.groupTypeButton = exactInteger(texts[2]);
     values.groupName1 = texts[3];
     values.groupName2 = texts[4];
     values.groupName3 = texts[5];

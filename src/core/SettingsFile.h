@@ -14,8 +14,12 @@ public:
     struct Values
     {
         std::optional<QString> scrollText; // absent when line 1 is blank
-        int drawForm = 0;
+        int drawForm = 0;                  // the value as the program converts it (0.6 becomes 1)
         int groupType = 0;
+        // The button the settings dialog selects: the value when it equals a whole
+        // number exactly (0.6 selects none, 1.0 selects button 1).
+        std::optional<int> drawFormButton;
+        std::optional<int> groupTypeButton;
         QString groupName1;
         QString groupName2;
         QString groupName3;
@@ -50,4 +54,6 @@ public:
 
     // A value of line 2 or 3 as the system converts it to a 16-bit integer.
     static std::optional<int> toInteger(const QString &value);
+    // The value when it equals a whole number exactly.
+    static std::optional<int> exactInteger(const QString &value);
 };

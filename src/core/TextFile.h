@@ -7,15 +7,15 @@
 #include <functional>
 
 // Text files as the lottery keeps them: GB18030 (a superset of GBK that also
-// holds rare name characters), lines ended by CR LF or a lone CR (a lone LF
-// stays part of the line), only U+0020 trimmed, and lists written with one
-// more CR LF after the last line. Every file is replaced atomically.
+// holds rare name characters), lines written with CR LF and read up to CR LF,
+// LF or a lone CR, only U+0020 trimmed, and lists written with one more CR LF
+// after the last line. Every file is replaced atomically.
 class TextFile
 {
 public:
     enum class Encoding {
         Gb18030,
-        Detect // UTF-8 when the file has a UTF-8 BOM or is valid UTF-8 with non-ASCII bytes, else GB18030
+        Detect // a BOM, else GB18030 unless the detector finds the text clearly UTF-8 (see EncodingDetector)
     };
 
     struct ReadResult

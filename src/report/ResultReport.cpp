@@ -1,6 +1,7 @@
 #include "ResultReport.h"
 
 #include "CheckedFile.h"
+#include "PdfTextLayer.h"
 
 #include "AppFolder.h"
 #include "Twips.h"
@@ -9,6 +10,7 @@
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QBuffer>
 #include <QPdfWriter>
 #include <QBuffer>
 
@@ -183,8 +185,9 @@ PageGeometry geometryOf(const QPageLayout &layout, const Design &design)
 class SheetPainter
 {
 public:
-    SheetPainter(QPainter &painter, QPagedPaintDevice &device, const ResultReport::Sheet &sheet)
-        : m_painter(painter), m_sheet(sheet), m_design(designOf(sheet.kind))
+    // painted, when given, receives every text drawn, in drawing order.
+    SheetPainter(QPainter &painter, QPagedPaintDevice &device, const ResultReport::Sheet &sheet, QStringList *painted)
+        : m_painter(painter), m_sheet(sheet), m_design(designOf(sheet.kind)), m_painted(painted)
     {
         m_dpiX = device.logicalDpiX();
         m_dpiY = device.logicalDpiY();
@@ -229,7 +232,7 @@ private:
         m_painter.setPen(pen);
         m_painter.setFont(font);
         m_painter.drawRect(box);
-        m_painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("未保存"));
+        drawText(box, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("未保存"));
         m_painter.restore();
     }
 
@@ -297,10 +300,17 @@ private:
             m_painter.save();
             if (field)
                 m_painter.setClipRect(QRectF(box.left(), box.top() - box.height(), box.width(), box.height() * 3));
-            m_painter.drawText(box, int(control.align | Qt::AlignVCenter) | Qt::TextDontClip | Qt::TextSingleLine,
-                               text);
+            drawText(box, int(control.align | Qt::AlignVCenter) | Qt::TextDontClip | Qt::TextSingleLine, text);
             m_painter.restore();
         }
+    }
+
+    // Every text of the sheet is drawn here, so the record of what was painted is complete.
+    void drawText(const QRectF &box, int flags, const QString &text)
+    {
+        m_painter.drawText(box, flags, text);
+        if (m_painted)
+            m_painted->append(text);
     }
 
     QPainter &m_painter;
@@ -314,6 +324,7 @@ private:
     double m_reportLeft = 0;
     int m_page = 1;
     int m_pages = 1;
+    QStringList *m_painted = nullptr;
 };
 
 QString withoutTimeZone(const QString &format)
@@ -402,6 +413,12 @@ bool ResultReport::paint(const Sheet &sheet, QPagedPaintDevice *device, QString 
 
 bool ResultReport::paint(const QList<Sheet> &sheets, QPagedPaintDevice *device, QString *error)
 {
+    return paintRecording(sheets, device, error, nullptr);
+}
+
+bool ResultReport::paintRecording(const QList<Sheet> &sheets, QPagedPaintDevice *device, QString *error,
+                                  QStringList *painted)
+{
     QPainter painter;
     if (!device || !painter.begin(device)) {
         if (error)
@@ -411,7 +428,7 @@ bool ResultReport::paint(const QList<Sheet> &sheets, QPagedPaintDevice *device, 
     painter.setRenderHint(QPainter::TextAntialiasing);
     bool firstPage = true;
     for (const Sheet &sheet : sheets) {
-        SheetPainter sheetPainter(painter, *device, sheet);
+        SheetPainter sheetPainter(painter, *device, sheet, painted);
         const qsizetype perPage = sheetPainter.rowsPerPage();
         const qsizetype total = sheet.rows.size();
         const int pages = int(std::max<qsizetype>(1, (total + perPage - 1) / perPage));
@@ -445,20 +462,29 @@ bool ResultReport::writePdf(const Sheet &sheet, const QString &path, QString *er
 
 bool ResultReport::writePdf(const QList<Sheet> &sheets, const QString &path, QString *error)
 {
-    // Painted into memory, then put on disk through the checked write path.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
+    const auto fail = [&](const QString &reason) {
+        if (error)
+            *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
+        return false;
+    };
+    QByteArray painted;
+    QStringList texts;
     {
+        QBuffer buffer(&painted);
+        buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setPageLayout(a4Portrait());
         if (!sheets.isEmpty())
             writer.setTitle(sheets.first().titleText() + QLatin1Char(' ') + sheets.first().groupTitleText());
         QString paintError;
-        if (!paint(sheets, &writer, &paintError)) {
-            if (error)
-                *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), paintError);
-            return false;
-        }
+        if (!paintRecording(sheets, &writer, &paintError, &texts))
+            return fail(paintError);
     }
-    return CheckedFile::replace(path, buffer.data(), error);
+    // The text layer carries the characters painted, so an archived sheet can be searched.
+    QByteArray bytes;
+    QString layerError;
+    if (!PdfTextLayer::rewrite(painted, texts, &bytes, &layerError))
+        return fail(layerError);
+
+    return CheckedFile::replace(path, bytes, error);
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPageLayout>
 #include <QString>
+#include <QStringList>
 
 class AppFolder;
 class QPagedPaintDevice;
@@ -61,4 +62,8 @@ public:
 
     // The system's general date format: short date, a space, long time (without a time zone).
     static QString generalDateTime(const QDateTime &time);
+
+private:
+    static bool paintRecording(const QList<Sheet> &sheets, QPagedPaintDevice *device, QString *error,
+                               QStringList *painted);
 };

@@ -6,6 +6,8 @@
 #include "TempAppFolder.h"
 #include "TextLayout.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <QSet>
@@ -174,6 +176,21 @@ TEST(DrawSessionLoad, SkipsBlankLinesAndTrimsSpaces)
     EXPECT_EQ(session.pool(),
               (QStringList{QStringLiteral("甲=1=a"), QStringLiteral("乙=2=b"), QStringLiteral("\t丙=3=c")}));
     EXPECT_EQ(session.shownPoolCount(), 3);
+}
+
+// The applicant list re-saved in Notepad as UTF-8 with a BOM opens with the applicants as written.
+TEST(DrawSessionLoad, ReadsAListResavedAsUtf8)
+{
+    TempAppFolder app;
+    QFile fixture(QStringLiteral(LOTTERY_FIXTURES_DIR "/encodings/notepad-resaved-stored-list.txt"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    app.writeBytes(listFile(QStringLiteral("一居室申购名单.txt")), fixture.readAll());
+    SeededRandomSource random(1);
+    DrawSession session(random, DrawSession::Form::Applicants);
+    Globals g = settings(1);
+    ASSERT_TRUE(session.load(app.folder(), g).ok);
+    EXPECT_EQ(session.pool(), (QStringList{QStringLiteral("王堃=110101199001012345=西关社区"),
+                                           QStringLiteral("李明=110101199001011234=东门社区")}));
 }
 
 TEST(DrawSessionLoad, ListHoldingOnlyALineEndOpensWithAnEmptyPool)

@@ -225,10 +225,7 @@ TEST(ImportLists, BadSourceFileIsRefusedWholeWithFileAndLine)
         {"two pieces", true, good + TextFile::encode(QStringLiteral("\r\n赵六=4\r\n")), false, false,
          QStringLiteral("第4行")},
         {"one piece", true, TextFile::encode(QStringLiteral("赵六\r\n")) + good, false, false, QStringLiteral("第1行")},
-        {"lone line feeds", true, TextFile::encode(QStringLiteral("李明=1=东门\n王五=2=西关\n")), false, false,
-         QStringLiteral("第1行")},
         {"house undecodable", false, QByteArray("A101\r\nA102\r\n\xFF\r\n"), false, false, QStringLiteral("第3行")},
-        {"house lone line feeds", false, QByteArray("A101\r\nA102\nA103\r\n"), false, false, QStringLiteral("第2行")},
     };
     for (const RefusalCase &c : cases) {
         TempAppFolder app;

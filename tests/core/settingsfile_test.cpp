@@ -1,6 +1,7 @@
 #include "Globals.h"
 #include "SettingsFile.h"
 #include "TempAppFolder.h"
+#include "TextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,10 @@ TEST(SettingsFile, StartupReadTakesLinesByPosition)
          sevenLines(QStringLiteral("滚动字幕="), QStringLiteral(" 1 "), QStringLiteral("2"),
                     QStringLiteral("摇号名称=")),
          QString(), 1, 2, QStringLiteral("Velmora")},
+        {"fractions rounded to the even neighbour",
+         sevenLines(QStringLiteral("滚动字幕="), QStringLiteral("0.6"), QStringLiteral("2.5"),
+                    QStringLiteral("摇号名称=")),
+         QString(), 1, 2, QStringLiteral("Velmora")},
         {"lines after the seventh ignored", TempAppFolder::defaultSettingsText() + QStringLiteral("rubbish\r\n"),
          QString(), 0, 2, QStringLiteral("Velmora经济适用住房")},
     };
@@ -60,6 +65,28 @@ TEST(SettingsFile, StartupReadTakesLinesByPosition)
         EXPECT_EQ(g.GroupName1, QStringLiteral("一居室")) << c.name;
         EXPECT_EQ(g.GroupName3, QStringLiteral("三居室")) << c.name;
         EXPECT_EQ(g.DrawTitle, c.drawTitle) << c.name;
+    }
+}
+
+// Parameter.ini edited on Linux or Mac (LF), or re-saved by Notepad as UTF-8, reads as written.
+TEST(SettingsFile, LineFeedsAndUtf8AreReadLikeTheProgramsOwnFile)
+{
+    const QString text = TempAppFolder::defaultSettingsText();
+    QString lf = text;
+    lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QByteArray files[] = {lf.toUtf8(), QByteArray("\xEF\xBB\xBF") + text.toUtf8(), text.toUtf8(),
+                                TextFile::encode(lf)};
+    for (const QByteArray &bytes : files) {
+        TempAppFolder app(false);
+        app.writeBytes(QStringLiteral("Parameter.ini"), bytes);
+        Globals g;
+        QString error;
+        ASSERT_TRUE(SettingsFile::readStartup(app.path(QStringLiteral("Parameter.ini")), g, &error))
+            << error.toStdString();
+        EXPECT_EQ(g.GroupType, 2);
+        EXPECT_EQ(g.GroupName1, QStringLiteral("一居室"));
+        EXPECT_EQ(g.GroupName3, QStringLiteral("三居室"));
+        EXPECT_EQ(g.DrawTitle, QStringLiteral("Velmora经济适用住房"));
     }
 }
 

@@ -12,12 +12,13 @@ struct SplitCase
     QStringList lines;
 };
 
-TEST(TextFile, SplitsAtCrLfAndLoneCrOnly)
+TEST(TextFile, SplitsAtCrLfLfAndLoneCr)
 {
     const SplitCase cases[] = {
         {"crlf", QStringLiteral("a\r\nb\r\n"), {QStringLiteral("a"), QStringLiteral("b")}},
         {"lone cr", QStringLiteral("a\rb"), {QStringLiteral("a"), QStringLiteral("b")}},
-        {"lone lf stays", QStringLiteral("a\nb\r\nc"), {QStringLiteral("a\nb"), QStringLiteral("c")}},
+        {"lone lf", QStringLiteral("a\nb\r\nc"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
+        {"lf cr is two ends", QStringLiteral("a\n\rb"), {QStringLiteral("a"), QString(), QStringLiteral("b")}},
         {"no final end", QStringLiteral("a\r\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
         {"blank lines kept",
          QStringLiteral("\r\n  \r\nx\r\n\r\n"),
@@ -43,8 +44,9 @@ TEST(TextFile, RecordLinesSkipBlankAndKeepLineNumbers)
     app.writeText(QStringLiteral("list.txt"), QStringLiteral("  a=1=x  \r\n\r\n   \r\nb=2=y\rc\n=3\r\n"));
     const TextFile::ReadResult result = TextFile::readRecordLines(app.path(QStringLiteral("list.txt")));
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
-    EXPECT_EQ(result.lines, (QStringList{QStringLiteral("a=1=x"), QStringLiteral("b=2=y"), QStringLiteral("c\n=3")}));
-    EXPECT_EQ(result.lineNumbers, (QList<qsizetype>{1, 4, 5}));
+    EXPECT_EQ(result.lines,
+              (QStringList{QStringLiteral("a=1=x"), QStringLiteral("b=2=y"), QStringLiteral("c"), QStringLiteral("=3")}));
+    EXPECT_EQ(result.lineNumbers, (QList<qsizetype>{1, 4, 5, 6}));
 }
 
 TEST(TextFile, WriterAddsOneMoreLineEndInGb18030)

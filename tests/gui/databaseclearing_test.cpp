@@ -14,7 +14,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QSqlDatabase>
+#include <QMenu>
 #include <QSqlQuery>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,14 @@ struct ClearingFixture
         EXPECT_TRUE(QFileInfo(app.folder().winnersFolder()).isDir());
     }
 
+    static void expectClearingQuestion(const ScriptedDialogs::Shown &shown)
+    {
+        EXPECT_EQ(shown.kind, QStringLiteral("question"));
+        EXPECT_EQ(shown.title, QStringLiteral("信息系统提示"));
+        EXPECT_EQ(shown.text, QStringLiteral("确定要清空数据库吗？所有摇号数据和中签数据将被删除。"));
+        EXPECT_EQ(shown.defaultAnswer, Dialogs::Answer::No);
+    }
+
     void expectPictureShowStopped() const
     {
         EXPECT_FALSE(main->timer1()->isTicking());
@@ -130,11 +140,13 @@ TEST(DatabaseClearing, ClearsListsAndTablesTwiceInARowAndKeepsTheRest)
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         fixture.dialogs.clear();
+        fixture.dialogs.questionAnswers = {true};
         fixture.main->menuItem(QStringLiteral("QKSJK"))->trigger();
-        ASSERT_EQ(fixture.dialogs.shown.size(), 1);
-        EXPECT_EQ(fixture.dialogs.shown[0].text, QStringLiteral("数据库清空成功！"));
-        EXPECT_EQ(fixture.dialogs.shown[0].title, QStringLiteral("信息系统提示"));
-        EXPECT_EQ(fixture.dialogs.shown[0].icon, Dialogs::Icon::Information);
+        ASSERT_EQ(fixture.dialogs.shown.size(), 2);
+        fixture.expectClearingQuestion(fixture.dialogs.shown[0]);
+        EXPECT_EQ(fixture.dialogs.shown[1].text, QStringLiteral("数据库清空成功！"));
+        EXPECT_EQ(fixture.dialogs.shown[1].title, QStringLiteral("信息系统提示"));
+        EXPECT_EQ(fixture.dialogs.shown[1].icon, Dialogs::Icon::Information);
         for (const QString &file : kDrawData + kWinners)
             EXPECT_FALSE(fixture.exists(file)) << file.toStdString();
         EXPECT_EQ(fixture.tableRows(Table::Results), QList<ResultRow>());
@@ -185,13 +197,14 @@ TEST(DatabaseClearing, FailureStopsThereIsReportedAndEarlierStepsStayDone)
         ClearingFixture fixture;
         ASSERT_TRUE(fixture.main);
         c.breakIt(fixture);
+        fixture.dialogs.questionAnswers = {true};
         EXPECT_FALSE(fixture.main->commands()->clearDatabase());
 
-        ASSERT_EQ(fixture.dialogs.shown.size(), 1);
+        ASSERT_EQ(fixture.dialogs.shown.size(), 2);
         const QString message = fixture.dialogs.lastText();
         EXPECT_NE(message, QStringLiteral("数据库清空成功！"));
         EXPECT_TRUE(message.contains(c.named)) << message.toStdString();
-        EXPECT_EQ(fixture.dialogs.shown[0].icon, Dialogs::Icon::Warning);
+        EXPECT_EQ(fixture.dialogs.shown[1].icon, Dialogs::Icon::Warning);
         fixture.expectPictureShowStopped();
 
         // Files of a folder that failed go as far as they can; later steps do not run.
@@ -217,6 +230,50 @@ TEST(DatabaseClearing, FailureStopsThereIsReportedAndEarlierStepsStayDone)
         for (const QString &file : {QStringLiteral("Parameter.ini"), QStringLiteral("LOOG/1.jpg")})
             EXPECT_EQ(fixture.app.readBytes(file), fixture.kept.value(file));
     }
+}
+
+// The operator opens the menu from the keyboard, goes down to 清空数据库 and
+// presses Enter; the question comes first, and No (its default) keeps everything.
+TEST(DatabaseClearing, AsksFirstAndNoKeepsEverything)
+{
+    ClearingFixture fixture;
+    ASSERT_TRUE(fixture.main);
+    MainWindow &main = *fixture.main;
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QMap<QString, QByteArray> before;
+    for (const QString &file : kDrawData + kWinners)
+        before.insert(file, fixture.app.readBytes(file));
+
+    auto chooseClearing = [&] {
+        QTest::keyClick(&main, Qt::Key_Menu);
+        EXPECT_TRUE(main.popupMenu()->isVisible());
+        QTest::keyClick(main.popupMenu(), Qt::Key_Down);
+        EXPECT_EQ(main.popupMenu()->activeAction(), main.menuItem(QStringLiteral("QKSJK")));
+        QTest::keyClick(main.popupMenu(), Qt::Key_Return);
+    };
+
+    fixture.dialogs.questionAnswers = {false};
+    chooseClearing();
+    ASSERT_EQ(fixture.dialogs.shown.size(), 1);
+    fixture.expectClearingQuestion(fixture.dialogs.shown[0]);
+    for (auto it = before.begin(); it != before.end(); ++it)
+        EXPECT_EQ(fixture.app.readBytes(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(fixture.tableRows(Table::Results).size(), 2);
+    EXPECT_EQ(fixture.tableRows(Table::Printed).size(), 2);
+    // Declining is not clearing: the picture show goes on.
+    EXPECT_TRUE(main.timer1()->isTicking());
+    EXPECT_TRUE(main.supportLine()->isVisibleTo(&main));
+
+    fixture.dialogs.clear();
+    fixture.dialogs.questionAnswers = {true};
+    chooseClearing();
+    ASSERT_EQ(fixture.dialogs.shown.size(), 2);
+    EXPECT_EQ(fixture.dialogs.lastText(), QStringLiteral("数据库清空成功！"));
+    for (const QString &file : kDrawData + kWinners)
+        EXPECT_FALSE(fixture.exists(file)) << file.toStdString();
+    EXPECT_TRUE(fixture.tableRows(Table::Results).isEmpty());
 }
 
 } // namespace

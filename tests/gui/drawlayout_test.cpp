@@ -169,8 +169,8 @@ TEST(DrawLayout, MessageBoxesOverTheScreenAreScaled)
         box->button(QMessageBox::No)->click();
         answeredNo = true;
     });
-    EXPECT_FALSE(
-        dialogs.question(&screen, Dialogs::systemTitle(), QStringLiteral("摇号结果还没有保存，是否保存结果！")));
+    EXPECT_FALSE(dialogs.question(&screen, Dialogs::systemTitle(), QStringLiteral("摇号结果还没有保存，是否保存结果！"),
+                                  Dialogs::Answer::Yes));
     EXPECT_TRUE(answeredNo);
     EXPECT_EQ(shownSize, expected);
 

@@ -4,6 +4,11 @@
 #include "ScriptedDialogs.h"
 #include "TempAppFolder.h"
 #include "ApplicantSourcePicker.h"
+#include "SourcePreview.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
 
 #include <QFrame>
 #include <QLabel>
@@ -48,7 +53,7 @@ TEST(ApplicantSourcePicker, LooksAsDesigned)
     EXPECT_EQ(picker.objectName(), QStringLiteral("frmsjl"));
     EXPECT_EQ(picker.windowTitle(), QStringLiteral("Taluvosoft 开发"));
     EXPECT_TRUE(picker.isModal());
-    EXPECT_EQ(picker.size(), QSize(569, 139));
+    EXPECT_EQ(picker.size(), QSize(569, 324)); // the frame, and the preview under it
     auto *frame = picker.findChild<QFrame *>(QStringLiteral("Frame1"));
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->palette().color(QPalette::Window), QColor(192, 192, 255));
@@ -187,7 +192,7 @@ TEST(ApplicantAndHouseSourcePicker, LooksAsDesignedAndClicksReachTheHandlers)
     ApplicantAndHouseSourcePicker picker(f.lists, f.dialogs);
     EXPECT_EQ(picker.objectName(), QStringLiteral("Frmsjdr"));
     EXPECT_EQ(picker.windowTitle(), QStringLiteral("Taluvo摇号系统-----Taluvosoft开发"));
-    EXPECT_EQ(picker.size(), QSize(698, 270));
+    EXPECT_EQ(picker.size(), QSize(698, 455)); // the frames, and the preview under them
     EXPECT_EQ(picker.label1(0)->text(), QStringLiteral("导入二居室摇号人员名单"));
     EXPECT_EQ(picker.label1(1)->text(), QStringLiteral("导入二居室摇号房源编号"));
     auto *top = picker.findChild<QFrame *>(QStringLiteral("Frame1_0"));
@@ -242,6 +247,91 @@ TEST(ApplicantAndHouseSourcePicker, RefusedFilesKeepThePickerWhereItWas)
     EXPECT_EQ(enabledStates(picker, 4), (QList<bool>{true, false, true, false}));
     EXPECT_EQ(f.lists.applicantCount(), 2);
     EXPECT_EQ(f.lists.houseCount(), 0);
+}
+
+// ---- the preview of encoding and first rows ------------------------------
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(LOTTERY_FIXTURES_DIR "/encodings/") + QString::fromUtf8(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+QStringList previewRows(const SourcePreview *preview)
+{
+    QStringList rows;
+    for (int i = 0; i < preview->previewRows()->count(); ++i)
+        rows.append(preview->previewRows()->item(i)->text());
+    return rows;
+}
+
+TEST(SourcePreview, ShowsEncodingAndFirstRowsBeforeAnythingIsAppended)
+{
+    PickerFixture f;
+    f.app.writeBytes(QStringLiteral("u16.txt"), fixture("utf16le-bom-applicants.txt"));
+    ApplicantSourcePicker picker(f.lists, f.dialogs);
+    picker.show();
+    SourcePreview *preview = picker.preview();
+    ASSERT_EQ(picker.findChild<QComboBox *>(QStringLiteral("encodingChoice")), preview->encodingChoice());
+    ASSERT_EQ(picker.findChild<QListWidget *>(QStringLiteral("previewRows")), preview->previewRows());
+    EXPECT_EQ(preview->encodingChoice()->count(), 4);
+    EXPECT_EQ(preview->encodingChoice()->itemText(0), QStringLiteral("自动"));
+    EXPECT_TRUE(picker.rect().contains(preview->geometry()));
+
+    f.dialogs.fileAnswers = {f.path("u16.txt")};
+    picker.Command1Click(0);
+    EXPECT_TRUE(preview->encodingLabel()->text().startsWith(QStringLiteral("UTF-16LE")))
+        << preview->encodingLabel()->text().toStdString();
+    EXPECT_EQ(previewRows(preview), (QStringList{QStringLiteral("李  明 110101199001011234 东门社区"),
+                                                 QStringLiteral("王  堃 110101199001012345 西关社区"),
+                                                 QStringLiteral("李  䶮 110101199001013456 南湖社区")}));
+    EXPECT_EQ(f.lists.applicantCount(), 0);
+
+    // The operator forces GBK: the rows do not decode, so none is shown, and
+    // confirming refuses the file with its line.
+    preview->encodingChoice()->setCurrentIndex(1);
+    EXPECT_TRUE(previewRows(preview).isEmpty());
+    EXPECT_TRUE(preview->encodingLabel()->text().contains(QStringLiteral("第1行")));
+    picker.Command1Click(1);
+    EXPECT_TRUE(f.dialogs.lastText().contains(QStringLiteral("第1行"))) << f.dialogs.lastText().toStdString();
+    EXPECT_EQ(f.lists.applicantCount(), 0);
+
+    // Back to UTF-16: confirming reads the file with it.
+    preview->encodingChoice()->setCurrentIndex(3);
+    EXPECT_EQ(previewRows(preview).size(), 3);
+    picker.Command1Click(1);
+    EXPECT_EQ(f.lists.applicantCount(), 3);
+    EXPECT_FALSE(picker.isVisible());
+}
+
+TEST(SourcePreview, HouseFileThatIsValidUtf8ReadsAsGbkUnlessTheOperatorSaysOtherwise)
+{
+    PickerFixture f;
+    f.app.writeBytes(QStringLiteral("houses.txt"), fixture("gbk-valid-as-utf8-houses.txt"));
+    ApplicantAndHouseSourcePicker picker(f.lists, f.dialogs);
+    picker.show();
+    SourcePreview *preview = picker.preview();
+
+    f.dialogs.fileAnswers = {f.path("a.txt"), f.path("houses.txt")};
+    picker.Command1Click(0);
+    EXPECT_EQ(previewRows(preview).first(), QStringLiteral("李  明 123456789012345678 东门社区"));
+    preview->encodingChoice()->setCurrentIndex(1); // GBK, for the applicant file only
+    picker.Command1Click(1);
+    EXPECT_EQ(f.lists.applicantCount(), 2);
+
+    // A new file starts from 自动 again.
+    picker.Command1Click(2);
+    EXPECT_EQ(preview->encodingChoice()->currentIndex(), 0);
+    EXPECT_TRUE(preview->encodingLabel()->text().startsWith(QStringLiteral("GBK(GB18030)")));
+    EXPECT_EQ(previewRows(preview).mid(0, 3),
+              (QStringList{QStringLiteral("1楼101"), QStringLiteral("1楼102"), QStringLiteral("一十路庭苑园")}));
+    preview->encodingChoice()->setCurrentIndex(2);
+    EXPECT_EQ(previewRows(preview).first(), QStringLiteral("1¥101"));
+    preview->encodingChoice()->setCurrentIndex(0);
+    picker.Command1Click(3);
+    EXPECT_EQ(f.lists.houseLines().first(), QStringLiteral("1楼101"));
+    EXPECT_EQ(f.lists.houseCount(), 5);
 }
 
 } // namespace

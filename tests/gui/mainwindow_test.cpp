@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -117,10 +118,11 @@ TEST(MainWindow, SupportLineTextScrollsAndWraps)
                                          "第二组名称=二居室\r\n第三组名称=三居室\r\n摇号名称=经济适用住房\r\n"));
     auto window = fixture.open();
     ASSERT_TRUE(window);
+    window->show();
     QLabel *label = window->supportLine();
     EXPECT_EQ(label->text(), QStringLiteral("技术支持：Taluvosoft   欢迎光临"));
     EXPECT_EQ(label->x(), 986);
-    EXPECT_EQ(label->y(), 737);
+    EXPECT_EQ(label->y(), 768 - label->height() - 6); // 90 twips above the bottom edge
     window->Timer2Tick();
     window->Timer2Tick();
     window->Timer2Tick();
@@ -192,6 +194,67 @@ TEST(MainWindow, MenuOrderIsTheSystemsOrder)
                                   QStringLiteral("D"), QStringLiteral("DCSJK"), QStringLiteral("DCZQJG"),
                                   QStringLiteral("E"), QStringLiteral("TC")}));
     EXPECT_EQ(window->menuItem(QStringLiteral("TC"))->text(), QStringLiteral("退出系统"));
+}
+
+// The projector's picture (1920x1080) and the support line fit every common screen.
+TEST(MainWindow, PictureAndSupportLineFitTheScreen)
+{
+    MainWindowFixture f(0);
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    picture.fill(QColor(0, 160, 0));
+    picture.save(f.app.path(QStringLiteral("LOOG/1.jpg")), "JPG");
+    auto window = f.open();
+    ASSERT_TRUE(window);
+    window->show();
+    for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080), QSize(1280, 1024)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        const QRect picture = window->backgroundRect();
+        EXPECT_TRUE(window->rect().contains(picture));
+        // Aspect kept, as large as the window allows, centred.
+        EXPECT_NEAR(double(picture.width()) / picture.height(), 16.0 / 9.0, 0.01);
+        EXPECT_TRUE(picture.width() == size.width() || picture.height() == size.height());
+        EXPECT_NEAR(picture.center().x(), window->rect().center().x(), 1);
+        EXPECT_NEAR(picture.center().y(), window->rect().center().y(), 1);
+        // The support line is whole: nothing below the bottom edge.
+        const QRect line = window->supportLine()->geometry();
+        EXPECT_LE(line.bottom(), size.height() - 1);
+        EXPECT_GE(line.top(), size.height() - 60);
+        // What is painted: the picture's green inside, the plain background outside.
+        const QImage shot = window->grab().toImage();
+        EXPECT_GT(qGreen(shot.pixel(picture.center())), 120);
+        if (picture.top() > 2) {
+            EXPECT_LT(qGreen(shot.pixel(size.width() / 2, 1)), 60);
+        }
+    }
+}
+
+TEST(MainWindow, MenuOpensFromTheKeyboard)
+{
+    MainWindowFixture f(3);
+    auto window = f.open();
+    ASSERT_TRUE(window);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QMenu *menu = window->popupMenu();
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Menu key", Qt::Key_Menu, Qt::NoModifier}, {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto &k : keys) {
+        QTest::keyClick(window.get(), k.key, k.modifiers);
+        ASSERT_TRUE(menu->isVisible()) << k.name;
+        // The first item is current, so the arrows and Enter work at once.
+        EXPECT_EQ(menu->activeAction(), window->menuItem(QStringLiteral("CSSZ"))) << k.name;
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_FALSE(menu->isVisible()) << k.name;
+    }
+    // F10 alone is not the menu key.
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    EXPECT_FALSE(menu->isVisible());
 }
 
 TEST(MainWindow, StopPictureShowEndsTheShowForGood)

@@ -172,6 +172,9 @@ TEST(SettingsDialog, LoadFillsTheFieldsFromTheFile)
         {QStringLiteral("1"), QStringLiteral("1"), 1, 1, {true, true, false}},
         {QStringLiteral("1.0"), QStringLiteral("2"), 1, 2, {true, true, true}},
         {QStringLiteral("7"), QStringLiteral("5"), -1, -1, {true, true, true}},
+        // Not equal to any button's number: none selected, although the start-up read rounds them.
+        {QStringLiteral("0.6"), QStringLiteral("2.5"), -1, -1, {true, true, true}},
+        {QStringLiteral("0.4"), QStringLiteral("1.5"), -1, -1, {true, true, true}},
     };
     for (const Case &c : cases) {
         SettingsFixture fixture(settingsText(c.drawForm, c.groupType, QStringLiteral("甲,乙,丙"),

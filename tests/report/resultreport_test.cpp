@@ -2,8 +2,10 @@
 #include "ResultDatabase.h"
 #include "ResultReport.h"
 #include "TempAppFolder.h"
+#include "TextFile.h"
 #include "TextLayout.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
@@ -42,17 +44,13 @@ ResultReport::Sheet sampleSheet(Kind kind, int rows, const QString &group = QStr
     return sheet;
 }
 
-// The PDF's text layer names some ideographs by their radical code points
-// (小 as U+2F29), as the font maps both to one glyph; compatibility
-// normalisation turns them back. The fixtures avoid the simplified radicals
-// (such as 门), which have no such normalisation.
 QString runTool(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return QString();
-    return QString::fromUtf8(process.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // The text of each page, as the PDF carries it.
@@ -73,9 +71,13 @@ struct Word
 };
 
 // Every word with its box in points, from pdftotext's bounding-box output.
-QList<Word> pdfWords(const QString &pdf)
+// A PDF printed through QPrinter is Qt's alone, whose text layer names some
+// ideographs by radicals (小 as ⼩): compatible asks for them back.
+QList<Word> pdfWords(const QString &pdf, bool compatible = false)
 {
-    const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (compatible)
+        html = html.normalized(QString::NormalizationForm_KC);
     static const QRegularExpression tag(QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
                                                        "xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     QList<Word> words;
@@ -101,10 +103,10 @@ const Word *findWord(const QList<Word> &words, const QString &text, int page = 0
     return nullptr;
 }
 
-// Without the spaces and line ends that the layout adds, normalised like the extracted text.
-QString squeezed(const QString &text)
+// Without the spaces and line ends that the layout adds.
+QString squeezed(QString text)
 {
-    return text.normalized(QString::NormalizationForm_KC).remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+    return text.remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
 }
 
 struct ReportTest : ::testing::Test
@@ -119,6 +121,62 @@ struct ReportTest : ::testing::Test
         return path;
     }
 };
+
+// pdftotext's text of the whole file, exactly as the PDF carries it.
+QString rawPdfText(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// An archived sheet can be searched for any character painted on it: every
+// character of the sample lists, 一 and 门 (which the CJK fonts share with the
+// radicals ⼀ and ⻔), and 𫖮 beyond the BMP. No normalisation of the text.
+TEST_F(ReportTest, PdfTextLayerCarriesThePaintedCharacters)
+{
+    const QDir samples(QStringLiteral(LOTTERY_FIXTURES_DIR "/../../assets/samples"));
+    QStringList applicants;
+    QStringList houses;
+    for (const QString &name : samples.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        const TextFile::ReadResult read = TextFile::readRecordLines(samples.filePath(name), TextFile::Encoding::Detect);
+        ASSERT_TRUE(read.ok()) << read.error.toStdString();
+        (name.contains(QStringLiteral("房源")) ? houses : applicants) += read.lines;
+    }
+    ASSERT_FALSE(applicants.isEmpty());
+    ASSERT_FALSE(houses.isEmpty());
+    applicants.append(QStringLiteral("𫖮一门=110101199001011234=一门社区"));
+
+    for (const Kind kind : {Kind::DataReport1, Kind::DataReport2}) {
+        SCOPED_TRACE(int(kind));
+        ResultReport::Sheet sheet = sampleSheet(kind, 0);
+        for (qsizetype i = 0; i < applicants.size(); ++i) {
+            sheet.rows.append({TextLayout::NumberText(int(i + 1)), TextLayout::ResultLine(applicants[i]),
+                               sheet.currentGroupName, houses[i % houses.size()]});
+        }
+        const QString text = rawPdfText(writePdf(sheet));
+        ASSERT_FALSE(text.isEmpty());
+
+        QString expected = applicants.join(QString()) + sheet.titleText() + sheet.groupTitleText();
+        if (kind == Kind::DataReport2)
+            expected += houses.join(QString());
+        QStringList missing;
+        for (const char32_t character : expected.toUcs4()) {
+            const QString one = QString::fromUcs4(&character, 1);
+            if (character != U'=' && !text.contains(one) && !missing.contains(one))
+                missing.append(one);
+        }
+        EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char(' ')).toStdString();
+        for (const char32_t character : text.toUcs4())
+            EXPECT_FALSE(character >= 0x2E80 && character <= 0x2FDF) << "radical U+" << std::hex << unsigned(character);
+        EXPECT_TRUE(text.contains(QStringLiteral("一居室中签结果")));
+        EXPECT_TRUE(text.contains(QStringLiteral("一门社区")));
+        EXPECT_TRUE(text.contains(QStringLiteral("𫖮一门")));
+        EXPECT_TRUE(text.contains(QStringLiteral("袁超诺")));
+    }
+}
 
 TEST_F(ReportTest, FortyRowsRunOverPagesEachWithHeaderAndSignatureFooter)
 {
@@ -269,13 +327,13 @@ TEST_F(ReportTest, PrinterWithMarginsPutsTheSheetInTheSamePlace)
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 10, 25),
                                       QPageLayout::Millimeter));
     ASSERT_TRUE(ResultReport::paint(sheet, &printer, &error)) << error.toStdString();
-    const QList<Word> printed = pdfWords(app.path(QStringLiteral("printer.pdf")));
+    const QList<Word> printed = pdfWords(app.path(QStringLiteral("printer.pdf")), true);
 
     for (const QString &text :
          {QStringLiteral("王小明"), QStringLiteral("排序号"), squeezed(QStringLiteral("其他人员签字："))}) {
         for (int page : {0, 1}) {
             const Word *a = findWord(file, text, page);
-            const Word *b = findWord(printed, text, page);
+            const Word *b = findWord(printed, text.normalized(QString::NormalizationForm_KC), page);
             ASSERT_TRUE(a && b) << text.toStdString() << " page " << page;
             EXPECT_NEAR(a->xMin, b->xMin, 0.5) << text.toStdString();
             EXPECT_NEAR(a->yMin, b->yMin, 0.5) << text.toStdString();

@@ -22,9 +22,9 @@ void Dialogs::inform(QWidget *parent, const QString &text)
     message(parent, systemTitle(), text, Icon::Information);
 }
 
-bool Dialogs::ask(QWidget *parent, const QString &text)
+bool Dialogs::ask(QWidget *parent, const QString &text, Answer defaultAnswer)
 {
-    return question(parent, systemTitle(), text);
+    return question(parent, systemTitle(), text, defaultAnswer);
 }
 
 void Dialogs::error(QWidget *parent, const QString &text)
@@ -64,7 +64,7 @@ void WidgetDialogs::message(QWidget *parent, const QString &title, const QString
     box.exec();
 }
 
-bool WidgetDialogs::question(QWidget *parent, const QString &title, const QString &text)
+bool WidgetDialogs::question(QWidget *parent, const QString &title, const QString &text, Answer defaultAnswer)
 {
     QMessageBox box(parent);
     takeWindowFont(&box, parent);
@@ -72,7 +72,7 @@ bool WidgetDialogs::question(QWidget *parent, const QString &title, const QStrin
     box.setText(text);
     box.setIcon(QMessageBox::Information);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(defaultAnswer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 

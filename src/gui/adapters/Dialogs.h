@@ -15,12 +15,14 @@ class Dialogs
 {
 public:
     enum class Icon { None, Information, Warning };
+    // The button that Enter (or Space) presses when the question opens.
+    enum class Answer { Yes, No };
 
     virtual ~Dialogs() = default;
 
     virtual void message(QWidget *parent, const QString &title, const QString &text, Icon icon) = 0;
     // Yes/No question with the information icon; true for Yes.
-    virtual bool question(QWidget *parent, const QString &title, const QString &text) = 0;
+    virtual bool question(QWidget *parent, const QString &title, const QString &text, Answer defaultAnswer) = 0;
     // Full path of the chosen file, empty when cancelled.
     virtual QString openFileName(QWidget *parent) = 0;
     virtual QString saveFileName(QWidget *parent) = 0;
@@ -36,7 +38,7 @@ public:
     // The screens' usual message: title "信息系统提示", information icon, OK.
     void inform(QWidget *parent, const QString &text);
     // The screens' usual question: title "信息系统提示", information icon, Yes/No.
-    bool ask(QWidget *parent, const QString &text);
+    bool ask(QWidget *parent, const QString &text, Answer defaultAnswer = Answer::Yes);
     // Errors of files and the database: warning icon, same title.
     void error(QWidget *parent, const QString &text);
 
@@ -48,7 +50,7 @@ class WidgetDialogs : public Dialogs
 {
 public:
     void message(QWidget *parent, const QString &title, const QString &text, Icon icon) override;
-    bool question(QWidget *parent, const QString &title, const QString &text) override;
+    bool question(QWidget *parent, const QString &title, const QString &text, Answer defaultAnswer) override;
     QString openFileName(QWidget *parent) override;
     QString saveFileName(QWidget *parent) override;
     bool printerSetup(QWidget *parent, QPrinter *printer) override;

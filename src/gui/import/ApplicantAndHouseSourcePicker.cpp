@@ -4,6 +4,7 @@
 #include "ImportLists.h"
 #include "ImportWidgets.h"
 #include "PickerRead.h"
+#include "SourcePreview.h"
 #include "Twips.h"
 
 #include <QFrame>
@@ -24,7 +25,8 @@ ApplicantAndHouseSourcePicker::ApplicantAndHouseSourcePicker(ImportLists &lists,
     setObjectName(QStringLiteral("Frmsjdr"));
     setWindowTitle(QStringLiteral("Taluvo摇号系统-----Taluvosoft开发"));
     setModal(true);
-    setFixedSize(Twips::toPixels(10470), Twips::toPixels(4050));
+    // Taller than the two frames alone: the encoding and the first rows are shown under them.
+    setFixedSize(Twips::toPixels(10470), Twips::toPixels(6825));
 
     const QString designTitles[] = {QStringLiteral("导入一居室名单"), QStringLiteral("导入二居室房源")};
     const int frameTops[] = {105, 2085};
@@ -55,6 +57,13 @@ ApplicantAndHouseSourcePicker::ApplicantAndHouseSourcePicker(ImportLists &lists,
     m_command1[2]->setEnabled(false);
     m_command1[3]->setEnabled(false);
 
+    m_preview = new SourcePreview(this);
+    m_preview->setGeometry(twipsRect(120, 4020, kFrameWidth, 2700));
+    connect(m_text1[0], &QLineEdit::textChanged, m_preview,
+            [this](const QString &path) { m_preview->showFile(path, SourcePreview::Kind::Applicants); });
+    connect(m_text1[1], &QLineEdit::textChanged, m_preview,
+            [this](const QString &path) { m_preview->showFile(path, SourcePreview::Kind::Houses); });
+
     const QString group = m_lists.groupName();
     m_label1[0]->setText(QStringLiteral("导入") + group + QStringLiteral("摇号人员名单"));
     m_label1[1]->setText(QStringLiteral("导入") + group + QStringLiteral("摇号房源编号"));
@@ -81,7 +90,7 @@ void ApplicantAndHouseSourcePicker::Command1Click(int index)
         const QString path = m_text1[0]->text();
         if (path.isEmpty())
             return;
-        if (!PickerRead::applicants(m_lists, m_dialogs, this, path))
+        if (!PickerRead::applicants(m_lists, m_dialogs, this, path, m_preview->choiceFor(path)))
             return; // refused: the operator browses again
         emit applicantsAppended();
         m_command1[2]->setEnabled(true);
@@ -95,7 +104,7 @@ void ApplicantAndHouseSourcePicker::Command1Click(int index)
         const QString path = m_text1[1]->text();
         if (path.isEmpty())
             return;
-        if (!PickerRead::houses(m_lists, m_dialogs, this, path))
+        if (!PickerRead::houses(m_lists, m_dialogs, this, path, m_preview->choiceFor(path)))
             return; // refused: the operator browses again
         emit housesAppended();
         accept();

@@ -7,6 +7,7 @@ class ImportLists;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class SourcePreview;
 
 // The picker of the applicants-and-houses import screen. It leads the operator
 // through the files in a fixed order: one or more applicant files, then one
@@ -24,6 +25,7 @@ public:
     QLabel *label1(int index) const { return m_label1[index]; }
     QLineEdit *text1(int index) const { return m_text1[index]; }
     QPushButton *command1(int index) const { return m_command1[index]; }
+    SourcePreview *preview() const { return m_preview; }
 
 signals:
     void applicantsAppended();
@@ -37,4 +39,5 @@ private:
     QLabel *m_label1[2] = {};
     QLineEdit *m_text1[2] = {};
     QPushButton *m_command1[4] = {};
+    SourcePreview *m_preview = nullptr; // the file of the box last chosen or edited
 };

@@ -4,6 +4,7 @@
 #include "ImportLists.h"
 #include "ImportWidgets.h"
 #include "PickerRead.h"
+#include "SourcePreview.h"
 #include "Twips.h"
 
 #include <QFrame>
@@ -19,7 +20,8 @@ ApplicantSourcePicker::ApplicantSourcePicker(ImportLists &lists, Dialogs &dialog
     setObjectName(QStringLiteral("frmsjl"));
     setWindowTitle(QStringLiteral("Taluvosoft 开发"));
     setModal(true);
-    setFixedSize(Twips::toPixels(8535), Twips::toPixels(2085));
+    // Taller than the frame alone: the encoding and the first rows are shown under it.
+    setFixedSize(Twips::toPixels(8535), Twips::toPixels(4860));
 
     QFrame *frame1 = frame(this, QStringLiteral("Frame1"), lightBlue(), twipsRect(105, 60, 8325, 1965));
     m_label1 = label(frame1, indexedName(QStringLiteral("Label1"), 0), QStringLiteral("导入一居室名单"),
@@ -40,6 +42,11 @@ ApplicantSourcePicker::ApplicantSourcePicker(ImportLists &lists, Dialogs &dialog
         connect(m_command1[i], &QPushButton::clicked, this, [this, i] { Command1Click(i); });
     }
 
+    m_preview = new SourcePreview(this);
+    m_preview->setGeometry(twipsRect(105, 2100, 8325, 2700));
+    connect(m_text1, &QLineEdit::textChanged, m_preview,
+            [this](const QString &path) { m_preview->showFile(path, SourcePreview::Kind::Applicants); });
+
     m_label1->setText(QStringLiteral("导入") + m_lists.groupName() + QStringLiteral("数据"));
 }
 
@@ -57,7 +64,7 @@ void ApplicantSourcePicker::Command1Click(int index)
     const QString path = m_text1->text();
     if (path.isEmpty())
         return;
-    if (!PickerRead::applicants(m_lists, m_dialogs, this, path))
+    if (!PickerRead::applicants(m_lists, m_dialogs, this, path, m_preview->choiceFor(path)))
         return; // refused: the operator may choose another file
     emit applicantsAppended();
     accept();

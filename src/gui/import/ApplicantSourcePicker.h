@@ -7,6 +7,7 @@ class ImportLists;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class SourcePreview;
 
 // The picker of the applicants-only import screen: one applicant source file
 // is chosen and appended to the screen's lists.
@@ -23,6 +24,7 @@ public:
     QLabel *label1() const { return m_label1; }
     QLineEdit *text1() const { return m_text1; }
     QPushButton *command1(int index) const { return m_command1[index]; }
+    SourcePreview *preview() const { return m_preview; }
 
 signals:
     void applicantsAppended();
@@ -33,4 +35,5 @@ private:
     QLabel *m_label1 = nullptr;
     QLineEdit *m_text1 = nullptr;
     QPushButton *m_command1[2] = {};
+    SourcePreview *m_preview = nullptr;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SourceText.h"
+
 #include <QString>
 
 class Dialogs;
@@ -10,7 +12,8 @@ class QWidget;
 // or tells the operator why the file was refused.
 namespace PickerRead {
 
-bool applicants(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QString &path);
-bool houses(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QString &path);
+bool applicants(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QString &path,
+                SourceText::Choice encoding);
+bool houses(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QString &path, SourceText::Choice encoding);
 
 } // namespace PickerRead

@@ -13,11 +13,17 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
-constexpr int kLabelTopTwips = 11055;
+// The support line stands this far above the window's bottom edge, whatever the
+// screen (its design top, 11055 twips, put it partly below a 768-pixel screen).
+constexpr int kLabelBottomMarginTwips = 90;
 constexpr int kRotationInterval = 15000;
 constexpr int kScrollInterval = 20;
 constexpr int kScrollStepTwips = 20;
@@ -28,6 +34,8 @@ MainWindow::MainWindow(const AppServices &services, QWidget *parent) : QWidget(p
     setObjectName(QStringLiteral("Frmqd"));
     setWindowTitle(QStringLiteral("公开摇号"));
     setAutoFillBackground(false);
+    // Takes the keys, so the menu can be opened without a mouse.
+    setFocusPolicy(Qt::StrongFocus);
 
     m_commands = new MenuCommands(m_services, this);
     connect(m_commands, &MenuCommands::pictureShowEndRequested, this, &MainWindow::StopPictureShow);
@@ -190,6 +198,7 @@ bool MainWindow::showPicture(int number)
     if (!QFileInfo(path).isFile() || !picture.load(path))
         return false;
     m_background = picture;
+    m_scaledBackground = QPixmap();
     m_shownPicture = path;
     update();
     return true;
@@ -223,7 +232,23 @@ void MainWindow::Timer2Tick()
 
 void MainWindow::placeLabel()
 {
-    m_label->move(Twips::toPixels(m_labelLeftTwips), Twips::toPixels(kLabelTopTwips));
+    const int top = height() - m_label->height() - Twips::toPixels(kLabelBottomMarginTwips);
+    m_label->move(Twips::toPixels(m_labelLeftTwips), std::max(0, top));
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_scaledBackground = QPixmap();
+    placeLabel();
+}
+
+QRect MainWindow::backgroundRect() const
+{
+    if (m_background.isNull())
+        return QRect();
+    const QSize size = m_background.size().scaled(this->size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
 }
 
 void MainWindow::StopPictureShow()
@@ -241,16 +266,57 @@ void MainWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(12, 28, 70));
-    if (!m_background.isNull())
-        painter.drawPixmap(0, 0, m_background);
+    if (m_background.isNull())
+        return;
+    const QRect target = backgroundRect();
+    if (m_scaledBackground.size() != target.size())
+        m_scaledBackground = m_background.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    painter.drawPixmap(target.topLeft(), m_scaledBackground);
+}
+
+void MainWindow::openMenu(const QPoint &global, bool fromKeyboard)
+{
+    // Some platforms send both a key press and a context-menu event for the Menu key.
+    if (m_menu->isVisible())
+        return;
+    m_menu->popup(global);
+    if (!fromKeyboard)
+        return;
+    const QList<QAction *> actions = m_menu->actions();
+    for (QAction *action : actions) {
+        if (action->isVisible() && !action->isSeparator() && action->isEnabled()) {
+            m_menu->setActiveAction(action);
+            break;
+        }
+    }
 }
 
 void MainWindow::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
-        m_menu->popup(event->globalPosition().toPoint());
+        openMenu(event->globalPosition().toPoint(), false);
         event->accept();
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    const bool menuKey = event->key() == Qt::Key_Menu;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (menuKey || shiftF10) {
+        openMenu(mapToGlobal(QPoint(width() / 4, height() / 4)), true);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The right button is served on its press; this is the keyboard's request.
+    if (event->reason() != QContextMenuEvent::Mouse)
+        openMenu(mapToGlobal(QPoint(width() / 4, height() / 4)), true);
+    event->accept();
 }

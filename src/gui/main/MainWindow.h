@@ -43,15 +43,23 @@ public:
     int pictureCount() const { return m_pictureCount; }
     int pictureNumber() const { return m_pictureNumber; }
     QString shownPicture() const { return m_shownPicture; }
+    // Where the picture is drawn: scaled to the window, its aspect kept, centred.
+    QRect backgroundRect() const;
     const AppServices &services() const { return m_services; }
     MenuCommands *commands() const { return m_commands; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // The menu from the keyboard too: the Menu key and Shift+F10.
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void buildMenu();
+    // Opens the pop-up menu at global; from the keyboard its first item is made current.
+    void openMenu(const QPoint &global, bool fromKeyboard);
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption);
     // Shows the picture; false (picture kept) when the file is missing or unreadable.
     bool showPicture(int number);
@@ -66,6 +74,7 @@ private:
     IntervalTimer *m_timer1 = nullptr;
     IntervalTimer *m_timer2 = nullptr;
     QPixmap m_background;
+    QPixmap m_scaledBackground; // m_background at backgroundRect()'s size, made when first painted
     QString m_shownPicture;
     int m_pictureCount = 0;
     int m_pictureNumber = 0;

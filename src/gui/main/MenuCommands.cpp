@@ -48,6 +48,11 @@ bool MenuCommands::clearDatabase()
 {
     const AppServices &services = m_services;
     QWidget *window = m_window;
+    // Every list, winners file and result row goes: one stray click must not do that.
+    if (services.dialogs &&
+        !services.dialogs->ask(window, QStringLiteral("确定要清空数据库吗？所有摇号数据和中签数据将被删除。"),
+                               Dialogs::Answer::No))
+        return false;
     emit pictureShowEndRequested();
     // An unfinished save settled later would bring its batch back into the cleared lists.
     if (!UnfinishedSaves::settle(services, window))

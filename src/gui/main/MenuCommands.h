@@ -27,7 +27,8 @@ public:
 
 public slots:
     void openSettings(); // CSSZ
-    // QKSJK; false after telling the operator what could not be cleared.
+    // QKSJK, after the operator confirmed; false when declined, or after telling
+    // the operator what could not be cleared.
     bool clearDatabase();
     void importGroup(int group);               // SJSYHSJ, EJSYHSJ, YJSYHSJ
     void drawGroup(int group, bool alternate); // SJSYH.. and SJSHBYH..

@@ -143,12 +143,13 @@ bool SettingsDialog::load()
     const SettingsFile::Values &values = result.values;
     if (values.scrollText)
         m_Text1->setText(*values.scrollText);
-    if (values.drawForm == 0 || values.drawForm == 1)
-        m_Option1[values.drawForm]->setChecked(true);
+    // A button is selected only by a value equal to its number: 0.6 selects none.
+    if (values.drawFormButton == 0 || values.drawFormButton == 1)
+        m_Option1[*values.drawFormButton]->setChecked(true);
     // Selecting a group-type button runs the group-type rule, which empties the
     // shown names; the stored names are filled in afterwards.
-    if (values.groupType >= 0 && values.groupType <= 2)
-        m_Option3[values.groupType]->setChecked(true);
+    if (values.groupTypeButton >= 0 && values.groupTypeButton <= 2)
+        m_Option3[*values.groupTypeButton]->setChecked(true);
     m_Text2->setText(values.groupName1);
     m_Text3->setText(values.groupName2);
     m_Text4->setText(values.groupName3);

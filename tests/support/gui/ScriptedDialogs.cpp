@@ -5,9 +5,9 @@ void ScriptedDialogs::message(QWidget *, const QString &title, const QString &te
     shown.append({QStringLiteral("message"), title, text, icon});
 }
 
-bool ScriptedDialogs::question(QWidget *, const QString &title, const QString &text)
+bool ScriptedDialogs::question(QWidget *, const QString &title, const QString &text, Answer defaultAnswer)
 {
-    shown.append({QStringLiteral("question"), title, text, Icon::Information});
+    shown.append({QStringLiteral("question"), title, text, Icon::Information, defaultAnswer});
     return questionAnswers.isEmpty() ? true : questionAnswers.takeFirst();
 }
 

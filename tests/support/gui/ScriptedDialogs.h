@@ -17,10 +17,11 @@ public:
         QString title;
         QString text;
         Icon icon = Icon::None;
+        Answer defaultAnswer = Answer::Yes; // of a question
     };
 
     void message(QWidget *parent, const QString &title, const QString &text, Icon icon) override;
-    bool question(QWidget *parent, const QString &title, const QString &text) override;
+    bool question(QWidget *parent, const QString &title, const QString &text, Answer defaultAnswer) override;
     QString openFileName(QWidget *parent) override;
     QString saveFileName(QWidget *parent) override;
     bool printerSetup(QWidget *parent, QPrinter *printer) override;

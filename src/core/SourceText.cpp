@@ -1,0 +1,168 @@
+#include "SourceText.h"
+
+#include "Gb18030Decoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+#include <cstring>
+
+namespace {
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool isLineEnd(char16_t c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// Byte encodings (GB18030, UTF-8): CR and LF are never part of a multi-byte
+// character in either, so lines are cut as bytes and decoded one at a time.
+SourceText::Failure scanBytes(QByteArrayView bytes, bool utf8, const SourceText::LineSink &take)
+{
+    const char *const data = bytes.data();
+    const qsizetype size = bytes.size();
+    QStringDecoder utf8Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString line;
+    qsizetype start = 0;
+    qsizetype number = 1;
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        const QByteArrayView piece(data + start, end - start);
+        if (utf8) {
+            line = utf8Decoder(piece);
+            if (utf8Decoder.hasError())
+                return {number};
+        } else if (!Gb18030Decoder::decode(piece, &line)) {
+            return {number};
+        }
+        if (!take(std::move(line), number))
+            return {};
+        if (end == size)
+            break;
+        start = end + 1;
+        if (data[end] == '\r' && start < size && data[start] == '\n')
+            ++start;
+        ++number;
+    }
+    return {};
+}
+
+SourceText::Failure scanUtf16(QByteArrayView bytes, bool littleEndian, const SourceText::LineSink &take)
+{
+    QStringDecoder decoder(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                           QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes.first(bytes.size() - bytes.size() % 2));
+    const QStringView all(text);
+    const qsizetype size = all.size();
+    qsizetype start = 0;
+    qsizetype number = 1;
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && !isLineEnd(all[end].unicode()))
+            ++end;
+        const QStringView piece = all.sliced(start, end - start);
+        // A lone surrogate, or an odd byte left at the very end, is not text.
+        if (!piece.isValidUtf16() || (end == size && bytes.size() % 2 != 0))
+            return {number};
+        if (!take(piece.toString(), number))
+            return {};
+        if (end == size)
+            break;
+        start = end + 1;
+        if (all[end] == u'\r' && start < size && all[start] == u'\n')
+            ++start;
+        ++number;
+    }
+    if (size == 0 && bytes.size() % 2 != 0)
+        return {1};
+    return {};
+}
+
+} // namespace
+
+QStringList SourceText::choiceNames()
+{
+    return {QStringLiteral("自动"), QStringLiteral("GBK(GB18030)"), QStringLiteral("UTF-8"), QStringLiteral("UTF-16")};
+}
+
+SourceText::Verdict SourceText::resolve(QByteArrayView bytes, Choice choice)
+{
+    const std::optional<Verdict> bom = EncodingDetector::byteOrderMark(bytes);
+    switch (choice) {
+    case Choice::Auto:
+        return EncodingDetector::detect(bytes);
+    case Choice::Gb18030:
+        return {Encoding::Gb18030, EncodingDetector::Basis::Chosen, 0};
+    case Choice::Utf8:
+        return {Encoding::Utf8, EncodingDetector::Basis::Chosen,
+                bom && bom->encoding == Encoding::Utf8 ? bom->bomLength : 0};
+    case Choice::Utf16:
+        if (bom && bom->encoding != Encoding::Utf8)
+            return {bom->encoding, EncodingDetector::Basis::Chosen, bom->bomLength};
+        return {Encoding::Utf16Le, EncodingDetector::Basis::Chosen, 0};
+    }
+    return {};
+}
+
+SourceText::Failure SourceText::scan(QByteArrayView bytes, const Verdict &verdict, const LineSink &take)
+{
+    const QByteArrayView text = bytes.sliced(std::min(verdict.bomLength, bytes.size()));
+    switch (verdict.encoding) {
+    case Encoding::Gb18030:
+        return scanBytes(text, false, take);
+    case Encoding::Utf8:
+        return scanBytes(text, true, take);
+    case Encoding::Utf16Le:
+        return scanUtf16(text, true, take);
+    case Encoding::Utf16Be:
+        return scanUtf16(text, false, take);
+    }
+    return {};
+}
+
+SourceText::Lines SourceText::decode(QByteArrayView bytes, Choice choice, const QString &path, qsizetype maxLines)
+{
+    Lines result;
+    result.verdict = resolve(bytes, choice);
+    const Failure failure = scan(bytes, result.verdict, [&](QString &&line, qsizetype number) {
+        if (maxLines >= 0 && result.lines.size() >= maxLines)
+            return false;
+        result.lines.append(std::move(line));
+        result.numbers.append(number);
+        return true;
+    });
+    if (!failure.ok())
+        result.error = undecodableMessage(path, failure.line, result.verdict);
+    return result;
+}
+
+bool SourceText::readFile(const QString &path, QByteArray *bytes, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法读取文件“%1”：%2").arg(nativePath(path), file.errorString());
+        return false;
+    }
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("读取文件“%1”时出错：%2").arg(nativePath(path), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString SourceText::undecodableMessage(const QString &path, qsizetype line, const Verdict &verdict)
+{
+    return QStringLiteral("文件“%1”第%2行含有无法识别的字符（按 %3 编码读取）。"
+                          "文件应为 GBK(GB18030)、UTF-8 或带 BOM 的 UTF-16 编码的文本，且全文只用一种编码。")
+        .arg(nativePath(path))
+        .arg(line)
+        .arg(EncodingDetector::name(verdict.encoding));
+}

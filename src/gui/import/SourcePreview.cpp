@@ -1,0 +1,103 @@
+#include "SourcePreview.h"
+
+#include "DrawDataFiles.h"
+#include "ImportWidgets.h"
+#include "TextFile.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+
+using namespace ImportWidgets;
+
+namespace {
+// Twips within the panel.
+constexpr int kRowHeight = 390;
+constexpr int kListTop = 480;
+} // namespace
+
+SourcePreview::SourcePreview(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("sourcePreview"));
+    QLabel *caption = label(this, QStringLiteral("encodingCaption"), QStringLiteral("文件编码："),
+                            twipsRect(0, 30, 1200, kRowHeight));
+    caption->setFont(serif(10.5));
+    m_choice = new QComboBox(this);
+    m_choice->setObjectName(QStringLiteral("encodingChoice"));
+    m_choice->addItems(SourceText::choiceNames());
+    m_choice->setFont(serif(10.5));
+    m_choice->setGeometry(twipsRect(1200, 0, 2100, kRowHeight));
+    m_verdict = label(this, QStringLiteral("encodingLabel"), QString(), twipsRect(3420, 30, 4800, kRowHeight));
+    m_verdict->setFont(serif(10.5));
+    m_rows = new QListWidget(this);
+    m_rows->setObjectName(QStringLiteral("previewRows"));
+    m_rows->setFont(listFont());
+    m_rows->setFocusPolicy(Qt::NoFocus);
+    m_rows->setSelectionMode(QAbstractItemView::NoSelection);
+    connect(m_choice, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+}
+
+void SourcePreview::showFile(const QString &path, Kind kind)
+{
+    const bool sameFile = path == m_path && kind == m_kind;
+    m_path = path;
+    m_kind = kind;
+    if (!sameFile && m_choice->currentIndex() != 0) {
+        m_choice->setCurrentIndex(0); // refreshes
+        return;
+    }
+    refresh();
+}
+
+void SourcePreview::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    // The list fills the panel below the encoding row, however wide the picker made it.
+    const int top = twipsRect(0, kListTop, 0, 0).top();
+    m_rows->setGeometry(0, top, width(), height() - top);
+}
+
+SourceText::Choice SourcePreview::choiceFor(const QString &path) const
+{
+    if (path != m_path)
+        return SourceText::Choice::Auto;
+    return static_cast<SourceText::Choice>(m_choice->currentIndex());
+}
+
+void SourcePreview::refresh()
+{
+    m_rows->clear();
+    m_verdict->setText(QString());
+    m_verdict->setToolTip(QString());
+    if (m_path.isEmpty() || !QFileInfo(m_path).isFile())
+        return;
+    QByteArray bytes;
+    QString error;
+    if (!SourceText::readFile(m_path, &bytes, &error)) {
+        m_verdict->setText(error);
+        return;
+    }
+    const SourceText::Choice choice = choiceFor(m_path);
+    const SourceText::Verdict verdict = SourceText::resolve(bytes, choice);
+    QStringList rows;
+    const SourceText::Failure failure = SourceText::scan(bytes, verdict, [&](QString &&line, qsizetype) {
+        const QString trimmed = TextFile::trimSpaces(line);
+        if (!trimmed.isEmpty())
+            rows.append(m_kind == Kind::Applicants ? DrawDataFiles::displayRow(trimmed) : line);
+        return rows.size() < kRows;
+    });
+    QString shown = EncodingDetector::name(verdict.encoding) + QStringLiteral("（") +
+                    EncodingDetector::basisText(verdict.basis) + QStringLiteral("）");
+    if (!failure.ok()) {
+        // Rows that do not decode are never shown as if they were applicants.
+        rows.clear();
+        const QString message = SourceText::undecodableMessage(m_path, failure.line, verdict);
+        shown = QStringLiteral("第%1行无法按 %2 读取，请选择其他编码")
+                    .arg(failure.line)
+                    .arg(EncodingDetector::name(verdict.encoding));
+        m_verdict->setToolTip(message);
+    }
+    m_verdict->setText(shown);
+    m_rows->addItems(rows);
+}

@@ -179,6 +179,23 @@ TEST(PickStream, WholeBatchesOfTheDrawSessionMatchTheReference)
     }
 }
 
+TEST(PickStream, TheWorkedExampleOfTheVerificationPageHolds)
+{
+    // docs/verification.md: S = 00..1f, notary 3 5 1 6, batch 1, A1..A5 and H1..H4, 2 winners.
+    SessionPickSource source(kSecret, QStringLiteral("3 5 1 6"));
+    DrawSession session(source, DrawSession::Form::ApplicantsAndHouses);
+    session.setUp(
+        QStringLiteral("经济适用住房"), QStringLiteral("一居室"), false,
+        {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"), QStringLiteral("A4"), QStringLiteral("A5")},
+        {QStringLiteral("H1"), QStringLiteral("H2"), QStringLiteral("H3"), QStringLiteral("H4")});
+    ASSERT_TRUE(session.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")}).ok);
+    source.beginBatch(1);
+    ASSERT_TRUE(session.startDraw().ok);
+    EXPECT_EQ(session.resultItems(), QStringList({QStringLiteral("A5=H1"), QStringLiteral("A3=H2")}));
+    EXPECT_EQ(PickStream::commitment(kSecret),
+              QStringLiteral("630dcd2966c4336691125448bbb25b4ff412a49c732db2c8abc1b8581bd710dd"));
+}
+
 TEST(PickStream, CommitmentIsTheSha256OfTheSecretAndSecretsDiffer)
 {
     EXPECT_EQ(PickStream::commitment(QByteArray()),

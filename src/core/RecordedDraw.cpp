@@ -1,0 +1,235 @@
+#include "RecordedDraw.h"
+
+#include "DrawDataFiles.h"
+#include "Globals.h"
+#include "ListFingerprint.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+
+const QString RecordedDraw::Opened = QStringLiteral("opened");
+const QString RecordedDraw::NotaryNumbers = QStringLiteral("notaryNumbers");
+const QString RecordedDraw::ParametersApplied = QStringLiteral("parametersApplied");
+const QString RecordedDraw::BatchStarted = QStringLiteral("batchStarted");
+const QString RecordedDraw::BatchRevealed = QStringLiteral("batchRevealed");
+const QString RecordedDraw::BatchSaved = QStringLiteral("batchSaved");
+const QString RecordedDraw::BatchDiscarded = QStringLiteral("batchDiscarded");
+const QString RecordedDraw::SheetPrinted = QStringLiteral("sheetPrinted");
+const QString RecordedDraw::Closed = QStringLiteral("closed");
+
+namespace {
+
+QString relativePath(const AppFolder &app, const QString &path)
+{
+    return QDir(app.root()).relativeFilePath(path);
+}
+
+QJsonObject fileEntry(const AppFolder &app, const QString &path)
+{
+    QString error;
+    return {{QStringLiteral("file"), relativePath(app, path)},
+            {QStringLiteral("fingerprint"), ListFingerprint::ofFile(path, &error)}};
+}
+
+} // namespace
+
+RecordedDraw::RecordedDraw(AppFolder app, DrawSession::Form form)
+    : m_app(app),
+      m_source(PickStream::newSecret(), QString()),
+      m_session(std::make_unique<DrawSession>(m_source, form)),
+      m_store(app)
+{}
+
+QString RecordedDraw::commitment() const
+{
+    return PickStream::commitment(m_source.secret());
+}
+
+DrawSession::Outcome RecordedDraw::write(const QString &event, const QJsonObject &fields)
+{
+    if (m_broken)
+        return {false, QStringLiteral("摇号记录已无法写入，本次摇号不能继续，请退出后重新打开摇号界面。")};
+    QString error;
+    if (!m_record.append(event, fields, &error)) {
+        m_broken = true;
+        return {false, error + QStringLiteral("\n摇号记录无法写入，本次摇号不能继续。")};
+    }
+    return {};
+}
+
+DrawSession::Outcome RecordedDraw::keepList(const QString &path, const QStringList &loaded, QString *fingerprint)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {false, QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString())};
+    QString error;
+    *fingerprint = DrawRecord::keepListCopy(m_app, file.readAll(), &error);
+    if (fingerprint->isEmpty())
+        return {false, error};
+    // The copy must be what the pools hold: a list changed while the screen opened is refused.
+    if (DrawDataFiles::readLines(DrawRecord::listCopyPath(m_app, *fingerprint)).lines != loaded)
+        return {false,
+                QStringLiteral("文件“%1”在读取时被改动，请重新打开摇号界面。").arg(QDir::toNativeSeparators(path))};
+    return {};
+}
+
+DrawSession::Outcome RecordedDraw::open(Globals &settings)
+{
+    DrawSession::Outcome loaded = m_session->load(m_app, settings);
+    if (!loaded.ok)
+        return loaded;
+    const DrawDataFiles files(m_app);
+    const QString applicants = files.applicantListPath(m_session->groupName());
+    DrawSession::Outcome kept = keepList(applicants, m_session->pool(), &m_applicantFingerprint);
+    if (!kept.ok)
+        return kept;
+    QJsonArray lists{QJsonObject{{QStringLiteral("role"), QStringLiteral("applicants")},
+                                 {QStringLiteral("file"), relativePath(m_app, applicants)},
+                                 {QStringLiteral("fingerprint"), m_applicantFingerprint},
+                                 {QStringLiteral("lines"), qint64(m_session->poolSize())}}};
+    if (m_session->hasHousePool()) {
+        const QString houses = files.houseListPath(m_session->groupName());
+        kept = keepList(houses, m_session->housePool(), &m_houseFingerprint);
+        if (!kept.ok)
+            return kept;
+        lists.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("houses")},
+                                 {QStringLiteral("file"), relativePath(m_app, houses)},
+                                 {QStringLiteral("fingerprint"), m_houseFingerprint},
+                                 {QStringLiteral("lines"), qint64(m_session->housePoolSize())}});
+    }
+
+    QString error;
+    m_record = DrawRecord::createNew(m_app, m_session->currentGroupName(), &error);
+    // S is on the disk before anyone sees its commitment, so a crash cannot change the draw.
+    if (!m_record.isValid() || !m_record.storeSecret(m_source.secret(), &error))
+        return {false, error};
+    const DrawSession::Outcome written =
+        write(Opened, {{QStringLiteral("program"), QCoreApplication::applicationName()},
+                       {QStringLiteral("version"), QCoreApplication::applicationVersion()},
+                       {QStringLiteral("group"), m_session->groupName()},
+                       {QStringLiteral("currentGroupName"), m_session->currentGroupName()},
+                       {QStringLiteral("form"), m_session->form() == DrawSession::Form::Applicants
+                                                    ? QStringLiteral("applicants")
+                                                    : QStringLiteral("houses")},
+                       {QStringLiteral("alternate"), m_session->currentGroupName() != m_session->groupName()},
+                       {QStringLiteral("lists"), lists},
+                       {QStringLiteral("commitment"), commitment()}});
+    return written.ok ? loaded : written;
+}
+
+DrawSession::Outcome RecordedDraw::setNotaryNumbers(const QString &numbers)
+{
+    if (notaryNumbersFixed())
+        return {false, QStringLiteral("第一组摇号已经开始，公证随机数不能再改。")};
+    const DrawSession::Outcome written = write(NotaryNumbers, {{QStringLiteral("numbers"), numbers}});
+    if (written.ok)
+        m_source.setNotaryNumbers(numbers);
+    return written;
+}
+
+DrawSession::Outcome RecordedDraw::applyParameters(const DrawSession::PanelTexts &texts)
+{
+    const DrawSession::Outcome applied = m_session->applyParameters(texts);
+    if (!applied.ok)
+        return applied;
+    return write(ParametersApplied, {{QStringLiteral("batchNumber"), m_session->batchNumber()},
+                                     {QStringLiteral("startNumber"), m_session->startNumber()},
+                                     {QStringLiteral("drawCount"), m_session->drawCount()}});
+}
+
+DrawSession::Outcome RecordedDraw::startDraw()
+{
+    if (m_broken)
+        return write(BatchStarted, {});
+    if (m_closed)
+        return {false, QString()};
+    if (m_session->drawState() != DrawSession::Ready)
+        return {false, QString()};
+    const qint64 applicantsLeft = m_session->poolSize();
+    const qint64 housesLeft = m_session->housePoolSize();
+    m_source.beginBatch(m_batches + 1);
+    const DrawSession::Outcome started = m_session->startDraw();
+    if (!started.ok)
+        return started;
+    // Batch k is used from here on, whether or not the line below reaches the disk.
+    ++m_batches;
+    return write(BatchStarted, {{QStringLiteral("batch"), qint64(m_batches)},
+                                {QStringLiteral("notaryNumbers"), m_source.notaryNumbers()},
+                                {QStringLiteral("batchNumber"), m_session->batchNumber()},
+                                {QStringLiteral("startNumber"), m_session->startNumber()},
+                                {QStringLiteral("drawCount"), m_session->drawCount()},
+                                {QStringLiteral("applicantsLeft"), applicantsLeft},
+                                {QStringLiteral("housesLeft"), housesLeft}});
+}
+
+DrawSession::Outcome RecordedDraw::revealDraw()
+{
+    if (m_session->drawState() != DrawSession::Rolling)
+        return {false, QString()};
+    QJsonArray winners;
+    const BatchRecord batch = m_session->batchRecord();
+    for (const BatchWinner &w : batch.winners) {
+        QJsonObject winner{{QStringLiteral("number"), w.number}, {QStringLiteral("applicant"), w.recordLine}};
+        if (m_session->winners().at(winners.size()).hasHouse)
+            winner.insert(QStringLiteral("house"), w.house);
+        winners.append(winner);
+    }
+    const DrawSession::Outcome written = write(
+        BatchRevealed,
+        {{QStringLiteral("batch"), qint64(m_batches)},
+         {QStringLiteral("winners"), winners},
+         {QStringLiteral("rows"), QJsonArray::fromStringList(m_session->resultText().split(QStringLiteral("\r\n")))}});
+    if (!written.ok)
+        return written;
+    m_session->revealDraw();
+    return {};
+}
+
+DrawSession::Outcome RecordedDraw::save()
+{
+    if (m_broken)
+        return write(BatchSaved, {});
+    const BatchRecord batch = m_session->batchRecord();
+    QString error;
+    if (!m_store.save(batch, &error))
+        return {false, error};
+    m_session->markSaved();
+    const DrawDataFiles files(m_app);
+    QJsonArray written{fileEntry(m_app, m_store.winnersFile(batch.currentGroupName)),
+                       fileEntry(m_app, files.applicantListPath(batch.baseGroupName()))};
+    if (batch.rewriteHouseList)
+        written.append(fileEntry(m_app, files.houseListPath(batch.baseGroupName())));
+    return write(BatchSaved, {{QStringLiteral("batch"), qint64(m_batches)},
+                              {QStringLiteral("files"), written},
+                              {QStringLiteral("tableRows"), qint64(batch.winners.size())}});
+}
+
+DrawSession::Outcome RecordedDraw::discard()
+{
+    return write(BatchDiscarded, {{QStringLiteral("batch"), qint64(m_batches)}});
+}
+
+DrawSession::Outcome RecordedDraw::print()
+{
+    const DrawSession::Outcome written = write(SheetPrinted, {{QStringLiteral("batch"), qint64(m_batches)}});
+    if (!written.ok)
+        return written;
+    QString error;
+    if (!m_store.print(m_session->batchRecord(), &error))
+        return {false, error};
+    return {};
+}
+
+DrawSession::Outcome RecordedDraw::close()
+{
+    if (m_closed || !m_record.isValid())
+        return {};
+    const DrawSession::Outcome written =
+        write(Closed, {{QStringLiteral("secret"), QString::fromLatin1(m_source.secret().toHex())},
+                       {QStringLiteral("batches"), qint64(m_batches)}});
+    if (written.ok)
+        m_closed = true;
+    return written;
+}

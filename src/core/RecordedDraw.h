@@ -1,0 +1,72 @@
+#pragma once
+
+#include "AppFolder.h"
+#include "DrawRecord.h"
+#include "DrawSession.h"
+#include "ResultStore.h"
+#include "SessionPickSource.h"
+
+#include <QString>
+
+#include <memory>
+
+struct Globals;
+
+// A draw screen's session as it is run in public: the picks come from the
+// committed stream, and every event goes into the draw record before the
+// screen shows it. The screen calls these instead of the session's own
+// operations; a record that cannot be written stops the draw, because a draw
+// nobody can check must not go on.
+class RecordedDraw
+{
+public:
+    // The names of the record's events.
+    static const QString Opened, NotaryNumbers, ParametersApplied, BatchStarted, BatchRevealed, BatchSaved,
+        BatchDiscarded, SheetPrinted, Closed;
+
+    RecordedDraw(AppFolder app, DrawSession::Form form);
+
+    // The screen's load, then a new secret (stored beside the record first), the copies of
+    // the lists and the "opened" line with the commitment.
+    DrawSession::Outcome open(Globals &settings);
+
+    // 公证随机数: only before the first batch; recorded, empty or not.
+    DrawSession::Outcome setNotaryNumbers(const QString &numbers);
+    DrawSession::Outcome applyParameters(const DrawSession::PanelTexts &texts);
+    // The start key: the next batch number k, recorded, then the picks from stream k.
+    DrawSession::Outcome startDraw();
+    // The reveal key: the winners are recorded before they are shown.
+    DrawSession::Outcome revealDraw();
+    DrawSession::Outcome save();
+    // The revealed batch given up without saving.
+    DrawSession::Outcome discard();
+    // Refills 中签结果付表; the "sheet printed" line is written first, so its hash goes on the sheet.
+    DrawSession::Outcome print();
+    // The screen closes: S is revealed in the record.
+    DrawSession::Outcome close();
+
+    DrawSession &session() { return *m_session; }
+    const DrawSession &session() const { return *m_session; }
+    const DrawRecord &record() const { return m_record; }
+    QString commitment() const;
+    QString notaryNumbers() const { return m_source.notaryNumbers(); }
+    bool notaryNumbersFixed() const { return m_batches > 0; }
+    quint64 batchesStarted() const { return m_batches; }
+    QString applicantListFingerprint() const { return m_applicantFingerprint; }
+    QString houseListFingerprint() const { return m_houseFingerprint; }
+
+private:
+    DrawSession::Outcome write(const QString &event, const QJsonObject &fields);
+    DrawSession::Outcome keepList(const QString &path, const QStringList &loaded, QString *fingerprint);
+
+    AppFolder m_app;
+    SessionPickSource m_source;
+    std::unique_ptr<DrawSession> m_session;
+    DrawRecord m_record;
+    ResultStore m_store;
+    quint64 m_batches = 0;
+    bool m_broken = false;
+    bool m_closed = false;
+    QString m_applicantFingerprint;
+    QString m_houseFingerprint;
+};

@@ -177,8 +177,9 @@ DrawRecord::Reading DrawRecord::read(const QString &path)
             return fail(QStringLiteral("不是有效的记录行"));
         const QJsonObject object = document.object();
         if (object.value(kSeq).toInteger(-1) != i)
-            return fail(
-                QStringLiteral("行号不符：应为%1，记录为%2").arg(i).arg(object.value(kSeq).toVariant().toString()));
+            return fail(QStringLiteral("行号不符：这是第%1行，记录写的是第%2行（前面缺了、多了或调换了记录行）")
+                            .arg(number)
+                            .arg(object.value(kSeq).toInteger(-2) + 1));
         if (object.value(kPrev).toString() != previous)
             return fail(QStringLiteral("与上一行的链接不符（上一行被改动、删除，或本行被移动、插入）"));
         reading.lines.append(object);

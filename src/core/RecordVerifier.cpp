@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -423,7 +424,7 @@ QStringList RecordVerifier::recordFiles(const AppFolder &app)
     return paths;
 }
 
-RecordVerifier::Result RecordVerifier::verifyRecord(const QString &recordPath)
+RecordVerifier::Result RecordVerifier::verifyRecord(const QString &recordPath, const QStringList &sheetHashes)
 {
     Result result;
     const QString appRoot = appFolderOf(recordPath);
@@ -432,6 +433,21 @@ RecordVerifier::Result RecordVerifier::verifyRecord(const QString &recordPath)
     result.report = replay.report;
     if (!replay.ok)
         return finish(result, replay.divergence);
+    const QStringList lineHashes = DrawRecord::read(recordPath).lineHashes;
+    for (const QString &given : sheetHashes) {
+        // The short form is the first 16 hex digits, in groups.
+        const QString hash = given.toLower().remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+        const auto found = std::find_if(lineHashes.begin(), lineHashes.end(), [&](const QString &line) {
+            return hash.size() >= 16 && line.startsWith(hash);
+        });
+        if (found == lineHashes.end())
+            return finish(
+                result,
+                QStringLiteral("打印单上的哈希值 %1 不是记录中任何一行的哈希值（记录在打印后被改写）").arg(given));
+        result.report.append(QStringLiteral("打印单上的哈希值 %1 对应记录第%2行，此前各行与打印时一致")
+                                 .arg(given)
+                                 .arg(found - lineHashes.begin() + 1));
+    }
     QString divergence;
     if (appRoot.isEmpty())
         result.report.append(QStringLiteral("记录不在程序文件夹的“数据库/摇号记录”中：中签名单和数据库未核对"));

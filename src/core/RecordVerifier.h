@@ -22,7 +22,9 @@ public:
 
     // One record. app: the application folder whose files and table are checked
     // (the folder the record lies in when it is under 数据库/摇号记录), or none.
-    static Result verifyRecord(const QString &recordPath);
+    // sheetHashes: record-line hashes printed on result sheets (in full or the short form);
+    // each must be a line of the record, which pins every line up to it.
+    static Result verifyRecord(const QString &recordPath, const QStringList &sheetHashes = {});
     // Every record of an application folder, and that the winners files, 中签结果表 and
     // the list files hold exactly what the records say was saved.
     static Result verifyFolder(const AppFolder &app);

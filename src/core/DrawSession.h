@@ -65,7 +65,9 @@ public:
         QString drawCount;   // 本组摇出数量
     };
 
-    DrawSession(RandomSource &random, Form form);
+    // random makes the picks; rolling, when given, the rolling rows (decoration that must not
+    // use up the picks' stream); without it both come from random.
+    DrawSession(RandomSource &random, Form form, RandomSource *rolling = nullptr);
 
     // The screen's load: reads MenuChoice, DrawTitle and GroupName1..3 from
     // settings, reads the group's applicant list file (and, in a normal draw
@@ -152,6 +154,7 @@ private:
     Outcome checkBatch() const;
 
     RandomSource &m_random;
+    RandomSource &m_rolling;
     Form m_form;
 
     int m_drawState = Ready;

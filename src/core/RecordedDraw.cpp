@@ -35,10 +35,10 @@ QJsonObject fileEntry(const AppFolder &app, const QString &path)
 
 } // namespace
 
-RecordedDraw::RecordedDraw(AppFolder app, DrawSession::Form form)
+RecordedDraw::RecordedDraw(AppFolder app, DrawSession::Form form, RandomSource *rolling)
     : m_app(app),
       m_source(PickStream::newSecret(), QString()),
-      m_session(std::make_unique<DrawSession>(m_source, form)),
+      m_session(std::make_unique<DrawSession>(m_source, form, rolling)),
       m_store(app)
 {}
 
@@ -77,46 +77,53 @@ DrawSession::Outcome RecordedDraw::keepList(const QString &path, const QStringLi
 
 DrawSession::Outcome RecordedDraw::open(Globals &settings)
 {
-    DrawSession::Outcome loaded = m_session->load(m_app, settings);
+    const DrawSession::Outcome loaded = m_session->load(m_app, settings);
     if (!loaded.ok)
         return loaded;
+    const DrawSession::Outcome recorded = beginRecord();
+    return recorded.ok ? loaded : recorded;
+}
+
+DrawSession::Outcome RecordedDraw::beginRecord()
+{
     const DrawDataFiles files(m_app);
-    const QString applicants = files.applicantListPath(m_session->groupName());
-    DrawSession::Outcome kept = keepList(applicants, m_session->pool(), &m_applicantFingerprint);
+    QJsonArray lists;
+    const auto addList = [&](const QString &role, const QString &path, const QStringList &loaded,
+                             QString *fingerprint) -> DrawSession::Outcome {
+        // A list opened as empty because its file is missing has nothing to copy.
+        if (!DrawDataFiles::exists(path) && loaded.isEmpty())
+            return {};
+        const DrawSession::Outcome kept = keepList(path, loaded, fingerprint);
+        if (kept.ok)
+            lists.append(QJsonObject{{QStringLiteral("role"), role},
+                                     {QStringLiteral("file"), relativePath(m_app, path)},
+                                     {QStringLiteral("fingerprint"), *fingerprint},
+                                     {QStringLiteral("lines"), qint64(loaded.size())}});
+        return kept;
+    };
+    DrawSession::Outcome kept = addList(QStringLiteral("applicants"), files.applicantListPath(m_session->groupName()),
+                                        m_session->pool(), &m_applicantFingerprint);
+    if (kept.ok && m_session->hasHousePool())
+        kept = addList(QStringLiteral("houses"), files.houseListPath(m_session->groupName()), m_session->housePool(),
+                       &m_houseFingerprint);
     if (!kept.ok)
         return kept;
-    QJsonArray lists{QJsonObject{{QStringLiteral("role"), QStringLiteral("applicants")},
-                                 {QStringLiteral("file"), relativePath(m_app, applicants)},
-                                 {QStringLiteral("fingerprint"), m_applicantFingerprint},
-                                 {QStringLiteral("lines"), qint64(m_session->poolSize())}}};
-    if (m_session->hasHousePool()) {
-        const QString houses = files.houseListPath(m_session->groupName());
-        kept = keepList(houses, m_session->housePool(), &m_houseFingerprint);
-        if (!kept.ok)
-            return kept;
-        lists.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("houses")},
-                                 {QStringLiteral("file"), relativePath(m_app, houses)},
-                                 {QStringLiteral("fingerprint"), m_houseFingerprint},
-                                 {QStringLiteral("lines"), qint64(m_session->housePoolSize())}});
-    }
 
     QString error;
     m_record = DrawRecord::createNew(m_app, m_session->currentGroupName(), &error);
     // S is on the disk before anyone sees its commitment, so a crash cannot change the draw.
     if (!m_record.isValid() || !m_record.storeSecret(m_source.secret(), &error))
         return {false, error};
-    const DrawSession::Outcome written =
-        write(Opened, {{QStringLiteral("program"), QCoreApplication::applicationName()},
-                       {QStringLiteral("version"), QCoreApplication::applicationVersion()},
-                       {QStringLiteral("group"), m_session->groupName()},
-                       {QStringLiteral("currentGroupName"), m_session->currentGroupName()},
-                       {QStringLiteral("form"), m_session->form() == DrawSession::Form::Applicants
-                                                    ? QStringLiteral("applicants")
-                                                    : QStringLiteral("houses")},
-                       {QStringLiteral("alternate"), m_session->currentGroupName() != m_session->groupName()},
-                       {QStringLiteral("lists"), lists},
-                       {QStringLiteral("commitment"), commitment()}});
-    return written.ok ? loaded : written;
+    return write(Opened, {{QStringLiteral("program"), QCoreApplication::applicationName()},
+                          {QStringLiteral("version"), QCoreApplication::applicationVersion()},
+                          {QStringLiteral("group"), m_session->groupName()},
+                          {QStringLiteral("currentGroupName"), m_session->currentGroupName()},
+                          {QStringLiteral("form"), m_session->form() == DrawSession::Form::Applicants
+                                                       ? QStringLiteral("applicants")
+                                                       : QStringLiteral("houses")},
+                          {QStringLiteral("alternate"), m_session->currentGroupName() != m_session->groupName()},
+                          {QStringLiteral("lists"), lists},
+                          {QStringLiteral("commitment"), commitment()}});
 }
 
 DrawSession::Outcome RecordedDraw::setNotaryNumbers(const QString &numbers)
@@ -124,8 +131,10 @@ DrawSession::Outcome RecordedDraw::setNotaryNumbers(const QString &numbers)
     if (notaryNumbersFixed())
         return {false, QStringLiteral("第一组摇号已经开始，公证随机数不能再改。")};
     const DrawSession::Outcome written = write(NotaryNumbers, {{QStringLiteral("numbers"), numbers}});
-    if (written.ok)
+    if (written.ok) {
         m_source.setNotaryNumbers(numbers);
+        m_notaryRecorded = true;
+    }
     return written;
 }
 
@@ -147,6 +156,11 @@ DrawSession::Outcome RecordedDraw::startDraw()
         return {false, QString()};
     if (m_session->drawState() != DrawSession::Ready)
         return {false, QString()};
+    if (!m_notaryRecorded && m_batches == 0) {
+        const DrawSession::Outcome notary = setNotaryNumbers(m_source.notaryNumbers());
+        if (!notary.ok)
+            return notary;
+    }
     const qint64 applicantsLeft = m_session->poolSize();
     const qint64 housesLeft = m_session->housePoolSize();
     m_source.beginBatch(m_batches + 1);

@@ -24,13 +24,18 @@ public:
     static const QString Opened, NotaryNumbers, ParametersApplied, BatchStarted, BatchRevealed, BatchSaved,
         BatchDiscarded, SheetPrinted, Closed;
 
-    RecordedDraw(AppFolder app, DrawSession::Form form);
+    // rolling: the source of the rolling rows (decoration, never recorded); the picks' stream when none.
+    RecordedDraw(AppFolder app, DrawSession::Form form, RandomSource *rolling = nullptr);
 
     // The screen's load, then a new secret (stored beside the record first), the copies of
     // the lists and the "opened" line with the commitment.
     DrawSession::Outcome open(Globals &settings);
+    // The recording part of open, for a session the screen set up itself (a house draw opened
+    // with one of its two lists missing: a missing list is not copied and counts as empty).
+    DrawSession::Outcome beginRecord();
 
-    // 公证随机数: only before the first batch; recorded, empty or not.
+    // 公证随机数: only before the first batch; recorded, empty or not (the first batch records
+    // them as they stand when they were never set).
     DrawSession::Outcome setNotaryNumbers(const QString &numbers);
     DrawSession::Outcome applyParameters(const DrawSession::PanelTexts &texts);
     // The start key: the next batch number k, recorded, then the picks from stream k.
@@ -67,6 +72,7 @@ private:
     quint64 m_batches = 0;
     bool m_broken = false;
     bool m_closed = false;
+    bool m_notaryRecorded = false;
     QString m_applicantFingerprint;
     QString m_houseFingerprint;
 };

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev
   fonts-noto-cjk
   xvfb xauth imagemagick poppler-utils sqlite3
-  python3
+  python3 libqrencode-dev zbar-tools
 )
 
 missing=()

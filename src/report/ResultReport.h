@@ -27,6 +27,11 @@ public:
         QString currentGroupName; // CurrentGroupName
         QDateTime printTime;
         QList<ResultRow> rows; // the rows of 中签结果付表, in stored order
+        // What lets anyone check the draw: the list fingerprints and the commitment in full, and
+        // the hash of the draw record's last line, also as a QR code. Printed on every page
+        // under the signatures; nothing when empty.
+        QStringList verification;
+        QString recordHash;
 
         QString titleText() const;      // DrawTitle + "公开摇号"
         QString groupTitleText() const; // CurrentGroupName + "中签结果"

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -227,7 +228,7 @@ void DrawScreen::buildParametersPanel()
     m_notaryCaption->setObjectName(QStringLiteral("NotaryNumbersCaption"));
     m_notaryNumbers = new QLineEdit(m_frame3);
     m_notaryNumbers->setObjectName(QStringLiteral("NotaryNumbers"));
-    m_notaryNumbers->setPlaceholderText(QStringLiteral("公证员当众产生的数字，可不填"));
+    m_notaryNumbers->setPlaceholderText(QStringLiteral("可不填"));
     m_panelNote = new QLabel(QStringLiteral("注：设置“开始序号”应是本      组的开始序号减1."), m_frame3);
     m_panelNote->setObjectName(QStringLiteral("Label2_1"));
     m_panelNote->setWordWrap(true);
@@ -661,6 +662,17 @@ void DrawScreen::PrintResults()
         m_services.dialogs->error(this, error);
         return;
     }
+    if (!m_draw->applicantListFingerprint().isEmpty())
+        sheet.verification.append(QStringLiteral("申购名单指纹 ") + m_draw->applicantListFingerprint());
+    if (!m_draw->houseListFingerprint().isEmpty())
+        sheet.verification.append(QStringLiteral("房源指纹     ") + m_draw->houseListFingerprint());
+    sheet.verification.append(QStringLiteral("承诺值       ") + m_draw->commitment());
+    sheet.verification.append(
+        QStringLiteral("公证随机数 %1    摇号记录 %2")
+            .arg(m_draw->notaryNumbers().isEmpty() ? QStringLiteral("（无）") : m_draw->notaryNumbers(),
+                 QFileInfo(m_draw->record().path()).fileName()));
+    // The sheet printed line is the record's last: its hash on the signed paper pins the record.
+    sheet.recordHash = m_draw->record().lastLineHash();
     QPrinter *sheetPrinter = printer();
     if (!isA4Portrait(*sheetPrinter)) {
         m_services.dialogs->message(this, QApplication::applicationDisplayName(),

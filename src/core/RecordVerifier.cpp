@@ -3,6 +3,7 @@
 #include "DrawDataFiles.h"
 #include "DrawRecord.h"
 #include "DrawSession.h"
+#include "ImportRecord.h"
 #include "ListFingerprint.h"
 #include "PickStream.h"
 #include "RecordedDraw.h"
@@ -411,6 +412,8 @@ QStringList RecordVerifier::recordFiles(const AppFolder &app)
     const QDir folder(DrawRecord::folder(app));
     QList<QPair<QString, QString>> records;
     for (const QString &name : folder.entryList({QStringLiteral("*.jsonl")}, QDir::Files, QDir::Name)) {
+        if (name == ImportRecord::fileName())
+            continue;
         const QString path = folder.filePath(name);
         const DrawRecord::Reading reading = DrawRecord::read(path);
         const QString openedAt =

@@ -71,6 +71,7 @@ protected:
 private:
     void shuffleLists();
     void storeLists();
+    void showFingerprints();
     void setButtonsVisible(bool visible);
     RandomSource &random();
 

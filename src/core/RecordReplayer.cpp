@@ -27,8 +27,9 @@ qint64 num(const QJsonObject &o, const char *key)
 
 } // namespace
 
-RecordReplayer::RecordReplayer(const QString &path, const QString &appRoot, RandomSource *rolling)
-    : m_path(path), m_appRoot(appRoot), m_rolling(rolling)
+RecordReplayer::RecordReplayer(const QString &path, const QString &appRoot, RandomSource *rolling,
+                               const QString &drawTitle)
+    : m_path(path), m_appRoot(appRoot), m_rolling(rolling), m_drawTitle(drawTitle)
 {}
 
 RecordReplayer::~RecordReplayer() = default;
@@ -127,7 +128,7 @@ bool RecordReplayer::setUp(const QJsonObject &opened, const QByteArray &secret, 
                                        : DrawSession::Form::Applicants;
     m_source = std::make_unique<SessionPickSource>(secret, QString());
     m_session = std::make_unique<DrawSession>(*m_source, form, m_rolling);
-    m_session->setUp(QString(), str(opened, "group"), opened.value(QLatin1String("alternate")).toBool(), applicants,
+    m_session->setUp(m_drawTitle, str(opened, "group"), opened.value(QLatin1String("alternate")).toBool(), applicants,
                      houses);
     if (m_session->currentGroupName() != str(opened, "currentGroupName")) {
         fail(1, 0, QStringLiteral("组别与是否候补的记录不一致"));

@@ -42,7 +42,9 @@ public:
     };
 
     // appRoot: the application folder the record's file names are relative to.
-    RecordReplayer(const QString &path, const QString &appRoot, RandomSource *rolling = nullptr);
+    // drawTitle: only for the titles of a session taken over by a screen.
+    RecordReplayer(const QString &path, const QString &appRoot, RandomSource *rolling = nullptr,
+                   const QString &drawTitle = QString());
     ~RecordReplayer();
 
     // A closed record, its secret taken from the closing line.
@@ -71,6 +73,7 @@ private:
     QString m_path;
     QString m_appRoot;
     RandomSource *m_rolling = nullptr;
+    QString m_drawTitle;
     Result m_result;
     std::unique_ptr<SessionPickSource> m_source;
     std::unique_ptr<DrawSession> m_session;

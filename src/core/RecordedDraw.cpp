@@ -3,11 +3,18 @@
 #include "DrawDataFiles.h"
 #include "Globals.h"
 #include "ListFingerprint.h"
+#include "RecordReplayer.h"
+#include "RecordVerifier.h"
+#include "TextFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonArray>
+
+#include <utility>
 
 const QString RecordedDraw::Opened = QStringLiteral("opened");
 const QString RecordedDraw::NotaryNumbers = QStringLiteral("notaryNumbers");
@@ -37,14 +44,15 @@ QJsonObject fileEntry(const AppFolder &app, const QString &path)
 
 RecordedDraw::RecordedDraw(AppFolder app, DrawSession::Form form, RandomSource *rolling)
     : m_app(app),
-      m_source(PickStream::newSecret(), QString()),
-      m_session(std::make_unique<DrawSession>(m_source, form, rolling)),
+      m_rolling(rolling),
+      m_source(std::make_unique<SessionPickSource>(PickStream::newSecret(), QString())),
+      m_session(std::make_unique<DrawSession>(*m_source, form, rolling)),
       m_store(app)
 {}
 
 QString RecordedDraw::commitment() const
 {
-    return PickStream::commitment(m_source.secret());
+    return PickStream::commitment(m_source->secret());
 }
 
 DrawSession::Outcome RecordedDraw::write(const QString &event, const QJsonObject &fields)
@@ -80,8 +88,113 @@ DrawSession::Outcome RecordedDraw::open(Globals &settings)
     const DrawSession::Outcome loaded = m_session->load(m_app, settings);
     if (!loaded.ok)
         return loaded;
+    m_drawTitle = settings.DrawTitle;
+    const QString unfinished = unfinishedRecord(m_app, m_session->currentGroupName());
+    if (!unfinished.isEmpty()) {
+        const DrawSession::Outcome takenOver = takeOver(unfinished);
+        if (m_resumed || !takenOver.ok)
+            return takenOver;
+        if (!takenOver.message.isEmpty())
+            m_takeOverNote = takenOver.message;
+    }
     const DrawSession::Outcome recorded = beginRecord();
-    return recorded.ok ? loaded : recorded;
+    if (!recorded.ok)
+        return recorded;
+    QStringList notes{loaded.message, m_takeOverNote};
+    notes.removeAll(QString());
+    return {true, notes.join(u'\n')};
+}
+
+QString RecordedDraw::unfinishedRecord(const AppFolder &app, const QString &currentGroupName)
+{
+    QString found;
+    for (const QString &path : RecordVerifier::recordFiles(app)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+        const QJsonObject first = QJsonDocument::fromJson(lines.first()).object();
+        const QJsonObject last = QJsonDocument::fromJson(lines.last()).object();
+        if (first.value(QStringLiteral("event")).toString() == Opened &&
+            first.value(QStringLiteral("currentGroupName")).toString() == currentGroupName &&
+            last.value(QStringLiteral("event")).toString() != Closed)
+            found = path; // the latest one, as the files come oldest first
+    }
+    return found;
+}
+
+DrawSession::Outcome RecordedDraw::takeOver(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    QString error;
+    // A line torn by the crash was never reported as written: it goes before the replay.
+    DrawRecord record = DrawRecord::openForAppend(path, &error);
+    const QByteArray secret = DrawRecord::readSecret(path);
+    if (!record.isValid() || secret.isEmpty())
+        return {true, QStringLiteral("摇号记录“%1”没有正常结束，且无法读取其秘密值，本次另建记录。").arg(name)};
+    RecordReplayer replayer(path, m_app.root(), m_rolling, m_drawTitle);
+    const RecordReplayer::Result replayed = replayer.resume(secret);
+    if (!replayed.ok)
+        return {
+            true,
+            QStringLiteral("摇号记录“%1”没有正常结束，且无法复原：%2。本次另建记录。").arg(name, replayed.divergence)};
+
+    m_record = record;
+    m_batches = quint64(replayer.batches());
+    m_notaryRecorded = replayer.notaryNumbersRecorded();
+    // The session the screen loaded stays aside, for when nothing is left to restore.
+    std::unique_ptr<SessionPickSource> loadedSource = std::exchange(m_source, replayer.takeSource());
+    std::unique_ptr<DrawSession> loadedSession = std::exchange(m_session, replayer.takeSession());
+    const QJsonArray lists = DrawRecord::read(path).lines.first().value(QStringLiteral("lists")).toArray();
+    for (const QJsonValue &list : lists) {
+        const QString fingerprint = list.toObject().value(QStringLiteral("fingerprint")).toString();
+        (list.toObject().value(QStringLiteral("role")).toString() == QStringLiteral("houses")
+             ? m_houseFingerprint
+             : m_applicantFingerprint) = fingerprint;
+    }
+
+    if (replayer.lastBatchOpen()) {
+        // Saved on the disk but not yet recorded (the crash came between the two): recorded now,
+        // so the batch is not offered for saving a second time.
+        if (savedOnDisk()) {
+            m_session->revealDraw();
+            m_session->markSaved();
+            const DrawSession::Outcome saved = write(BatchSaved, savedFields());
+            if (!saved.ok)
+                return saved;
+        } else {
+            // The same winners again, for saving: never a new draw of the batch.
+            if (m_session->drawState() == DrawSession::Rolling) {
+                const DrawSession::Outcome revealed = revealDraw();
+                if (!revealed.ok)
+                    return revealed;
+            }
+            m_resumed = true;
+            return {true, QStringLiteral("上次摇号界面意外关闭，第%1批摇号结果还没有保存。现按摇号记录恢复该批结果"
+                                         "（与当时摇出的完全相同），请保存。")
+                              .arg(m_batches)};
+        }
+    }
+    // Nothing left open: the old record is ended with its secret, and this opening gets its own.
+    const DrawSession::Outcome closed = close();
+    m_closed = false;
+    m_batches = 0;
+    m_notaryRecorded = false;
+    m_source = std::move(loadedSource);
+    m_session = std::move(loadedSession);
+    m_applicantFingerprint.clear();
+    m_houseFingerprint.clear();
+    if (!closed.ok)
+        return closed;
+    return {true, QString()};
+}
+
+bool RecordedDraw::savedOnDisk() const
+{
+    const BatchRecord batch = m_session->batchRecord();
+    QString error;
+    return ListFingerprint::ofFile(DrawDataFiles(m_app).applicantListPath(batch.baseGroupName()), &error) ==
+           ListFingerprint::ofBytes(TextFile::encode(TextFile::listText(batch.pool)));
 }
 
 DrawSession::Outcome RecordedDraw::beginRecord()
@@ -112,7 +225,7 @@ DrawSession::Outcome RecordedDraw::beginRecord()
     QString error;
     m_record = DrawRecord::createNew(m_app, m_session->currentGroupName(), &error);
     // S is on the disk before anyone sees its commitment, so a crash cannot change the draw.
-    if (!m_record.isValid() || !m_record.storeSecret(m_source.secret(), &error))
+    if (!m_record.isValid() || !m_record.storeSecret(m_source->secret(), &error))
         return {false, error};
     return write(Opened, {{QStringLiteral("program"), QCoreApplication::applicationName()},
                           {QStringLiteral("version"), QCoreApplication::applicationVersion()},
@@ -132,7 +245,7 @@ DrawSession::Outcome RecordedDraw::setNotaryNumbers(const QString &numbers)
         return {false, QStringLiteral("第一组摇号已经开始，公证随机数不能再改。")};
     const DrawSession::Outcome written = write(NotaryNumbers, {{QStringLiteral("numbers"), numbers}});
     if (written.ok) {
-        m_source.setNotaryNumbers(numbers);
+        m_source->setNotaryNumbers(numbers);
         m_notaryRecorded = true;
     }
     return written;
@@ -157,20 +270,20 @@ DrawSession::Outcome RecordedDraw::startDraw()
     if (m_session->drawState() != DrawSession::Ready)
         return {false, QString()};
     if (!m_notaryRecorded && m_batches == 0) {
-        const DrawSession::Outcome notary = setNotaryNumbers(m_source.notaryNumbers());
+        const DrawSession::Outcome notary = setNotaryNumbers(m_source->notaryNumbers());
         if (!notary.ok)
             return notary;
     }
     const qint64 applicantsLeft = m_session->poolSize();
     const qint64 housesLeft = m_session->housePoolSize();
-    m_source.beginBatch(m_batches + 1);
+    m_source->beginBatch(m_batches + 1);
     const DrawSession::Outcome started = m_session->startDraw();
     if (!started.ok)
         return started;
     // Batch k is used from here on, whether or not the line below reaches the disk.
     ++m_batches;
     return write(BatchStarted, {{QStringLiteral("batch"), qint64(m_batches)},
-                                {QStringLiteral("notaryNumbers"), m_source.notaryNumbers()},
+                                {QStringLiteral("notaryNumbers"), m_source->notaryNumbers()},
                                 {QStringLiteral("batchNumber"), m_session->batchNumber()},
                                 {QStringLiteral("startNumber"), m_session->startNumber()},
                                 {QStringLiteral("drawCount"), m_session->drawCount()},
@@ -205,19 +318,24 @@ DrawSession::Outcome RecordedDraw::save()
 {
     if (m_broken)
         return write(BatchSaved, {});
-    const BatchRecord batch = m_session->batchRecord();
     QString error;
-    if (!m_store.save(batch, &error))
+    if (!m_store.save(m_session->batchRecord(), &error))
         return {false, error};
     m_session->markSaved();
+    return write(BatchSaved, savedFields());
+}
+
+QJsonObject RecordedDraw::savedFields() const
+{
+    const BatchRecord batch = m_session->batchRecord();
     const DrawDataFiles files(m_app);
     QJsonArray written{fileEntry(m_app, m_store.winnersFile(batch.currentGroupName)),
                        fileEntry(m_app, files.applicantListPath(batch.baseGroupName()))};
     if (batch.rewriteHouseList)
         written.append(fileEntry(m_app, files.houseListPath(batch.baseGroupName())));
-    return write(BatchSaved, {{QStringLiteral("batch"), qint64(m_batches)},
-                              {QStringLiteral("files"), written},
-                              {QStringLiteral("tableRows"), qint64(batch.winners.size())}});
+    return {{QStringLiteral("batch"), qint64(m_batches)},
+            {QStringLiteral("files"), written},
+            {QStringLiteral("tableRows"), qint64(batch.winners.size())}};
 }
 
 DrawSession::Outcome RecordedDraw::discard()
@@ -241,7 +359,7 @@ DrawSession::Outcome RecordedDraw::close()
     if (m_closed || !m_record.isValid())
         return {};
     const DrawSession::Outcome written =
-        write(Closed, {{QStringLiteral("secret"), QString::fromLatin1(m_source.secret().toHex())},
+        write(Closed, {{QStringLiteral("secret"), QString::fromLatin1(m_source->secret().toHex())},
                        {QStringLiteral("batches"), qint64(m_batches)}});
     if (written.ok)
         m_closed = true;

@@ -6,6 +6,7 @@
 #include "ResultStore.h"
 #include "SessionPickSource.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include <memory>
@@ -33,6 +34,11 @@ public:
     // The recording part of open, for a session the screen set up itself (a house draw opened
     // with one of its two lists missing: a missing list is not copied and counts as empty).
     DrawSession::Outcome beginRecord();
+    // Whether open took over a batch a crash left unsaved: the session stands revealed with the
+    // very winners of that batch, unsaved, and open's message says so.
+    bool resumed() const { return m_resumed; }
+    // The latest record of the group that was left without its closing line.
+    static QString unfinishedRecord(const AppFolder &app, const QString &currentGroupName);
 
     // 公证随机数: only before the first batch; recorded, empty or not (the first batch records
     // them as they stand when they were never set).
@@ -54,7 +60,7 @@ public:
     const DrawSession &session() const { return *m_session; }
     const DrawRecord &record() const { return m_record; }
     QString commitment() const;
-    QString notaryNumbers() const { return m_source.notaryNumbers(); }
+    QString notaryNumbers() const { return m_source->notaryNumbers(); }
     bool notaryNumbersFixed() const { return m_batches > 0; }
     quint64 batchesStarted() const { return m_batches; }
     QString applicantListFingerprint() const { return m_applicantFingerprint; }
@@ -62,10 +68,14 @@ public:
 
 private:
     DrawSession::Outcome write(const QString &event, const QJsonObject &fields);
+    DrawSession::Outcome takeOver(const QString &path);
+    bool savedOnDisk() const;
+    QJsonObject savedFields() const;
     DrawSession::Outcome keepList(const QString &path, const QStringList &loaded, QString *fingerprint);
 
     AppFolder m_app;
-    SessionPickSource m_source;
+    RandomSource *m_rolling = nullptr;
+    std::unique_ptr<SessionPickSource> m_source;
     std::unique_ptr<DrawSession> m_session;
     DrawRecord m_record;
     ResultStore m_store;
@@ -73,6 +83,9 @@ private:
     bool m_broken = false;
     bool m_closed = false;
     bool m_notaryRecorded = false;
+    bool m_resumed = false;
+    QString m_takeOverNote;
+    QString m_drawTitle;
     QString m_applicantFingerprint;
     QString m_houseFingerprint;
 };

@@ -108,4 +108,28 @@ TEST(RecordedDrawScreen, AnUnsavedBatchLeftAtExitIsRecordedAsDiscardedAndTheSecr
     EXPECT_TRUE(RecordVerifier::verifyRecord(record).ok);
 }
 
+TEST(RecordedDrawScreen, AScreenKilledWhileRollingReopensWithTheSameBatchReadyToSave)
+{
+    ScreenFixture<DrawScreen> f;
+    f.writeApplicants(QStringLiteral("一居室"), applicantLines(30));
+    f.open();
+    ASSERT_TRUE(f.loaded);
+    f.key(Qt::Key_CapsLock);
+    const QString rows = f.session().resultText();
+    // Killed while the names roll: the window goes without its close handling.
+    f.screen.reset();
+
+    f.dialogs.clear();
+    f.open();
+    ASSERT_TRUE(f.loaded);
+    EXPECT_TRUE(f.dialogs.lastText().contains(QStringLiteral("第1批"))) << f.dialogs.lastText().toStdString();
+    EXPECT_EQ(f.resultBox()->text(), rows);
+    EXPECT_EQ(enabledButtons(f.screen.get()), QSet<int>({0, 8, 9}));
+    EXPECT_TRUE(f.child<QLineEdit>(QStringLiteral("NotaryNumbers"))->isReadOnly());
+    f.click(0);
+    EXPECT_EQ(f.app.readText(winnersFile(QStringLiteral("一居室"))), rows + QStringLiteral("\r\n"));
+    f.click(9);
+    EXPECT_TRUE(RecordVerifier::verifyFolder(f.app.folder()).ok);
+}
+
 } // namespace

@@ -485,6 +485,8 @@ bool DrawScreen::load(const std::function<void()> &stopPictureShow)
     if (stopPictureShow)
         stopPictureShow();
     DrawSession::Outcome outcome = m_draw->open(globals());
+    // A screen that takes over a batch a crash left unsaved works on the restored session.
+    m_session = &m_draw->session();
     if (!outcome.ok && m_houses)
         outcome = loadWithOneListMissing(outcome);
     if (!outcome.ok) {
@@ -500,6 +502,14 @@ bool DrawScreen::load(const std::function<void()> &stopPictureShow)
     placeResultBox();
     m_timer1->setInterval(0);
     m_timer2->setInterval(0);
+    if (m_draw->resumed()) {
+        // The restored batch stands revealed and unsaved, as after the reveal key.
+        m_notaryNumbers->setText(m_draw->notaryNumbers());
+        m_notaryNumbers->setReadOnly(true);
+        setButtons({0, 8, 9}, {1, 2, 3, 4, 5, 6, 7});
+        m_services.dialogs->inform(this, outcome.message);
+        return true;
+    }
     // The lists loaded, but some lines were malformed: the operator should know.
     if (!outcome.message.isEmpty())
         m_services.dialogs->error(this, outcome.message);

@@ -253,6 +253,7 @@ bool BenchSections::drawSession(const QString &work)
     if (!batch(18, &batch18))
         return false;
     session->revealDraw();
+    session->markSaved();
     Stopwatch nextWatch;
     session->prepareNextBatch();
     const Timing nextBatch = nextWatch.elapsed();

@@ -1,6 +1,8 @@
 // Takes the pictures of the draw screens for the documentation: a group of
 // sample applicants and houses in a temporary application folder, each screen
-// full-screen in its ready, rolling, revealed and parameters-panel states.
+// full-screen in its ready, rolling, revealed and parameters-panel states; then
+// the projector's hard cases at 1024x768 and 1920x1080: a 13-character draw
+// name with 候补, 7-digit counts and a 20-character community name.
 // Run it under a display server (xvfb-run -s "-screen 0 1920x1080x24") so the
 // screens render as they do on a projector.
 #include "Dialogs.h"
@@ -13,6 +15,8 @@
 #include <QLocale>
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPrintPreviewDialog>
 #include <QScreen>
@@ -57,10 +61,21 @@ QStringList sampleApplicants(int count)
         // Some applicants still hold the old 15-digit card.
         const QString id =
             i % 11 == 5
-                ? QStringLiteral("4201027%1").arg(30000000 + i * 7919 % 9999999, 8, 10, QLatin1Char('0'))
-                : QStringLiteral("42010219%1%2").arg(60 + i % 35).arg(i * 104729 % 100000000, 8, 10, QLatin1Char('0'));
+                ? QStringLiteral("4201027%1").arg(30000000 + qint64(i) * 7919 % 9999999, 8, 10, QLatin1Char('0'))
+                : QStringLiteral("42010219%1%2")
+                      .arg(60 + i % 35)
+                      .arg(qint64(i) * 104729 % 100000000, 8, 10, QLatin1Char('0'));
         lines.append(name + QLatin1Char('=') + id + QLatin1Char('=') + communities.at(i % communities.size()));
     }
+    return lines;
+}
+
+// Every fourth applicant lives in a community with a 20-character name.
+QStringList withLongCommunities(QStringList lines)
+{
+    const QString longCommunity = QStringLiteral("幸福里街道第一百二十三号社区居民委员会东");
+    for (qsizetype i = 0; i < lines.size(); i += 4)
+        lines[i] = lines[i].section(QLatin1Char('='), 0, 1) + QLatin1Char('=') + longCommunity;
     return lines;
 }
 
@@ -119,6 +134,73 @@ bool shoot(DrawScreen &screen, const QString &out, const QString &prefix)
     return ok;
 }
 
+// A small picture for the repository: the screen's few flat colours fit a palette.
+bool saveSmall(QWidget *widget, const QString &path)
+{
+    settle();
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    const bool ok = image.save(path, "PNG", 0);
+    std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    return ok;
+}
+
+// The hard cases of a projector: the screen at the given size with 7-digit
+// counts, first with 1000000 to draw (ready), then a batch of 18 revealed.
+bool shootProjectorCase(DrawScreen &screen, QSize size, const QString &out, const QString &name)
+{
+    bool ok = true;
+    screen.setGeometry(QRect(QPoint(0, 0), size));
+    screen.show();
+    settle(400);
+    screen.OpenParameters();
+    screen.findChild<QLineEdit *>(QStringLiteral("Text4_2"))->setText(QStringLiteral("1000000"));
+    screen.Command1Click();
+    ok &=
+        saveSmall(&screen, out + QStringLiteral("/%1-7digit-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
+    screen.OpenParameters();
+    screen.findChild<QLineEdit *>(QStringLiteral("Text4_2"))->setText(QStringLiteral("18"));
+    screen.Command1Click();
+    screen.StartDraw();
+    screen.RevealDraw();
+    ok &= saveSmall(&screen,
+                    out + QStringLiteral("/%1-long-title-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
+    return ok;
+}
+
+bool shootProjectorCases(const QString &out, Dialogs &dialogs, RandomSource &random)
+{
+    QTemporaryDir dir;
+    const AppFolder folder(dir.path());
+    QDir().mkpath(folder.drawDataFolder());
+    QDir().mkpath(folder.winnersFolder());
+    QString error;
+    if (!TextFile::writeLines(folder.drawDataFolder() + QStringLiteral("/一居室申购名单.txt"),
+                              withLongCommunities(sampleApplicants(1234567)), &error) ||
+        !TextFile::writeLines(folder.drawDataFolder() + QStringLiteral("/一居室房源编号.txt"), sampleHouses(1000000),
+                              &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    const AppServices services{folder, &dialogs, &random};
+    bool ok = true;
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        {
+            // The alternate draw: the title gains 候补.
+            globals().MenuChoice = 2;
+            DrawScreen screen(services);
+            ok &= screen.load();
+            ok &= shootProjectorCase(screen, size, out, QStringLiteral("draw"));
+        }
+        {
+            globals().MenuChoice = 1;
+            HouseDrawScreen screen(services);
+            ok &= screen.load();
+            ok &= shootProjectorCase(screen, size, out, QStringLiteral("housedraw"));
+        }
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -161,5 +243,6 @@ int main(int argc, char *argv[])
         ok &= screen.load();
         ok &= shoot(screen, out, QStringLiteral("housedraw"));
     }
+    ok &= shootProjectorCases(out, dialogs, random);
     return ok ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -128,7 +129,7 @@ void DrawSession::setUp(const QString &drawTitle, const QString &groupName, bool
                         QStringList houses)
 {
     m_drawState = Ready;
-    m_saveState = NothingUnsaved;
+    m_phase = BatchPhase::Waiting;
     m_batchNumber = 1;
     m_startNumber = 0;
     m_drawCount = DefaultDrawCount;
@@ -143,13 +144,72 @@ void DrawSession::setUp(const QString &drawTitle, const QString &groupName, bool
     m_winners.clear();
     m_shownPoolCount = m_applicants.size();
     m_shownHouseCount = m_houses.size();
+    measureLists();
 
     m_boxText = QStringLiteral(" ");
     m_boxTop = ResultBoxHome;
 }
 
+// One pass over the lists, without splitting or copying a line.
+void DrawSession::measureLists()
+{
+    m_widestName = m_widestId = m_widestCommunity = m_widestHouse = 0;
+    for (const QString &line : m_applicants.settled()) {
+        const QStringView record = TextFile::trimSpaces(QStringView(line));
+        const qsizetype first = record.indexOf(u'=');
+        const QStringView name = first < 0 ? record : record.left(first);
+        // A two-character name is spaced out to the width of three characters.
+        const int nameWidth = name.size() == 2 ? TextLayout::gbkWidth(name) + 2 : TextLayout::gbkWidth(name);
+        m_widestName = std::max(m_widestName, nameWidth);
+        if (first < 0)
+            continue;
+        const qsizetype second = record.indexOf(u'=', first + 1);
+        const QStringView id = record.mid(first + 1, second < 0 ? -1 : second - first - 1);
+        m_widestId = std::max(m_widestId, TextLayout::gbkWidth(id));
+        if (second < 0)
+            continue;
+        const qsizetype third = record.indexOf(u'=', second + 1);
+        const QStringView community = record.mid(second + 1, third < 0 ? -1 : third - second - 1);
+        m_widestCommunity = std::max(m_widestCommunity, TextLayout::gbkWidth(community));
+    }
+    for (const QString &house : m_houses.settled())
+        m_widestHouse = std::max(m_widestHouse, TextLayout::gbkWidth(TextFile::trimSpaces(QStringView(house))));
+}
+
+int DrawSession::widestRowColumns() const
+{
+    // The largest row number of the batch, with the space NumberText puts before it.
+    const qint64 lastNumber = qint64(m_startNumber) + std::max(m_drawCount, 1);
+    const int numberWidth = int(QString::number(lastNumber).size()) + 1;
+    if (m_form == Form::Applicants) {
+        // DrawRow: number to 6, a space, name, two spaces, ID to 18, two spaces, community.
+        return std::max(6, numberWidth) + 1 + m_widestName + 2 + std::max(18, m_widestId) + 2 + m_widestCommunity;
+    }
+    // HouseDrawRow: number to 4, name, ID to 18, community to 9, house, one space between each.
+    return std::max(4, numberWidth) + 1 + m_widestName + 1 + std::max(18, m_widestId) + 1 +
+           std::max(9, m_widestCommunity) + 1 + m_widestHouse;
+}
+
+DrawSession::Outcome DrawSession::parametersAllowed() const
+{
+    switch (m_phase) {
+    case BatchPhase::Waiting:
+        return {};
+    case BatchPhase::Rolling:
+        return {false, QStringLiteral("正在摇号，不能修改参数！")};
+    case BatchPhase::Revealed:
+        return {false, QStringLiteral("本组摇号结果还没有保存，不能修改参数！请先保存结果。")};
+    case BatchPhase::Saved:
+        break;
+    }
+    return {false, QStringLiteral("本组结果已经保存，请先按“下组摇号”，再设置下一组的参数！")};
+}
+
 DrawSession::Outcome DrawSession::applyParameters(const PanelTexts &texts)
 {
+    const Outcome allowed = parametersAllowed();
+    if (!allowed.ok)
+        return allowed;
     int drawCount = 0;
     int batchNumber = 0;
     int startNumber = 0;
@@ -223,11 +283,14 @@ DrawSession::Outcome DrawSession::startDraw()
 {
     if (m_drawState != Ready)
         return {false, QString()};
+    if (m_phase == BatchPhase::Revealed)
+        return {false, QStringLiteral("摇号结果还没有保存，不能开始新的摇号！")};
     const Outcome check = checkBatch();
     if (!check.ok)
         return check;
 
     m_drawState = Rolling;
+    m_phase = BatchPhase::Rolling;
     m_winners.clear();
     m_resultText.clear();
     if (m_drawCount < 1)
@@ -258,7 +321,7 @@ bool DrawSession::revealDraw()
         return false;
     m_drawState = Ready;
     m_boxText = m_resultText;
-    m_saveState = Unsaved;
+    m_phase = BatchPhase::Revealed;
     return true;
 }
 
@@ -310,8 +373,11 @@ void DrawSession::showResultsHome()
     m_boxTop = ResultBoxHome;
 }
 
-void DrawSession::prepareNextBatch()
+bool DrawSession::prepareNextBatch()
 {
+    if (m_phase == BatchPhase::Rolling || m_phase == BatchPhase::Revealed)
+        return false;
+    m_phase = BatchPhase::Waiting;
     m_winners.clear();
     m_boxText = QStringLiteral(" ");
     m_boxTop = ResultBoxHome;
@@ -322,11 +388,54 @@ void DrawSession::prepareNextBatch()
     m_houses.settle();
     m_shownPoolCount = m_applicants.size();
     m_shownHouseCount = m_houses.size();
+    return true;
+}
+
+DrawSession::Outcome DrawSession::saveAllowed() const
+{
+    switch (m_phase) {
+    case BatchPhase::Revealed:
+        return {};
+    case BatchPhase::Rolling:
+        return {false, QStringLiteral("正在摇号，不能保存结果！请先按空格键显示结果。")};
+    case BatchPhase::Saved:
+        return {false, QStringLiteral("本组结果已经保存")};
+    case BatchPhase::Waiting:
+        break;
+    }
+    return {false, QStringLiteral("本组还没有摇出结果，没有可以保存的结果。")};
+}
+
+DrawSession::Outcome DrawSession::leaveAllowed() const
+{
+    if (m_phase == BatchPhase::Rolling)
+        return {false, QStringLiteral("正在摇号，请先按空格键显示结果！")};
+    return {};
+}
+
+DrawSession::Outcome DrawSession::printAllowed() const
+{
+    if (m_phase == BatchPhase::Rolling)
+        return {false, QStringLiteral("正在摇号，不能打印！请先按空格键显示结果。")};
+    return {};
 }
 
 void DrawSession::markSaved()
 {
-    m_saveState = NothingUnsaved;
+    if (m_phase == BatchPhase::Revealed)
+        m_phase = BatchPhase::Saved;
+}
+
+bool DrawSession::markDiscarded()
+{
+    if (m_phase != BatchPhase::Revealed)
+        return false;
+    m_phase = BatchPhase::Waiting;
+    m_winners.clear();
+    m_resultText.clear();
+    m_boxText = QStringLiteral(" ");
+    m_boxTop = ResultBoxHome;
+    return true;
 }
 
 BatchRecord DrawSession::batchRecord() const

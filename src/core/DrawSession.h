@@ -23,6 +23,15 @@ public:
     // a normal draw, pairs each winner with a house from the house pool.
     enum class Form { Applicants, ApplicantsAndHouses };
 
+    // Where the batch on the screen stands. SaveState is Unsaved exactly while
+    // a batch is revealed and neither saved nor discarded.
+    enum class BatchPhase {
+        Waiting,  // no batch on the screen: after load, the next batch or a discard
+        Rolling,  // picked, names rolling, nothing shown yet
+        Revealed, // shown to the audience, not yet stored
+        Saved     // shown and stored
+    };
+
     // DrawState
     static constexpr int Ready = 7777;
     static constexpr int Rolling = 8888;
@@ -82,13 +91,18 @@ public:
     void setUp(const QString &drawTitle, const QString &groupName, bool alternate, QStringList applicants,
                QStringList houses = QStringList());
 
+    // Whether the parameters panel may be used now: only between batches, never
+    // while a batch is on the screen (rolling, revealed or saved), since its
+    // numbers and count belong to that batch until the next batch is prepared.
+    Outcome parametersAllowed() const;
     // 确 定 of the parameters panel. A refused value changes nothing and the
     // message says which box is wrong.
     Outcome applyParameters(const PanelTexts &texts);
     // The panel as it should read now (after load and after prepareNextBatch).
     PanelTexts panelTexts() const;
 
-    // The start key (Caps Lock). Ignored unless ready. Refused with the
+    // The start key (Caps Lock). Ignored unless ready. Refused while a revealed
+    // batch is unsaved (it must be saved or discarded first) and with the
     // system's message when the batch cannot be drawn from the pools;
     // otherwise every winner is picked at once and the state is rolling.
     Outcome startDraw();
@@ -103,18 +117,36 @@ public:
     void scrollTick();
     // 显示结果: the result box back at its home position.
     void showResultsHome();
-    // XZYH: the next batch (numbering, pools shown, rolling pools).
-    void prepareNextBatch();
-    // SaveResults marks the batch saved before it writes.
-    void markSaved();
+    // XZYH: the next batch (numbering, pools shown, rolling pools). Refused
+    // (false) while names roll or a revealed batch is unsaved.
+    bool prepareNextBatch();
 
-    // What a save or print of the current batch writes.
+    // Whether the batch could be started now from the pools (the start key's
+    // check), so the operator is not asked about a batch only to be refused.
+    Outcome checkBatch() const;
+    // Whether the screen may go on to the next batch or close: not while names
+    // roll, since the picked winners have not been shown yet.
+    Outcome leaveAllowed() const;
+
+    // Whether 保存结果 may store the batch now: only a revealed batch, once.
+    Outcome saveAllowed() const;
+    // Whether 打 印 may show the batch: not while its names still roll.
+    Outcome printAllowed() const;
+    // After the store has written the batch: it is never stored again.
+    void markSaved();
+    // After the store has recorded the revealed batch as discarded: the batch
+    // leaves the screen (its winners stay out of the pools) and nothing is unsaved.
+    bool markDiscarded();
+
+    // What a save, print or discard of the current batch writes.
     BatchRecord batchRecord() const;
 
     // State
     Form form() const { return m_form; }
     int drawState() const { return m_drawState; }
-    int saveState() const { return m_saveState; }
+    int saveState() const { return m_phase == BatchPhase::Revealed ? Unsaved : NothingUnsaved; }
+    BatchPhase batchPhase() const { return m_phase; }
+    bool hasUnsavedBatch() const { return m_phase == BatchPhase::Revealed; }
     int drawCount() const { return m_drawCount; }
     int rollRows() const;
     int startNumber() const { return m_startNumber; }
@@ -146,19 +178,23 @@ public:
 
     // The result box (RichTextBox1), in twips.
     const QString &resultBoxText() const { return m_boxText; }
+    // Half-width columns the widest row of this batch can take: the widest
+    // name, ID card number, community and house of the loaded lists with the
+    // batch's largest row number, so every row fits a box this wide.
+    int widestRowColumns() const;
     qint64 resultBoxTop() const { return m_boxTop; }
     qint64 resultBoxHeight() const { return qint64(m_drawCount) * ResultRowHeight; }
 
 private:
     QString rowFor(int number, const QString &recordLine, const QString *house) const;
-    Outcome checkBatch() const;
+    void measureLists();
 
     RandomSource &m_random;
     RandomSource &m_rolling;
     Form m_form;
 
     int m_drawState = Ready;
-    int m_saveState = NothingUnsaved;
+    BatchPhase m_phase = BatchPhase::Waiting;
     int m_drawCount = DefaultDrawCount;
     int m_startNumber = 0;
     int m_batchNumber = 1;
@@ -167,6 +203,11 @@ private:
     QString m_groupName;
     QString m_currentGroupName;
     bool m_housesLoaded = false;
+    // Widest pieces of the loaded lists, in half-width columns.
+    int m_widestName = 0;
+    int m_widestId = 0;
+    int m_widestCommunity = 0;
+    int m_widestHouse = 0;
 
     // Each pool keeps the list as it stood at load or the last prepareNextBatch, which is
     // also the rolling pool, and takes the winners out of it without shifting.

@@ -165,6 +165,10 @@ bool RecordReplayer::step(const QJsonObject &line, qint64 number, bool isLast)
     if (event == RecordedDraw::BatchSaved)
         return savedBatch(line, number);
     if (event == RecordedDraw::BatchDiscarded) {
+        if (m_unrevealed || !checkListFiles(line, number))
+            return m_unrevealed ? fail(number, m_batch, QStringLiteral("本批没有揭晓就作废了")).ok : false;
+        m_result.fileStates.append(line.value(QLatin1String("files")).toArray());
+        m_session->markDiscarded();
         m_batchOpen = false;
         m_discarded.append(QString::number(m_batch));
         return true;
@@ -242,12 +246,9 @@ bool RecordReplayer::revealed(const QJsonObject &line, qint64 number)
     return true;
 }
 
-bool RecordReplayer::savedBatch(const QJsonObject &line, qint64 number)
+bool RecordReplayer::checkListFiles(const QJsonObject &line, qint64 number)
 {
-    if (m_unrevealed)
-        return fail(number, m_batch, QStringLiteral("本批没有揭晓就保存了")).ok;
     const BatchRecord batch = m_session->batchRecord();
-    // The list files a save writes are the pools left: their fingerprints can be re-derived.
     const DrawDataFiles files{AppFolder(m_appRoot)};
     std::map<QString, QString> expected;
     expected[QDir(m_appRoot).relativeFilePath(files.applicantListPath(batch.baseGroupName()))] =
@@ -262,12 +263,25 @@ bool RecordReplayer::savedBatch(const QJsonObject &line, qint64 number)
             if (str(value.toObject(), "file") == file) {
                 found = true;
                 if (str(value.toObject(), "fingerprint") != fingerprint)
-                    return fail(number, m_batch, QStringLiteral("保存后“%1”的指纹与按剩余名单复算的不符").arg(file)).ok;
+                    return fail(number, m_batch, QStringLiteral("写入后“%1”的指纹与按剩余名单复算的不符").arg(file)).ok;
             }
         }
         if (!found)
-            return fail(number, m_batch, QStringLiteral("保存记录中缺少文件“%1”").arg(file)).ok;
+            return fail(number, m_batch, QStringLiteral("记录中缺少写入的文件“%1”").arg(file)).ok;
     }
+    return true;
+}
+
+bool RecordReplayer::savedBatch(const QJsonObject &line, qint64 number)
+{
+    if (m_unrevealed)
+        return fail(number, m_batch, QStringLiteral("本批没有揭晓就保存了")).ok;
+    if (!checkListFiles(line, number))
+        return false;
+    const BatchRecord batch = m_session->batchRecord();
+    const QJsonArray written = line.value(QLatin1String("files")).toArray();
+    m_result.fileStates.append(written);
+    m_session->markSaved();
     SavedBatch saved;
     saved.line = number;
     saved.batch = m_batch;

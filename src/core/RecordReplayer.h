@@ -39,6 +39,7 @@ public:
         QStringList report;
         QString openedAt;
         QList<SavedBatch> saved;
+        QList<QJsonArray> fileStates; // the files and fingerprints after each save and discard, in order
     };
 
     // appRoot: the application folder the record's file names are relative to.
@@ -69,6 +70,8 @@ private:
     bool started(const QJsonObject &line, qint64 number, qint64 batch);
     bool revealed(const QJsonObject &line, qint64 number);
     bool savedBatch(const QJsonObject &line, qint64 number);
+    // The list files a save or discard wrote are the pools left: their fingerprints re-derive.
+    bool checkListFiles(const QJsonObject &line, qint64 number);
 
     QString m_path;
     QString m_appRoot;

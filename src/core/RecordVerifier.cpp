@@ -190,8 +190,8 @@ RecordVerifier::Result RecordVerifier::verifyFolder(const AppFolder &app)
         result.report.append(replay.report);
         if (!replay.ok)
             return finish(result, replay.divergence);
-        for (const RecordReplayer::SavedBatch &batch : replay.saved) {
-            for (const QJsonValue &value : batch.files)
+        for (const QJsonArray &files : replay.fileStates) {
+            for (const QJsonValue &value : files)
                 lastFingerprint[value.toObject().value(QLatin1String("file")).toString()] =
                     value.toObject().value(QLatin1String("fingerprint")).toString();
         }

@@ -8,6 +8,7 @@
 #include "TextFile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -156,12 +157,18 @@ DrawSession::Outcome RecordedDraw::takeOver(const QString &path)
     if (replayer.lastBatchOpen()) {
         // Saved on the disk but not yet recorded (the crash came between the two): recorded now,
         // so the batch is not offered for saving a second time.
-        if (savedOnDisk()) {
-            m_session->revealDraw();
+        const OnDisk onDisk = m_session->hasUnsavedBatch() ? batchOnDisk() : OnDisk::Nothing;
+        if (onDisk == OnDisk::Saved) {
             m_session->markSaved();
-            const DrawSession::Outcome saved = write(BatchSaved, savedFields());
+            const DrawSession::Outcome saved = write(BatchSaved, storedFields(false));
             if (!saved.ok)
                 return saved;
+        } else if (onDisk == OnDisk::Discarded) {
+            const QJsonObject fields = storedFields(true);
+            m_session->markDiscarded();
+            const DrawSession::Outcome discarded = write(BatchDiscarded, fields);
+            if (!discarded.ok)
+                return discarded;
         } else {
             // The same winners again, for saving: never a new draw of the batch.
             if (m_session->drawState() == DrawSession::Rolling) {
@@ -189,12 +196,22 @@ DrawSession::Outcome RecordedDraw::takeOver(const QString &path)
     return {true, QString()};
 }
 
-bool RecordedDraw::savedOnDisk() const
+RecordedDraw::OnDisk RecordedDraw::batchOnDisk() const
 {
     const BatchRecord batch = m_session->batchRecord();
     QString error;
-    return ListFingerprint::ofFile(DrawDataFiles(m_app).applicantListPath(batch.baseGroupName()), &error) ==
-           ListFingerprint::ofBytes(TextFile::encode(TextFile::listText(batch.pool)));
+    // A save and a discard both rewrite the lists from the pools; the batch's rows tell which one ran.
+    if (ListFingerprint::ofFile(DrawDataFiles(m_app).applicantListPath(batch.baseGroupName()), &error) !=
+        ListFingerprint::ofBytes(TextFile::encode(TextFile::listText(batch.pool))))
+        return OnDisk::Nothing;
+    const QStringList rows = batch.resultText.split(QStringLiteral("\r\n"));
+    const QStringList winners = DrawDataFiles::readLines(m_store.winnersFile(batch.currentGroupName)).lines;
+    QStringList trimmed;
+    for (const QString &row : rows)
+        trimmed.append(TextFile::trimSpaces(row));
+    return winners.size() >= trimmed.size() && winners.mid(winners.size() - trimmed.size()) == trimmed
+               ? OnDisk::Saved
+               : OnDisk::Discarded;
 }
 
 DrawSession::Outcome RecordedDraw::beginRecord()
@@ -318,18 +335,22 @@ DrawSession::Outcome RecordedDraw::save()
 {
     if (m_broken)
         return write(BatchSaved, {});
+    const DrawSession::Outcome allowed = m_session->saveAllowed();
+    if (!allowed.ok)
+        return allowed;
     QString error;
     if (!m_store.save(m_session->batchRecord(), &error))
         return {false, error};
     m_session->markSaved();
-    return write(BatchSaved, savedFields());
+    return write(BatchSaved, storedFields(false));
 }
 
-QJsonObject RecordedDraw::savedFields() const
+QJsonObject RecordedDraw::storedFields(bool discarded) const
 {
     const BatchRecord batch = m_session->batchRecord();
     const DrawDataFiles files(m_app);
-    QJsonArray written{fileEntry(m_app, m_store.winnersFile(batch.currentGroupName)),
+    QJsonArray written{fileEntry(m_app, discarded ? m_store.discardFile(batch.currentGroupName)
+                                                  : m_store.winnersFile(batch.currentGroupName)),
                        fileEntry(m_app, files.applicantListPath(batch.baseGroupName()))};
     if (batch.rewriteHouseList)
         written.append(fileEntry(m_app, files.houseListPath(batch.baseGroupName())));
@@ -340,11 +361,24 @@ QJsonObject RecordedDraw::savedFields() const
 
 DrawSession::Outcome RecordedDraw::discard()
 {
-    return write(BatchDiscarded, {{QStringLiteral("batch"), qint64(m_batches)}});
+    if (m_broken)
+        return write(BatchDiscarded, {});
+    if (!m_session->hasUnsavedBatch())
+        return {false, QString()};
+    // The discard file and the lists without the batch first, then the record of both.
+    QString error;
+    if (!m_store.discard(m_session->batchRecord(), QDateTime::currentDateTime(), &error))
+        return {false, error};
+    QJsonObject fields = storedFields(true);
+    m_session->markDiscarded();
+    return write(BatchDiscarded, fields);
 }
 
 DrawSession::Outcome RecordedDraw::print()
 {
+    const DrawSession::Outcome allowed = m_session->printAllowed();
+    if (!allowed.ok)
+        return allowed;
     const DrawSession::Outcome written = write(SheetPrinted, {{QStringLiteral("batch"), qint64(m_batches)}});
     if (!written.ok)
         return written;

@@ -49,7 +49,7 @@ public:
     // The reveal key: the winners are recorded before they are shown.
     DrawSession::Outcome revealDraw();
     DrawSession::Outcome save();
-    // The revealed batch given up without saving.
+    // The revealed batch given up without saving: into the discard file, out of the lists.
     DrawSession::Outcome discard();
     // Refills 中签结果付表; the "sheet printed" line is written first, so its hash goes on the sheet.
     DrawSession::Outcome print();
@@ -69,8 +69,11 @@ public:
 private:
     DrawSession::Outcome write(const QString &event, const QJsonObject &fields);
     DrawSession::Outcome takeOver(const QString &path);
-    bool savedOnDisk() const;
-    QJsonObject savedFields() const;
+    // What of a revealed batch reached the disk before a crash, the record line not yet written.
+    enum class OnDisk { Nothing, Saved, Discarded };
+    OnDisk batchOnDisk() const;
+    // The batch line of a save or discard: the files written and their fingerprints afterwards.
+    QJsonObject storedFields(bool discarded) const;
     DrawSession::Outcome keepList(const QString &path, const QStringList &loaded, QString *fingerprint);
 
     AppFolder m_app;

@@ -166,6 +166,47 @@ struct BackupCleaner
     }
 };
 
+PlannedFile plannedList(const QString &path, const QStringList &items)
+{
+    PlannedFile file;
+    file.path = path;
+    file.lines = items;
+    file.trimLines = true;
+    file.extraLineEnd = true;
+    return file;
+}
+
+// Replaces every planned file or none: each is checked and kept, written in
+// full beside itself, then put in place; a failure puts back the ones already
+// replaced. problems says which could not be put back.
+bool replaceAll(std::vector<PlannedFile> &files, QString *reason, QString *problems)
+{
+    const BackupCleaner cleaner{files};
+    for (PlannedFile &file : files) {
+        const QString problem = TextFile::replaceProblem(file.path);
+        if (!problem.isEmpty()) {
+            *reason = QStringLiteral("无法写入文件“%1”：%2。").arg(nativePath(file.path), problem);
+            return false;
+        }
+        if (!keepOld(&file, reason))
+            return false;
+    }
+    for (PlannedFile &file : files) {
+        if (!writeDraft(&file, reason))
+            return false;
+    }
+    for (qsizetype i = 0; i < qsizetype(files.size()); ++i) {
+        QSaveFile &draft = *files.at(std::size_t(i)).draft;
+        if (!draft.commit()) {
+            *reason = QStringLiteral("写入文件“%1”失败：%2")
+                          .arg(nativePath(files.at(std::size_t(i)).path), draft.errorString());
+            *problems = restore(files, i);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 ResultStore::ResultStore(AppFolder folder) : m_folder(std::move(folder)), m_database(m_folder.databaseFile()) {}
@@ -173,6 +214,56 @@ ResultStore::ResultStore(AppFolder folder) : m_folder(std::move(folder)), m_data
 QString ResultStore::winnersFile(const QString &currentGroupName) const
 {
     return AppFolder::findEntry(m_folder.winnersFolder(), currentGroupName + QStringLiteral("中签名单.txt"));
+}
+
+QString ResultStore::discardFile(const QString &currentGroupName) const
+{
+    return AppFolder::findEntry(m_folder.winnersFolder(), currentGroupName + QStringLiteral("作废名单.txt"));
+}
+
+QString ResultStore::discardLine(const QString &row, const QDateTime &when)
+{
+    return row + QStringLiteral("  ") + when.toString(QStringLiteral("yyyy-MM-dd")) + u' ' +
+           when.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  作废");
+}
+
+bool ResultStore::discard(const BatchRecord &batch, const QDateTime &when, QString *error) const
+{
+    const auto fail = [&](const QString &why, const QString &problems = QString()) {
+        if (error) {
+            *error = problems.isEmpty()
+                         ? QStringLiteral("作废记录没有写入，本组结果没有作废，仍可保存。\n%1").arg(why)
+                         : QStringLiteral("作废记录没有写入，但有文件未能恢复，请核对：%1\n%2").arg(problems, why);
+        }
+        return false;
+    };
+    std::vector<PlannedFile> files;
+    const QStringList rows = batch.resultText.isEmpty() ? QStringList() : TextFile::splitLines(batch.resultText);
+    // An empty batch has no row to record; its pools still go to the lists.
+    if (!rows.isEmpty()) {
+        PlannedFile discarded;
+        discarded.path = discardFile(batch.currentGroupName);
+        if (QFileInfo(discarded.path).isFile()) {
+            const TextFile::ReadResult read = TextFile::readRecordLines(discarded.path);
+            if (!read.ok())
+                return fail(read.error);
+            discarded.lines = read.lines;
+        }
+        for (const QString &row : rows)
+            discarded.lines.append(discardLine(row, when));
+        files.push_back(std::move(discarded));
+    }
+    const DrawDataFiles dataFiles(m_folder);
+    const QString group = batch.baseGroupName();
+    files.push_back(plannedList(dataFiles.applicantListPath(group), batch.pool));
+    if (batch.rewriteHouseList && group == batch.currentGroupName)
+        files.push_back(plannedList(dataFiles.houseListPath(group), batch.housePool));
+
+    QString reason;
+    QString problems;
+    if (!replaceAll(files, &reason, &problems))
+        return fail(reason, problems);
+    return true;
 }
 
 QList<ResultRow> ResultStore::resultRows(const BatchRecord &batch, bool withHouse)

@@ -4,6 +4,7 @@
 #include "BatchRecord.h"
 #include "ResultDatabase.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,18 @@ public:
 
     // <CurrentGroupName>中签名单.txt in 数据库/中签数据.
     QString winnersFile(const QString &currentGroupName) const;
+
+    // Records a revealed batch the operator knowingly discards, before it
+    // leaves the screen: its rows as shown, each with the date, the time and
+    // "作废", are appended to the discard file beside the winners file, and
+    // the applicant (and house) list is rewritten from the pools, which no
+    // longer hold the batch. All or nothing: on failure every file is as it
+    // was and error says why, so the batch must stay on the screen.
+    [[nodiscard]] bool discard(const BatchRecord &batch, const QDateTime &when, QString *error) const;
+    // <CurrentGroupName>作废名单.txt in 数据库/中签数据.
+    QString discardFile(const QString &currentGroupName) const;
+    // One line of the discard file: the row as shown, the date, the time and "作废".
+    static QString discardLine(const QString &row, const QDateTime &when);
 
     // The rows a batch adds to a result table: 序号 = NumberText, 内容 = ResultLine,
     // 类别 = CurrentGroupName, and 房屋 when withHouse.

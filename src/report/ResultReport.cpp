@@ -199,6 +199,8 @@ public:
         }
         paintSection(m_design.pageFooter, m_geometry.pageHeight - kBottomMargin - m_design.pageFooter.height, nullptr);
         paintVerification();
+        if (m_sheet.unsaved)
+            paintUnsavedMark();
     }
 
 private:
@@ -227,6 +229,23 @@ private:
                 m_painter,
                 QRectF(QPointF(x(m_design.width - qrSide), y(top)), QPointF(x(m_design.width), y(top + qrSide))),
                 m_sheet.recordHash);
+    }
+
+    // A red stamp at the right of the page header, level with the group title.
+    void paintUnsavedMark()
+    {
+        const QRectF box(QPointF(x(m_design.width - 2100), y(kTopMargin + 585)),
+                         QPointF(x(m_design.width - 60), y(kTopMargin + 1040)));
+        QFont font = Twips::font(Twips::serifFamily(), 21.75, true, m_dpiY / 96.0);
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        QPen pen(QColor(200, 0, 0));
+        pen.setWidthF(3 * kRuleWidth * m_dpiY / 1440.0);
+        m_painter.save();
+        m_painter.setPen(pen);
+        m_painter.setFont(font);
+        m_painter.drawRect(box);
+        m_painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("未保存"));
+        m_painter.restore();
     }
 
     double x(double twips) const { return (m_reportLeft + twips - m_originX) * m_dpiX / 1440.0; }

@@ -32,6 +32,7 @@ public:
         // under the signatures; nothing when empty.
         QStringList verification;
         QString recordHash;
+        bool unsaved = false; // the batch is not stored yet: every page carries "未保存"
 
         QString titleText() const;      // DrawTitle + "公开摇号"
         QString groupTitleText() const; // CurrentGroupName + "中签结果"

@@ -134,7 +134,8 @@ TEST_P(DrawFairness, AWholeGroupDrawsEveryoneAndEveryHouseExactlyOnce)
             paired.append(w.house);
         }
         ASSERT_TRUE(session.revealDraw());
-        session.prepareNextBatch();
+        session.markSaved();
+        ASSERT_TRUE(session.prepareNextBatch());
     }
     EXPECT_EQ(paired.size(), 150);
     EXPECT_EQ(QSet<QString>(paired.begin(), paired.end()), QSet<QString>(allHouses.begin(), allHouses.end()));
@@ -193,7 +194,8 @@ TEST_P(DrawFairness, EveryApplicantLeftIsEquallyLikelyInALaterBatch)
         setDrawCount(session, 12);
         ASSERT_TRUE(source.start(session).ok);
         ASSERT_TRUE(session.revealDraw());
-        session.prepareNextBatch();
+        session.markSaved();
+        ASSERT_TRUE(session.prepareNextBatch());
         const QStringList left = session.pool();
         ASSERT_EQ(left.size(), 20);
         setDrawCount(session, 5);

@@ -448,18 +448,27 @@ TEST(DrawSessionDraw, RevealShowsTheResultAndMarksItUnsaved)
     EXPECT_EQ(f.session.saveState(), DrawSession::NothingUnsaved);
 }
 
-TEST(DrawSessionDraw, StartAgainAfterARevealDrawsANewBatchFromWhatIsLeft)
+TEST(DrawSessionDraw, StartAfterARevealNeedsTheBatchSavedOrDiscarded)
 {
     Fixture f(40);
     ASSERT_TRUE(f.session.startDraw().ok);
     ASSERT_TRUE(f.session.revealDraw());
     const QStringList first = f.session.resultItems();
+    const DrawSession::Outcome refused = f.session.startDraw();
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.message.isEmpty());
+    EXPECT_EQ(f.session.resultItems(), first);
+    EXPECT_EQ(f.session.pool().size(), 22);
+
+    // Discarded (once the store has recorded it): a new batch from what is left, same numbering.
+    ASSERT_TRUE(f.session.markDiscarded());
+    EXPECT_EQ(f.session.saveState(), DrawSession::NothingUnsaved);
+    EXPECT_EQ(f.session.resultBoxText(), QStringLiteral(" "));
     ASSERT_TRUE(f.session.startDraw().ok);
     const QStringList second = f.session.resultItems();
     EXPECT_EQ(f.session.pool().size(), 4);
     for (const QString &line : second)
         EXPECT_FALSE(first.contains(line));
-    // Same numbering: BatchNumber and StartNumber did not move.
     EXPECT_TRUE(resultRows(f.session).first().startsWith(QStringLiteral("1 ")));
     EXPECT_EQ(f.session.batchNumber(), 1);
     ASSERT_TRUE(f.session.revealDraw());
@@ -570,7 +579,8 @@ TEST(DrawSessionNextBatch, NumbersOnAndRefreshesTheRollingPool)
     ASSERT_TRUE(f.session.revealDraw());
     for (int i = 0; i < 3; ++i)
         f.session.scrollTick();
-    f.session.prepareNextBatch();
+    f.session.markSaved();
+    ASSERT_TRUE(f.session.prepareNextBatch());
     EXPECT_EQ(f.session.batchNumber(), 2);
     EXPECT_EQ(f.session.startNumber(), 18);
     EXPECT_EQ(f.session.drawCount(), 18);
@@ -584,15 +594,15 @@ TEST(DrawSessionNextBatch, NumbersOnAndRefreshesTheRollingPool)
     EXPECT_EQ(f.session.resultBoxText(), QStringLiteral(" "));
     EXPECT_EQ(f.session.resultBoxTop(), 2340);
     EXPECT_EQ(f.session.drawState(), DrawSession::Ready);
-    // Not saved before: prepareNextBatch leaves SaveState alone, so leaving still asks.
-    EXPECT_EQ(f.session.saveState(), DrawSession::Unsaved);
+    EXPECT_EQ(f.session.saveState(), DrawSession::NothingUnsaved);
 
     ASSERT_TRUE(f.session.startDraw().ok);
     const QStringList rows = resultRows(f.session);
     EXPECT_TRUE(rows.first().startsWith(QStringLiteral("19    ")));
     EXPECT_TRUE(rows.last().startsWith(QStringLiteral("36    ")));
     f.session.revealDraw();
-    f.session.prepareNextBatch();
+    f.session.markSaved();
+    ASSERT_TRUE(f.session.prepareNextBatch());
     EXPECT_EQ(f.session.title(), kTitle + QStringLiteral("一居室第3组摇号"));
     EXPECT_EQ(f.session.startNumber(), 36);
 }
@@ -631,21 +641,57 @@ TEST(DrawSessionRecord, HoldsTheBatchAsTheStoresWriteIt)
     }
 }
 
-TEST(DrawSessionRecord, TakesPositionsUpToDrawCountThatHoldAWinner)
+// The panel belongs to the time between batches: refused while a batch is
+// rolling, revealed or saved and not yet followed by the next batch, so a
+// batch's count and numbers never change under it.
+TEST(DrawSessionRecord, ParametersOnlyBetweenBatches)
 {
     Fixture f(30);
-    ASSERT_TRUE(f.session.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("5")}).ok);
+    const DrawSession::PanelTexts five{QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("5")};
+    const DrawSession::PanelTexts three{QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("3")};
+    ASSERT_TRUE(f.session.applyParameters(five).ok);
     ASSERT_TRUE(f.session.startDraw().ok);
+    const auto refusedNow = [&](const char *when) {
+        EXPECT_FALSE(f.session.parametersAllowed().ok) << when;
+        const DrawSession::Outcome outcome = f.session.applyParameters(three);
+        EXPECT_FALSE(outcome.ok) << when;
+        EXPECT_FALSE(outcome.message.isEmpty()) << when;
+        EXPECT_EQ(f.session.drawCount(), 5) << when;
+        EXPECT_EQ(f.session.startNumber(), 0) << when;
+        const BatchRecord record = f.session.batchRecord();
+        ASSERT_EQ(record.winners.size(), 5) << when;
+        EXPECT_EQ(record.winners.first().number, 1) << when;
+    };
+    refusedNow("rolling");
     ASSERT_TRUE(f.session.revealDraw());
-    // The panel applied between reveal and save: fewer positions, then more than were drawn.
-    ASSERT_TRUE(f.session.applyParameters({QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("3")}).ok);
-    BatchRecord record = f.session.batchRecord();
-    ASSERT_EQ(record.winners.size(), 3);
-    EXPECT_EQ(record.winners.at(0).number, 11);
-    EXPECT_EQ(record.winners.at(2).recordLine, f.session.winners().at(2).recordLine);
-    ASSERT_TRUE(f.session.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("9")}).ok);
-    record = f.session.batchRecord();
-    EXPECT_EQ(record.winners.size(), 5);
+    refusedNow("revealed");
+    f.session.markSaved();
+    refusedNow("saved");
+    ASSERT_TRUE(f.session.prepareNextBatch());
+    EXPECT_TRUE(f.session.applyParameters(three).ok);
+    EXPECT_EQ(f.session.drawCount(), 3);
+}
+
+// 保存结果 stores a revealed batch once; never a rolling one, an empty screen or a saved one.
+TEST(DrawSessionRecord, SaveOnlyARevealedBatchAndOnlyOnce)
+{
+    Fixture f(30);
+    EXPECT_FALSE(f.session.saveAllowed().ok);
+    ASSERT_TRUE(f.session.startDraw().ok);
+    EXPECT_FALSE(f.session.saveAllowed().ok);
+    EXPECT_FALSE(f.session.printAllowed().ok);
+    EXPECT_FALSE(f.session.leaveAllowed().ok);
+    EXPECT_FALSE(f.session.prepareNextBatch());
+    ASSERT_TRUE(f.session.revealDraw());
+    EXPECT_TRUE(f.session.saveAllowed().ok);
+    EXPECT_TRUE(f.session.printAllowed().ok);
+    EXPECT_FALSE(f.session.prepareNextBatch()) << "a revealed batch is saved or discarded first";
+    f.session.markSaved();
+    const DrawSession::Outcome again = f.session.saveAllowed();
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.message, QStringLiteral("本组结果已经保存"));
+    EXPECT_FALSE(f.session.markDiscarded()) << "a saved batch cannot be discarded";
+    EXPECT_TRUE(f.session.printAllowed().ok);
 }
 
 TEST(DrawSessionRecord, AlternateDrawRewritesTheBaseGroupsList)
@@ -926,7 +972,8 @@ TEST(HouseDrawSessionNextBatch, RealignsTheHouseCountAndRollingHousePool)
         return list;
     }();
     ASSERT_TRUE(f.session.revealDraw());
-    f.session.prepareNextBatch();
+    ASSERT_TRUE(f.session.markDiscarded());
+    ASSERT_TRUE(f.session.prepareNextBatch());
     EXPECT_EQ(f.session.shownHouseCount(), 82);
     EXPECT_EQ(f.session.shownPoolCount(), 102);
     EXPECT_EQ(f.session.rollingHousePool(), f.session.housePool());

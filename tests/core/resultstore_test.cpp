@@ -439,3 +439,66 @@ TEST(StoreFailures, EveryStoreIsUnchangedWhenAnyStepFails)
 }
 
 } // namespace
+
+namespace {
+
+const QString kDiscardFile = QStringLiteral("数据库/中签数据/一居室作废名单.txt");
+
+// A discarded batch: its rows as shown, each with the date, time and 作废, after
+// earlier discards; the lists lose it too, so it is in exactly one place.
+TEST_F(StoreTest, DiscardAppendsTheRowsAsShownAndRewritesTheLists)
+{
+    const QStringList all = applicants(6);
+    const QStringList houses = {QStringLiteral("1-101"), QStringLiteral("1-102"), QStringLiteral("1-103")};
+    app.writeText(kApplicantsFile, TextFile::listText(all));
+    app.writeText(kHousesFile, TextFile::listText(houses));
+    const QDateTime first(QDate(2026, 12, 13), QTime(9, 5, 7));
+    const QDateTime second(QDate(2026, 12, 13), QTime(10, 0, 0));
+    const BatchRecord one =
+        batchOf(QStringLiteral("一居室"), 0, {all.at(2)}, {all.at(0), all.at(1), all.at(3), all.at(4), all.at(5)},
+                {houses.at(1)}, {houses.at(0), houses.at(2)});
+    ASSERT_TRUE(store.discard(one, first, &error)) << error.toStdString();
+    const BatchRecord two = batchOf(QStringLiteral("一居室"), 0, {all.at(5), all.at(0)},
+                                    {all.at(1), all.at(3), all.at(4)}, {houses.at(2), houses.at(0)}, {});
+    ASSERT_TRUE(store.discard(two, second, &error)) << error.toStdString();
+
+    const QString rowOne = TextLayout::HouseDrawRow(1, all.at(2), houses.at(1));
+    EXPECT_EQ(app.readBytes(kDiscardFile), crlfLines({rowOne + QStringLiteral("  2026-12-13 09:05:07  作废"),
+                                                      TextLayout::HouseDrawRow(1, all.at(5), houses.at(2)) +
+                                                          QStringLiteral("  2026-12-13 10:00:00  作废"),
+                                                      TextLayout::HouseDrawRow(2, all.at(0), houses.at(0)) +
+                                                          QStringLiteral("  2026-12-13 10:00:00  作废")}));
+    EXPECT_EQ(ResultStore::discardLine(rowOne, first), rowOne + QStringLiteral("  2026-12-13 09:05:07  作废"));
+    EXPECT_EQ(app.readBytes(kApplicantsFile), crlfLines({all.at(1), all.at(3), all.at(4), QString()}));
+    EXPECT_EQ(app.readBytes(kHousesFile), crlfLines({QString()}));
+    EXPECT_FALSE(QFile::exists(app.path(kWinnersFile))) << "a discard is not a save";
+    EXPECT_TRUE(rows(Table::Results).isEmpty());
+}
+
+// A discard that cannot be written changes nothing, so the batch can stay on
+// the screen and be saved or discarded again.
+TEST(StoreFailures, DiscardChangesNothingWhenAFileCannotBeWritten)
+{
+    const QString paths[] = {kDiscardFile, kApplicantsFile, kHousesFile};
+    for (const QString &readOnly : paths) {
+        TempAppFolder app;
+        const ResultStore store(app.folder());
+        const QStringList all = applicants(4);
+        app.writeText(kApplicantsFile, TextFile::listText(all));
+        app.writeText(kHousesFile, TextFile::listText({QStringLiteral("A"), QStringLiteral("B")}));
+        app.writeText(kDiscardFile, QStringLiteral("1     旧  行  作废\r\n"));
+        makeReadOnly(app.path(readOnly));
+        const Stores before = Stores::of(app);
+        QString error;
+        EXPECT_FALSE(store.discard(batchOf(QStringLiteral("一居室"), 0, {all.at(1)}, {all.at(0), all.at(2), all.at(3)},
+                                           {QStringLiteral("B")}, {QStringLiteral("A")}),
+                                   QDateTime::currentDateTime(), &error))
+            << readOnly.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("作废记录没有写入"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QFileInfo(readOnly).fileName())) << error.toStdString();
+        EXPECT_EQ(Stores::of(app), before) << readOnly.toStdString();
+        makeWritable(app.path(readOnly));
+    }
+}
+
+} // namespace

@@ -108,38 +108,59 @@ TEST(DrawMenu, CommandsOpenTheScreenOrAskForTheImport)
     }
 }
 
-// While a draw screen is open, a further draw command only brings it to the
-// front: nothing is loaded again and the new MenuChoice is not read.
-TEST(DrawMenu, AnOpenScreenIsOnlyBroughtToTheFront)
+// While a draw screen is open, the same draw command only brings it to the
+// front; another draw (the other kind of the group, or another group) is
+// refused with a message until the open one is left: nothing is loaded and
+// the open screen keeps its group, kind and batch.
+TEST(DrawMenu, AnOpenScreenIsBroughtToTheFrontOrMustBeLeftFirst)
 {
-    MenuFixture f;
-    f.app.writeText(applicantFile(QStringLiteral("一居室")), crlfList(applicantLines(30)));
-    f.app.writeText(applicantFile(QStringLiteral("二居室")), crlfList(applicantLines(10)));
-    f.choose(QStringLiteral("SJSYH"));
-    ASSERT_EQ(f.screens().size(), 1);
-    DrawScreen *screen = f.screens().first();
-    QTest::keyClick(screen->findChild<QWidget *>(QStringLiteral("Text2")), Qt::Key_CapsLock);
-    ASSERT_EQ(screen->session().drawState(), DrawSession::Rolling);
+    for (int drawForm : {0, 1}) {
+        MenuFixture f;
+        globals().DrawForm = drawForm;
+        f.app.writeText(applicantFile(QStringLiteral("一居室")), crlfList(applicantLines(30)));
+        f.app.writeText(applicantFile(QStringLiteral("二居室")), crlfList(applicantLines(10)));
+        QStringList houses;
+        for (int i = 0; i < 20; ++i)
+            houses.append(QStringLiteral("1-%1").arg(101 + i));
+        f.app.writeText(houseFile(QStringLiteral("一居室")), crlfList(houses));
+        f.choose(QStringLiteral("SJSYH"));
+        ASSERT_EQ(f.screens().size(), 1);
+        DrawScreen *screen = f.screens().first();
+        QTest::keyClick(screen->findChild<QWidget *>(QStringLiteral("Text2")), Qt::Key_CapsLock);
+        ASSERT_EQ(screen->session().drawState(), DrawSession::Rolling);
 
-    f.choose(QStringLiteral("EJSYH"));
-    EXPECT_EQ(globals().MenuChoice, 3);
-    ASSERT_EQ(f.screens().size(), 1);
-    EXPECT_EQ(f.screens().first(), screen);
-    EXPECT_EQ(screen->session().drawState(), DrawSession::Rolling);
-    EXPECT_EQ(screen->session().currentGroupName(), QStringLiteral("一居室"));
-    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
-              QStringLiteral("Velmora经济适用住房一居室第1组摇号"));
+        f.choose(QStringLiteral("SJSYH"));
+        EXPECT_TRUE(f.dialogs.shown.isEmpty()) << "the screen asked for is only brought to the front";
+        for (const char *other : {"SJSHBYH", "EJSYH"}) {
+            f.dialogs.clear();
+            f.choose(QString::fromLatin1(other));
+            ASSERT_EQ(f.dialogs.shown.size(), 1) << other;
+            EXPECT_EQ(f.dialogs.lastText(), QStringLiteral("请先退出正在进行的一居室摇号")) << other;
+            EXPECT_EQ(globals().MenuChoice, 1) << other;
+            ASSERT_EQ(f.screens().size(), 1);
+            EXPECT_EQ(f.screens().first(), screen);
+            EXPECT_EQ(screen->session().drawState(), DrawSession::Rolling);
+            EXPECT_EQ(screen->session().currentGroupName(), QStringLiteral("一居室"));
+            EXPECT_EQ(globals().CurrentGroupName, QStringLiteral("一居室"));
+        }
 
-    // Once closed, the next command opens the screen afresh.
-    QTest::keyClick(screen->findChild<QWidget *>(QStringLiteral("Text2")), Qt::Key_Space);
-    f.dialogs.questionAnswers = {false};
-    screen->ExitDraw();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(f.screens().isEmpty());
-    f.choose(QStringLiteral("EJSYH"));
-    ASSERT_EQ(f.screens().size(), 1);
-    EXPECT_EQ(f.screens().first()->session().currentGroupName(), QStringLiteral("二居室"));
-    EXPECT_EQ(f.screens().first()->session().pool().size(), 10);
+        // Once closed, the next command opens the screen afresh.
+        QTest::keyClick(screen->findChild<QWidget *>(QStringLiteral("Text2")), Qt::Key_Space);
+        f.dialogs.questionAnswers = {false};
+        screen->ExitDraw();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(f.screens().isEmpty());
+        f.choose(QStringLiteral("SJSHBYH"));
+        ASSERT_EQ(f.screens().size(), 1);
+        EXPECT_EQ(f.screens().first()->session().currentGroupName(), QStringLiteral("一居室候补"));
+        EXPECT_EQ(f.screens().first()->session().pool().size(), 12) << "the discarded batch is out of the list";
+        // The alternate screen open, the normal draw is refused by the alternate's name.
+        f.dialogs.clear();
+        f.choose(QStringLiteral("SJSYH"));
+        EXPECT_EQ(f.dialogs.lastText(), QStringLiteral("请先退出正在进行的一居室候补摇号"));
+        f.screens().first()->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

@@ -136,7 +136,8 @@ TEST(DrawScreen, WholeBatchByKeys)
         EXPECT_EQ(rows[i], TextLayout::DrawRow(i + 1, f.session().winners().at(i).recordLine));
     EXPECT_EQ(f.screen->timer1()->interval(), 0);
     EXPECT_FALSE(f.screen->timer1()->isTicking());
-    EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{0, 8, 9}));
+    // The scroll buttons too, so the whole batch can be seen before it is saved.
+    EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{0, 2, 3, 4, 8, 9}));
 
     // A tick that was already queued finds the screen ready and changes nothing.
     f.screen->RollTick();
@@ -173,33 +174,6 @@ TEST(DrawScreen, KeysReachTheScreenFromAnyControl)
         EXPECT_EQ(f.session().winners().size(), winners.size());
         EXPECT_EQ(f.resultBox()->text(), f.session().resultText()) << target.toStdString();
     }
-}
-
-// Caps Lock again after a reveal, before 下组摇号: a new batch is drawn at
-// once with the same row numbers; the replaced winners stay out of the pool.
-TEST(DrawScreen, StartAgainAfterARevealReplacesTheBatch)
-{
-    Fixture f;
-    f.writeApplicants(QStringLiteral("一居室"), applicantLines(40));
-    f.open();
-    f.drawBatch();
-    const QList<DrawSession::Winner> first = f.session().winners();
-    f.key(Qt::Key_CapsLock);
-    EXPECT_EQ(f.session().drawState(), DrawSession::Rolling);
-    EXPECT_EQ(enabledButtons(f.screen.get()), QSet<int>{});
-    EXPECT_TRUE(f.screen->timer1()->isTicking());
-    f.key(Qt::Key_Space);
-    EXPECT_EQ(f.session().pool().size(), 4);
-    EXPECT_EQ(f.session().batchNumber(), 1);
-    const QStringList rows = f.resultBox()->lines();
-    ASSERT_EQ(rows.size(), 18);
-    EXPECT_TRUE(rows.first().startsWith(QStringLiteral("1 ")));
-    for (const DrawSession::Winner &winner : f.session().winners()) {
-        for (const DrawSession::Winner &replaced : first)
-            EXPECT_NE(winner.recordLine, replaced.recordLine);
-    }
-    EXPECT_EQ(f.session().saveState(), DrawSession::Unsaved);
-    EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{0, 8, 9}));
 }
 
 // A double click anywhere on the band, on a disabled button too, enables all ten.
@@ -264,12 +238,6 @@ TEST(DrawScreen, ParametersPanelAppliesOrKeepsItsValues)
     EXPECT_EQ(f.labelText(QStringLiteral("Label3")), QStringLiteral("40"));
     EXPECT_EQ(f.resultBox()->height(), Twips::Scale(f.screen->size()).length(5 * 700)) << "700 twips per row";
     EXPECT_EQ(QApplication::focusWidget(), f.child<QWidget>(QStringLiteral("Text2")));
-    f.drawBatch();
-    const QStringList rows = f.resultBox()->lines();
-    ASSERT_EQ(rows.size(), 5);
-    EXPECT_TRUE(rows.first().startsWith(QStringLiteral("37 ")));
-    EXPECT_TRUE(rows.last().startsWith(QStringLiteral("41 ")));
-
     // A refused value: the message, the panel stays open, nothing changes.
     const QString refused[] = {QStringLiteral("abc"), QStringLiteral("-1")};
     for (const QString &text : refused) {
@@ -282,6 +250,11 @@ TEST(DrawScreen, ParametersPanelAppliesOrKeepsItsValues)
         EXPECT_EQ(f.labelText(QStringLiteral("Label1")), QStringLiteral("Velmora经济适用住房一居室第3组摇号"));
         QTest::mouseClick(f.child<QPushButton>(QStringLiteral("Command2")), Qt::LeftButton);
     }
+    f.drawBatch();
+    const QStringList rows = f.resultBox()->lines();
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_TRUE(rows.first().startsWith(QStringLiteral("37 ")));
+    EXPECT_TRUE(rows.last().startsWith(QStringLiteral("41 ")));
 }
 
 TEST(DrawScreen, DrawCountZeroRollsNothingAndRevealsAnEmptyBatch)
@@ -316,14 +289,14 @@ TEST(DrawScreen, EnabledButtonsFollowTheBatch)
     const Step steps[] = {
         {"load", [] {}, {7, 9}},
         {"start key", [&] { f.key(Qt::Key_CapsLock); }, {}},
-        {"reveal key", [&] { f.key(Qt::Key_Space); }, {0, 8, 9}},
+        {"reveal key", [&] { f.key(Qt::Key_Space); }, {0, 2, 3, 4, 8, 9}},
         {"下组摇号, Yes",
          [&] {
              f.dialogs.questionAnswers = {true};
              f.click(8);
          },
-         {0, 9}},
-        {"保存结果", [&] { f.click(0); }, {1, 3, 8, 9}},
+         {0, 2, 3, 4, 9}},
+        {"保存结果", [&] { f.click(0); }, {1, 2, 3, 4, 8, 9}},
         {"滚 动", [&] { f.click(3); }, {1, 4, 5, 6, 8, 9}},
         {"加 速", [&] { f.click(5); }, {1, 4, 5, 6, 8, 9}},
         {"减 速", [&] { f.click(6); }, {1, 4, 5, 6, 8, 9}},
@@ -431,11 +404,13 @@ TEST(DrawScreen, NextBatchAsksAboutAnUnsavedBatch)
         EXPECT_EQ(f.dialogs.shown[0].text, kUnsaved);
         EXPECT_EQ(f.dialogs.shown[0].title, QStringLiteral("信息系统提示"));
         if (saveFirst) {
-            EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{0, 9}));
+            EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{0, 2, 3, 4, 9}));
             EXPECT_EQ(f.session().batchNumber(), 1);
             EXPECT_EQ(f.resultBox()->text(), f.session().resultText());
         } else {
-            // Discarded: the next batch is prepared, the winners stay out of the pool.
+            // Discarded: recorded as such, the next batch is prepared, the winners stay out of the pool.
+            const QString discarded = f.app.readText(QStringLiteral("数据库/中签数据/一居室作废名单.txt"));
+            EXPECT_EQ(discarded.count(QStringLiteral("作废\r\n")), 18);
             EXPECT_EQ(f.session().batchNumber(), 2);
             EXPECT_EQ(f.labelText(QStringLiteral("Label1")), QStringLiteral("Velmora经济适用住房一居室第2组摇号"));
             EXPECT_EQ(f.text4(0)->text(), QStringLiteral("2"));
@@ -443,11 +418,11 @@ TEST(DrawScreen, NextBatchAsksAboutAnUnsavedBatch)
             EXPECT_EQ(f.labelText(QStringLiteral("Label3")), QStringLiteral("22"));
             EXPECT_EQ(f.resultBox()->text(), QStringLiteral(" "));
             EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{7, 9}));
-            // Still unsaved: leaving asks again.
-            f.dialogs.questionAnswers = {true};
+            // Nothing is left unsaved: leaving needs no question.
+            f.dialogs.clear();
             f.click(9);
-            EXPECT_EQ(f.dialogs.lastText(), kUnsaved);
-            EXPECT_TRUE(f.screen->isVisible());
+            EXPECT_TRUE(f.dialogs.shown.isEmpty());
+            EXPECT_FALSE(f.screen->isVisible());
         }
     }
 }
@@ -468,9 +443,13 @@ TEST(DrawScreen, ExitAsksAboutAnUnsavedBatch)
         EXPECT_EQ(f.screen->isVisible(), answerYes);
         if (answerYes) {
             EXPECT_EQ(enabledButtons(f.screen.get()), buttons);
+            EXPECT_EQ(f.app.readBytes(applicantFile(QStringLiteral("一居室"))), before);
+        } else {
+            // Leaving without saving discards the batch on the record: out of the list, into the discard file.
+            EXPECT_EQ(f.app.readBytes(applicantFile(QStringLiteral("一居室"))),
+                      TextFile::encode(crlfList(f.session().pool())));
+            EXPECT_TRUE(QFile::exists(f.app.path(QStringLiteral("数据库/中签数据/一居室作废名单.txt"))));
         }
-        // Leaving without saving writes nothing.
-        EXPECT_EQ(f.app.readBytes(applicantFile(QStringLiteral("一居室"))), before);
         EXPECT_FALSE(QFile::exists(f.app.path(winnersFile(QStringLiteral("一居室")))));
     }
 }
@@ -670,7 +649,7 @@ TEST(DrawScreen, FailedSaveLeavesTheBatchSavable)
     EXPECT_EQ(f.dialogs.shown[0].icon, Dialogs::Icon::Warning);
     EXPECT_TRUE(f.dialogs.lastText().contains(QStringLiteral("中签数据"))) << f.dialogs.lastText().toStdString();
     EXPECT_EQ(f.session().saveState(), DrawSession::Unsaved);
-    EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{0, 8, 9}));
+    EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{0, 2, 3, 4, 8, 9}));
     EXPECT_EQ(f.app.readBytes(applicantFile(QStringLiteral("一居室"))), listBefore);
     EXPECT_TRUE(tableRows(f.app, ResultDatabase::Table::Results).isEmpty());
 
@@ -678,7 +657,7 @@ TEST(DrawScreen, FailedSaveLeavesTheBatchSavable)
     f.click(0);
     EXPECT_EQ(f.dialogs.shown.size(), 1);
     EXPECT_EQ(f.session().saveState(), DrawSession::NothingUnsaved);
-    EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{1, 3, 8, 9}));
+    EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{1, 2, 3, 4, 8, 9}));
     EXPECT_EQ(f.app.readText(winnersFile(QStringLiteral("一居室"))), f.session().resultText() + QStringLiteral("\r\n"));
     EXPECT_EQ(tableRows(f.app, ResultDatabase::Table::Results).size(), 18);
 }
@@ -711,13 +690,32 @@ TEST(DrawScreen, PrintShowsTheSheetInAPreview)
     auto *pages = first->findChild<QPrintPreviewWidget *>();
     ASSERT_TRUE(pages);
     EXPECT_GE(pages->pageCount(), 1) << "the sheet was painted into the preview";
-    EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{1, 3, 8, 9})) << "printing changes no button";
+    EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{1, 2, 3, 4, 8, 9})) << "printing changes no button";
 
     f.click(1);
     EXPECT_EQ(tableRows(f.app, ResultDatabase::Table::Printed).size(), 18);
     EXPECT_EQ(tableRows(f.app, ResultDatabase::Table::Results), savedBefore) << "printing saves nothing";
     EXPECT_FALSE(first) << "the earlier preview is replaced";
     ASSERT_TRUE(f.screen->preview());
+    f.screen->preview()->close();
+}
+
+// Printing before saving stays possible, but the sheet says it is not saved.
+TEST(DrawScreen, PrintBeforeSavingMarksTheSheetUnsaved)
+{
+    Fixture f;
+    f.writeApplicants(QStringLiteral("一居室"), applicantLines(30));
+    f.open();
+    f.screen->printer()->setPageLayout(ResultReport::a4Portrait());
+    f.drawBatch();
+    f.screen->UnlockButtons();
+    f.click(1);
+    ASSERT_TRUE(f.screen->preview());
+    EXPECT_EQ(f.screen->preview()->windowTitle(), QStringLiteral("一居室中签结果（未保存）"));
+    f.click(0);
+    f.click(1);
+    ASSERT_TRUE(f.screen->preview());
+    EXPECT_EQ(f.screen->preview()->windowTitle(), QStringLiteral("一居室中签结果"));
     f.screen->preview()->close();
 }
 

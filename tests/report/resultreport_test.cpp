@@ -187,6 +187,31 @@ TEST_F(ReportTest, EmptyTableGivesOnePageWithHeaderAndFooter)
     EXPECT_FALSE(text.contains(QStringLiteral("110101")));
 }
 
+// A sheet of a batch not yet saved carries "未保存" on every page, clear of the
+// titles, so it cannot be signed by mistake; a saved batch's sheet does not.
+TEST_F(ReportTest, UnsavedSheetIsMarkedOnEveryPage)
+{
+    for (const Kind kind : {Kind::DataReport1, Kind::DataReport2}) {
+        for (const bool unsaved : {true, false}) {
+            ResultReport::Sheet sheet = sampleSheet(kind, 40);
+            sheet.unsaved = unsaved;
+            const QString pdf = writePdf(sheet);
+            const QList<Word> words = pdfWords(pdf);
+            const QStringList pages = pdfPages(pdf);
+            ASSERT_GE(pages.size(), 2);
+            for (int page = 0; page < pages.size(); ++page) {
+                const Word *mark = findWord(words, QStringLiteral("未保存"), page);
+                EXPECT_EQ(mark != nullptr, unsaved) << page;
+                const Word *title = findWord(words, QStringLiteral("一居室中签结果"), page);
+                ASSERT_TRUE(title) << page;
+                if (mark) {
+                    EXPECT_GT(mark->xMin, title->xMax) << "the mark stands beside the group title";
+                }
+            }
+        }
+    }
+}
+
 // The 内容 column must stand under its heads: in the fixed font a Chinese
 // character is two digits wide, so the ID numbers of two- and three-character
 // names start at the same place, eight columns after the head's first character.

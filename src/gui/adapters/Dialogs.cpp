@@ -26,9 +26,21 @@ void Dialogs::error(QWidget *parent, const QString &text)
     message(parent, systemTitle(), text, Icon::Warning);
 }
 
+namespace {
+// A box over a window that set its own font (the draw screens scale theirs
+// with the screen) takes that font, so it is legible where the window is.
+void takeWindowFont(QMessageBox *box, QWidget *parent)
+{
+    QWidget *window = parent ? parent->window() : nullptr;
+    if (window && window->testAttribute(Qt::WA_SetFont))
+        box->setFont(window->font());
+}
+} // namespace
+
 void WidgetDialogs::message(QWidget *parent, const QString &title, const QString &text, Icon icon)
 {
     QMessageBox box(parent);
+    takeWindowFont(&box, parent);
     box.setWindowTitle(title);
     box.setText(text);
     switch (icon) {
@@ -49,6 +61,7 @@ void WidgetDialogs::message(QWidget *parent, const QString &title, const QString
 bool WidgetDialogs::question(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox box(parent);
+    takeWindowFont(&box, parent);
     box.setWindowTitle(title);
     box.setText(text);
     box.setIcon(QMessageBox::Information);

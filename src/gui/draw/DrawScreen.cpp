@@ -48,6 +48,10 @@ constexpr int kCounterHeight = 435;
 constexpr int kRollInterval = 20;
 constexpr int kScrollStart = 300;
 constexpr int kScrollStep = 50;
+// What the title, counters and rows keep from the screen's edges, in twips.
+constexpr int kScreenMargin = 120;
+// No text on the screen is made smaller than this, in pixels.
+constexpr int kSmallestFont = 8;
 
 const QColor kBlue(0, 0, 255);
 
@@ -249,42 +253,14 @@ void DrawScreen::placeControls()
     m_scale = Twips::Scale(size());
     const Twips::Scale &s = m_scale;
 
+    // Message boxes over the screen take this font (see Dialogs), so they are
+    // as legible on the projector as the screen itself.
+    setFont(s.font(Twips::sansFamily(), 15.75, false));
+
     m_frame1->setGeometry(0, 0, width(), s.y(kTopBandHeight));
-    m_label1->setFont(s.font(Twips::sansFamily(), 36, true));
-    m_label1->setGeometry(s.rect(0, 60, kDesignWidth, 900));
-
-    const QFont captionFont = s.font(Twips::serifFamily(), 14.25, true);
-    const QFont bigNumber = s.font(Twips::serifFamily(), 21.75, true);
-    for (QLabel *label : {m_poolCaption, m_drawnCaption, m_houseCaption}) {
-        if (label)
-            label->setFont(captionFont);
-    }
-    m_label3->setFont(bigNumber);
-    m_label4->setFont(bigNumber);
-    if (m_houses) {
-        m_label5->setFont(captionFont);
-        placeCounter(m_poolCaption, m_label3, 3555, 1035, 285);
-        placeCounter(m_houseCaption, m_label5, 6825, 1035, 285);
-        placeCounter(m_drawnCaption, m_label4, 9525, 1035, 285);
-    } else {
-        placeCounter(m_poolCaption, m_label3, 4200, 1035, 285);
-        placeCounter(m_drawnCaption, m_label4, 8800, 1035, 285);
-    }
-
-    // Heading and rows share one fixed font. The heading starts a few
-    // half-width columns left of the rows, so that each of its words stands
-    // over its column: three in the applicant draw, one in the house draw
-    // (whose rows lose the leading space of their number).
-    const QFont rowFont = s.font(Twips::monoFamily(), 26.25, true);
-    m_text1->setFont(rowFont);
-    m_richTextBox1->setFont(rowFont);
-    const int headingShift = (m_houses ? 1 : 3) * m_text1->columnWidth();
-    const int rowsLeft = s.x(kResultLeft);
-    m_text1->setGeometry(rowsLeft - headingShift, s.y(kHeadingTop), s.length(kResultWidth) + headingShift,
-                         s.length(kHeadingHeight));
-    m_text1->setLinePitch(s.length(kHeadingHeight));
-    m_richTextBox1->setLinePitch(s.length(kRowPitch));
-    placeResultBox();
+    fitTitle();
+    placeCounters();
+    placeRows();
 
     m_text2->setGeometry(0, 0, 1, 1);
 
@@ -326,6 +302,107 @@ void DrawScreen::placeControls()
     m_verification->setGeometry(s.rect(0, 11160, kDesignWidth, 330).translated(0, -bandTop));
 }
 
+// The title may use the whole width of the screen, not only the design's
+// 4:3 middle; its font shrinks only when the title still does not fit.
+void DrawScreen::fitTitle()
+{
+    const Twips::Scale &s = m_scale;
+    const int margin = s.length(kScreenMargin);
+    const int available = std::max(1, width() - 2 * margin);
+    QFont font = s.font(Twips::sansFamily(), 36, true);
+    while (font.pixelSize() > kSmallestFont && QFontMetrics(font).horizontalAdvance(m_label1->text()) > available)
+        font.setPixelSize(font.pixelSize() - 1);
+    m_label1->setFont(font);
+    m_label1->setGeometry(margin, s.y(60), available, s.length(900));
+}
+
+// The counters stand where the design puts them; when longer numbers would
+// make them touch each other or leave the screen, they are spread evenly
+// across the whole width instead.
+void DrawScreen::placeCounters()
+{
+    const Twips::Scale &s = m_scale;
+    const QFont captionFont = s.font(Twips::serifFamily(), 14.25, true);
+    const QFont bigNumber = s.font(Twips::serifFamily(), 21.75, true);
+    for (QLabel *label : {m_poolCaption, m_drawnCaption, m_houseCaption}) {
+        if (label)
+            label->setFont(captionFont);
+    }
+    m_label3->setFont(bigNumber);
+    m_label4->setFont(bigNumber);
+    struct Counter
+    {
+        QLabel *caption;
+        QLabel *number;
+        int left; // design twips
+    };
+    QList<Counter> counters;
+    if (m_houses) {
+        m_label5->setFont(captionFont);
+        counters = {
+            {m_poolCaption, m_label3, 3555}, {m_houseCaption, m_label5, 6825}, {m_drawnCaption, m_label4, 9525}};
+    } else {
+        counters = {{m_poolCaption, m_label3, 4200}, {m_drawnCaption, m_label4, 8800}};
+    }
+    for (const Counter &counter : counters)
+        placeCounter(counter.caption, counter.number, counter.left, 1035, 285);
+
+    const int space = QFontMetrics(captionFont).horizontalAdvance(QChar(0x6237)); // one character
+    bool fits = counters.last().caption->geometry().right() <= width() - s.length(kScreenMargin);
+    for (qsizetype i = 1; i < counters.size(); ++i)
+        fits = fits && counters[i].caption->x() >= counters[i - 1].caption->geometry().right() + space;
+    if (fits)
+        return;
+    int total = 0;
+    for (const Counter &counter : counters)
+        total += counter.caption->width();
+    const int gap = std::max(0, (width() - total) / int(counters.size() + 1));
+    int left = gap;
+    for (const Counter &counter : counters) {
+        const int shift = left - counter.caption->x();
+        counter.caption->move(left, counter.caption->y());
+        counter.number->move(counter.number->x() + shift, counter.number->y());
+        left += counter.caption->width() + gap;
+    }
+}
+
+// Heading and rows share one fixed font. The heading starts a few half-width
+// columns left of the rows, so that each of its words stands over its column:
+// three in the applicant draw, one in the house draw (whose rows lose the
+// leading space of their number). Rows keep the design's box while the
+// longest row of the loaded lists fits it; otherwise they use the whole width
+// of the screen, and only then a smaller font.
+void DrawScreen::placeRows()
+{
+    const Twips::Scale &s = m_scale;
+    QFont rowFont = s.font(Twips::monoFamily(), 26.25, true);
+    const int shiftColumns = m_houses ? 1 : 3;
+    const int headingColumns = TextLayout::gbkWidth(m_text1->text()) - shiftColumns;
+    const int columns = std::max(m_session->widestRowColumns(), headingColumns);
+    // In the fixed font a half-width column is half the pixel size.
+    const int designWidth = s.length(kResultWidth);
+    int rowsLeft = s.x(kResultLeft);
+    int rowsWidth = designWidth;
+    if (columns * rowFont.pixelSize() / 2 > designWidth) {
+        const int margin = s.length(kScreenMargin);
+        const int available = width() - 2 * margin;
+        const int widest = available / (columns + shiftColumns) * 2;
+        rowFont.setPixelSize(std::max(kSmallestFont, std::min(rowFont.pixelSize(), widest - widest % 2)));
+        const int column = rowFont.pixelSize() / 2;
+        rowsWidth = columns * column;
+        rowsLeft = margin + (available - (columns + shiftColumns) * column) / 2 + shiftColumns * column;
+    }
+    m_text1->setFont(rowFont);
+    m_richTextBox1->setFont(rowFont);
+    const int headingShift = shiftColumns * m_text1->columnWidth();
+    m_text1->setGeometry(rowsLeft - headingShift, s.y(kHeadingTop), rowsWidth + headingShift, s.length(kHeadingHeight));
+    m_text1->setLinePitch(s.length(kHeadingHeight));
+    m_richTextBox1->setLinePitch(s.length(kRowPitch));
+    m_rowsLeft = rowsLeft;
+    m_rowsWidth = rowsWidth;
+    placeResultBox();
+}
+
 // A caption with a number in its blank: the blank is wide enough for the
 // number, whatever its length, and the number's baseline is the caption's.
 void DrawScreen::placeCounter(QLabel *caption, QLabel *number, int left, int top, int height)
@@ -351,7 +428,7 @@ void DrawScreen::placeResultBox()
     const qint64 top = m_session->resultBoxTop();
     const qint64 height = std::max<qint64>(0, m_session->resultBoxHeight());
     const auto clampTwips = [](qint64 twips) { return static_cast<int>(std::clamp<qint64>(twips, -2000000, 2000000)); };
-    m_richTextBox1->setGeometry(m_scale.x(kResultLeft), m_scale.y(clampTwips(top)), m_scale.length(kResultWidth),
+    m_richTextBox1->setGeometry(m_rowsLeft, m_scale.y(clampTwips(top)), m_rowsWidth,
                                 m_scale.length(clampTwips(height)));
 }
 
@@ -551,6 +628,16 @@ void DrawScreen::StartDraw()
 {
     if (m_session->drawState() != DrawSession::Ready)
         return;
+    if (m_session->hasUnsavedBatch()) {
+        // A batch that cannot be drawn is refused before the revealed one is put at stake.
+        const DrawSession::Outcome check = m_session->checkBatch();
+        if (!check.ok) {
+            m_services.dialogs->inform(this, check.message);
+            return;
+        }
+        if (!settleUnsavedBatch())
+            return;
+    }
     const DrawSession::Outcome outcome = m_draw->startDraw();
     // The notary's numbers are part of the draw from its first batch on.
     m_notaryNumbers->setReadOnly(m_draw->notaryNumbersFixed());
@@ -562,6 +649,9 @@ void DrawScreen::StartDraw()
             setButtons({9}, {0, 1, 2, 3, 4, 5, 6, 7, 8});
         return;
     }
+    // The panel belongs to the time between batches: it closes showing what is drawn.
+    m_frame3->hide();
+    showPanelTexts();
     focusText2();
     // The buttons and timers change before queued events run, so a reveal key
     // already waiting in the queue finds the screen fully rolling.
@@ -585,7 +675,8 @@ void DrawScreen::RevealDraw()
     focusText2();
     m_timer1->setInterval(0);
     setResultText(m_session->resultBoxText());
-    setButtons({0, 8, 9}, {});
+    // The scroll lets the notary see the whole batch before it is saved.
+    setButtons({0, 2, 3, 4, 8, 9}, {});
     letEventsRun();
 }
 
@@ -603,6 +694,13 @@ void DrawScreen::ScrollTick()
 
 void DrawScreen::Command1Click()
 {
+    const DrawSession::Outcome allowed = m_session->parametersAllowed();
+    if (!allowed.ok) {
+        m_services.dialogs->inform(this, allowed.message);
+        Command2Click();
+        showPanelTexts();
+        return;
+    }
     const DrawSession::PanelTexts texts{m_text4[0]->text(), m_text4[1]->text(), m_text4[2]->text()};
     DrawSession::Outcome outcome = m_draw->applyParameters(texts);
     if (outcome.ok && !m_draw->notaryNumbersFixed() && m_notaryNumbers->text() != m_draw->notaryNumbers())
@@ -623,8 +721,9 @@ void DrawScreen::Command1Click()
 
 void DrawScreen::prepareNextBatch()
 {
+    if (!m_session->prepareNextBatch())
+        return;
     setButtons({7}, {0, 1, 2, 3, 4, 5, 6, 8});
-    m_session->prepareNextBatch();
     setResultText(m_session->resultBoxText());
     placeResultBox();
     m_timer1->setInterval(0);
@@ -641,13 +740,18 @@ void DrawScreen::SaveResults()
 {
     // The store writes all of the batch or nothing; only a complete save marks
     // the batch saved and moves the buttons on, so after a failure the
-    // operator can press 保存结果 again.
+    // operator can press 保存结果 again. A saved batch is never stored twice.
+    const DrawSession::Outcome allowed = m_session->saveAllowed();
+    if (!allowed.ok) {
+        m_services.dialogs->inform(this, allowed.message);
+        return;
+    }
     const DrawSession::Outcome outcome = m_draw->save();
     if (!outcome.ok) {
-        m_services.dialogs->error(
-            this, m_session->saveState() == DrawSession::NothingUnsaved
-                      ? outcome.message
-                      : outcome.message + QStringLiteral("\n本批摇号结果没有保存，排除问题后请再按“保存结果”。"));
+        m_services.dialogs->error(this, m_session->hasUnsavedBatch()
+                                            ? outcome.message +
+                                                  QStringLiteral("\n本批摇号结果没有保存，排除问题后请再按“保存结果”。")
+                                            : outcome.message);
         return;
     }
     setButtons({8, 3, 1}, {0});
@@ -656,6 +760,11 @@ void DrawScreen::SaveResults()
 
 void DrawScreen::PrintResults()
 {
+    const DrawSession::Outcome allowed = m_session->printAllowed();
+    if (!allowed.ok) {
+        m_services.dialogs->inform(this, allowed.message);
+        return;
+    }
     const DrawSession::Outcome printed = m_draw->print();
     if (!printed.ok) {
         m_services.dialogs->error(this, printed.message);
@@ -683,6 +792,8 @@ void DrawScreen::PrintResults()
                  QFileInfo(m_draw->record().path()).fileName()));
     // The sheet printed line is the record's last: its hash on the signed paper pins the record.
     sheet.recordHash = m_draw->record().lastLineHash();
+    // A sheet of a batch not yet stored must not be signed by mistake.
+    sheet.unsaved = m_session->hasUnsavedBatch();
     QPrinter *sheetPrinter = printer();
     if (!isA4Portrait(*sheetPrinter)) {
         m_services.dialogs->message(this, QApplication::applicationDisplayName(),
@@ -711,7 +822,8 @@ void DrawScreen::showPreview(const ResultReport::Sheet &sheet)
     auto *preview = new QPrintPreviewDialog(printer(), this);
     preview->setObjectName(m_houses ? QStringLiteral("DataReport2") : QStringLiteral("DataReport1"));
     preview->setAttribute(Qt::WA_DeleteOnClose);
-    preview->setWindowTitle(sheet.groupTitleText());
+    preview->setWindowTitle(sheet.unsaved ? sheet.groupTitleText() + QStringLiteral("（未保存）")
+                                          : sheet.groupTitleText());
     connect(preview, &QPrintPreviewDialog::paintRequested, this, [this, sheet](QPrinter *device) {
         QString failure;
         if (!ResultReport::paint(sheet, device, &failure))
@@ -758,6 +870,11 @@ void DrawScreen::SlowDown()
 
 void DrawScreen::OpenParameters()
 {
+    const DrawSession::Outcome allowed = m_session->parametersAllowed();
+    if (!allowed.ok) {
+        m_services.dialogs->inform(this, allowed.message);
+        return;
+    }
     m_frame3->show();
     m_frame3->raise();
 }
@@ -770,40 +887,66 @@ void DrawScreen::Command2Click()
 
 void DrawScreen::NextBatch()
 {
-    if (m_session->saveState() == DrawSession::NothingUnsaved) {
-        prepareNextBatch();
+    const DrawSession::Outcome allowed = m_session->leaveAllowed();
+    if (!allowed.ok) {
+        m_services.dialogs->inform(this, allowed.message);
         return;
     }
-    if (m_services.dialogs->ask(this, unsavedQuestion())) {
-        // Save first: only saving (or leaving) is offered.
-        setButtons({0}, {8, 7});
+    if (m_session->hasUnsavedBatch() && !settleUnsavedBatch())
         return;
-    }
-    discardUnsavedBatch();
     prepareNextBatch();
+}
+
+// The unsaved-batch question. Yes: the operator saves first, false is
+// returned (and, going on to a new batch, only saving or leaving is offered).
+// No: the batch is recorded as discarded and leaves the screen; false when
+// that record could not be written.
+bool DrawScreen::settleUnsavedBatch(bool offerSaveOnly)
+{
+    if (m_services.dialogs->ask(this, unsavedQuestion())) {
+        if (offerSaveOnly)
+            setButtons({0}, {8, 7});
+        return false;
+    }
+    return discardBatch();
+}
+
+bool DrawScreen::discardBatch()
+{
+    const DrawSession::Outcome outcome = m_draw->discard();
+    if (!outcome.ok) {
+        m_services.dialogs->error(this, outcome.message);
+        return false;
+    }
+    m_timer2->setInterval(0);
+    setResultText(m_session->resultBoxText());
+    placeResultBox();
+    setButtons({7, 9}, {0, 1, 2, 3, 4, 5, 6, 8});
+    return true;
 }
 
 void DrawScreen::ExitDraw()
 {
-    if (m_session->saveState() == DrawSession::NothingUnsaved || !m_services.dialogs->ask(this, unsavedQuestion())) {
-        discardUnsavedBatch();
-        m_closeConfirmed = true;
-        close();
-    }
+    close();
 }
 
+// 退 出 and closing by the frame (Alt+F4, the window manager) take this one
+// path: never while names roll, and never dropping a revealed batch unasked.
 void DrawScreen::closeEvent(QCloseEvent *event)
 {
-    // Closing other than by 退 出 (Alt+F4, the window manager) must not drop
-    // an unsaved batch without the same question.
-    if (!m_closeConfirmed && m_session->saveState() != DrawSession::NothingUnsaved &&
-        m_services.dialogs->ask(this, unsavedQuestion())) {
-        event->ignore();
-        return;
+    if (!m_closed) {
+        const DrawSession::Outcome allowed = m_session->leaveAllowed();
+        if (!allowed.ok) {
+            m_services.dialogs->inform(this, allowed.message);
+            event->ignore();
+            return;
+        }
+        if (m_session->hasUnsavedBatch() && !settleUnsavedBatch(false)) {
+            event->ignore();
+            return;
+        }
     }
-    if (!m_closeConfirmed)
-        discardUnsavedBatch();
-    m_closeConfirmed = true;
+    m_closed = true;
     if (m_preview)
         m_preview->close();
     // The record ends with the secret, so anyone can recompute the draw from here on.
@@ -821,6 +964,7 @@ QString DrawScreen::unsavedQuestion()
 void DrawScreen::showTitle()
 {
     m_label1->setText(m_session->title());
+    fitTitle();
 }
 
 void DrawScreen::showPanelTexts()
@@ -839,15 +983,6 @@ void DrawScreen::showCounts()
         m_label5->setText(QString::number(m_session->shownHouseCount()));
     // A longer number widens its blank.
     placeControls();
-}
-
-void DrawScreen::discardUnsavedBatch()
-{
-    if (m_session->saveState() == DrawSession::NothingUnsaved || m_draw->batchesStarted() == 0)
-        return;
-    const DrawSession::Outcome outcome = m_draw->discard();
-    if (!outcome.ok)
-        m_services.dialogs->error(this, outcome.message);
 }
 
 void DrawScreen::showVerification()

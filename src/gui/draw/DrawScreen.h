@@ -107,6 +107,11 @@ private:
     void showTitle();
     void showPanelTexts();
     static QString unsavedQuestion();
+    bool settleUnsavedBatch(bool offerSaveOnly = true);
+    bool discardBatch();
+    void fitTitle();
+    void placeCounters();
+    void placeRows();
     DrawSession::Outcome loadWithOneListMissing(const DrawSession::Outcome &failure);
     static bool isA4Portrait(const QPrinter &printer);
     void showPreview(const ResultReport::Sheet &sheet);
@@ -114,15 +119,15 @@ private:
     void letEventsRun();
     void setResultText(const QString &text);
     void showVerification();
-    // A revealed batch left unsaved (next batch or exit answered No) is recorded as discarded.
-    void discardUnsavedBatch();
 
     AppServices m_services;
     bool m_houses = false;
     std::unique_ptr<RecordedDraw> m_draw;
     DrawSession *m_session = nullptr; // the recorded draw's session
     Twips::Scale m_scale;
-    bool m_closeConfirmed = false;
+    int m_rowsLeft = 0; // the rows' box, in pixels: the design's, or wider for long rows
+    int m_rowsWidth = 0;
+    bool m_closed = false; // the close was allowed; a second close event passes
 
     QFrame *m_frame1 = nullptr;
     QLabel *m_label1 = nullptr;

@@ -72,7 +72,7 @@ void MenuCommands::importGroup(int group)
 }
 
 namespace {
-// The draw screen that is open, if any: a further draw command only brings it to the front.
+// The draw screen that is open, if any.
 QPointer<DrawScreen> &openDrawScreen()
 {
     static QPointer<DrawScreen> screen;
@@ -83,8 +83,22 @@ QPointer<DrawScreen> &openDrawScreen()
 void MenuCommands::drawGroup(int group, bool alternate)
 {
     Globals &g = globals();
-    g.MenuChoice = (group - 1) * 2 + (alternate ? 2 : 1);
     const QString name = g.groupName(group);
+    // Only one draw screen at a time. The one asked for is brought to the
+    // front; another (the other kind of draw of the group, or another group)
+    // must be left first, so no batch is ever drawn on the wrong screen.
+    if (QPointer<DrawScreen> &open = openDrawScreen()) {
+        const QString asked = alternate ? name + QStringLiteral("候补") : name;
+        if (open->session().currentGroupName() != asked) {
+            m_services.dialogs->inform(m_window, QStringLiteral("请先退出正在进行的") +
+                                                     open->session().currentGroupName() + QStringLiteral("摇号"));
+            return;
+        }
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    g.MenuChoice = (group - 1) * 2 + (alternate ? 2 : 1);
     const DrawDataFiles files(m_services.folder);
     const bool houseForm = g.DrawForm != 0;
     // The house draw opens with either of its two lists; an alternate draw needs the applicants.
@@ -97,11 +111,6 @@ void MenuCommands::drawGroup(int group, bool alternate)
         return;
     }
     QPointer<DrawScreen> &screen = openDrawScreen();
-    if (screen) {
-        screen->raise();
-        screen->activateWindow();
-        return;
-    }
     DrawScreen *opened = houseForm ? new HouseDrawScreen(m_services, m_window) : new DrawScreen(m_services, m_window);
     opened->setAttribute(Qt::WA_DeleteOnClose);
     if (!opened->load([this] { emit pictureShowEndRequested(); })) {

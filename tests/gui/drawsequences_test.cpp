@@ -1,0 +1,330 @@
+// Operator sequences on both draw screens (a panel left open, Caps Lock after
+// a reveal, a double click on 保存结果, closing while names roll, ...), each
+// followed by the check that matters on a lottery day: every applicant and
+// house is in exactly one place across the list files, the winners file, the
+// discard file and 中签结果表, and those agree with what the audience saw.
+#include "DrawScreenFixture.h"
+
+#include "HouseDrawScreen.h"
+#include "ResultDatabase.h"
+#include "TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace drawtest;
+
+namespace {
+
+const QString kGroup = QStringLiteral("一居室");
+const QString kUnsaved = QStringLiteral("摇号结果还没有保存，是否保存结果！");
+
+QString discardFile(const QString &currentGroup)
+{
+    return QStringLiteral("数据库/中签数据/") + currentGroup + QStringLiteral("作废名单.txt");
+}
+
+QStringList houseNumbers(int count)
+{
+    QStringList houses;
+    for (int i = 1; i <= count; ++i)
+        houses.append(QStringLiteral("9-%1").arg(100 + i));
+    return houses;
+}
+
+// The ID card number identifies an applicant of the fixture; the house number ends a house row.
+QString idOf(const QString &text)
+{
+    static const QRegularExpression id(QStringLiteral("1101011990\\d{8}"));
+    return id.match(text).captured();
+}
+
+QString houseOf(const QString &row)
+{
+    static const QRegularExpression house(QStringLiteral("(9-\\d+)$"));
+    return house.match(row).captured(1);
+}
+
+// The lines of a file of the application folder; none when it does not exist.
+QStringList linesOf(const TempAppFolder &app, const QString &relative)
+{
+    if (!QFile::exists(app.path(relative)))
+        return {};
+    const TextFile::ReadResult read = TextFile::readRecordLines(app.path(relative));
+    EXPECT_TRUE(read.ok()) << read.error.toStdString();
+    return read.lines;
+}
+
+// One sequence on one screen: the fixture, and every row the audience saw revealed.
+template <typename Screen> struct Sequence
+{
+    ScreenFixture<Screen> f;
+    QStringList applicants = applicantLines(40);
+    QStringList houses = houseNumbers(40);
+    QStringList shown;
+
+    Sequence()
+    {
+        f.writeApplicants(kGroup, applicants);
+        if (houseDraw())
+            f.writeHouses(kGroup, houses);
+        f.open(1);
+    }
+    static bool houseDraw() { return std::is_same_v<Screen, HouseDrawScreen>; }
+
+    void start() { f.key(Qt::Key_CapsLock); }
+    void reveal()
+    {
+        const bool rolling = f.session().drawState() == DrawSession::Rolling;
+        f.key(Qt::Key_Space);
+        if (rolling)
+            shown += f.resultBox()->lines();
+    }
+    void batch()
+    {
+        start();
+        reveal();
+    }
+    bool onScreenUnsaved() const { return f.session().hasUnsavedBatch(); }
+
+    // The invariant, read from disk.
+    void check(const char *what) const
+    {
+        SCOPED_TRACE(what);
+        const QStringList listFile = linesOf(f.app, applicantFile(kGroup));
+        const QStringList winners = linesOf(f.app, winnersFile(kGroup));
+        QStringList discarded;
+        static const QRegularExpression stamp(QStringLiteral("  \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}  作废$"));
+        for (const QString &line : linesOf(f.app, discardFile(kGroup))) {
+            EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
+            discarded.append(QString(line).remove(stamp));
+        }
+        QList<ResultRow> table;
+        QString error;
+        EXPECT_TRUE(
+            ResultDatabase(f.app.folder().databaseFile()).readRows(ResultDatabase::Table::Results, &table, &error))
+            << error.toStdString();
+
+        // Every applicant exactly once across the list file, the winners and the discards.
+        QStringList ids;
+        for (const QString &line : listFile + winners + discarded)
+            ids.append(idOf(line));
+        QStringList all;
+        for (const QString &line : applicants)
+            all.append(idOf(line));
+        std::sort(ids.begin(), ids.end());
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(ids, all);
+
+        // 中签结果表 holds the winners file, row by row.
+        ASSERT_EQ(table.size(), winners.size());
+        for (qsizetype i = 0; i < table.size(); ++i) {
+            EXPECT_EQ(idOf(table[i].content), idOf(winners[i])) << i;
+            EXPECT_TRUE(winners[i].startsWith(table[i].number.trimmed() + QLatin1Char(' '))) << i;
+        }
+        // The winners and discards are exactly what was shown, less a batch still on the screen unsaved.
+        QStringList stored = winners + discarded;
+        if (onScreenUnsaved())
+            stored += f.resultBox()->lines();
+        QStringList seen = shown;
+        std::sort(stored.begin(), stored.end());
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(stored, seen);
+        // No row number of the group twice among the stored winners.
+        QStringList numbers;
+        for (const QString &row : winners)
+            numbers.append(row.section(QLatin1Char(' '), 0, 0));
+        EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), numbers.size());
+
+        if (houseDraw()) {
+            QStringList left = linesOf(f.app, houseFile(kGroup));
+            for (const QString &row : winners + discarded)
+                left.append(houseOf(row));
+            QStringList allHouses = houses;
+            std::sort(left.begin(), left.end());
+            std::sort(allHouses.begin(), allHouses.end());
+            EXPECT_EQ(left, allHouses);
+        }
+    }
+};
+
+template <typename Screen> struct Case
+{
+    const char *what;
+    std::function<void(Sequence<Screen> &)> run;
+};
+
+template <typename Screen> QList<Case<Screen>> cases()
+{
+    using S = Sequence<Screen>;
+    return {
+        {"panel left open at Caps Lock",
+         [](S &s) {
+             s.f.click(7);
+             s.f.text4(2)->setText(QStringLiteral("5"));
+             s.start();
+             // The panel closed when the batch started, showing what is drawn.
+             EXPECT_FALSE(s.f.template child<QWidget>(QStringLiteral("Frame3"))->isVisible());
+             EXPECT_EQ(s.f.text4(2)->text(), QStringLiteral("18"));
+             // Every way to the panel is refused while the names roll and while the batch is unsaved.
+             s.f.text4(2)->setText(QStringLiteral("5"));
+             s.f.screen->Command1Click();
+             EXPECT_EQ(s.f.dialogs.lastText(), QStringLiteral("正在摇号，不能修改参数！"));
+             s.reveal();
+             s.f.screen->UnlockButtons();
+             s.f.dialogs.clear();
+             s.f.click(7);
+             EXPECT_EQ(s.f.dialogs.shown.size(), 1);
+             EXPECT_FALSE(s.f.template child<QWidget>(QStringLiteral("Frame3"))->isVisible());
+             s.f.text4(2)->setText(QStringLiteral("5"));
+             s.f.screen->Command1Click();
+             EXPECT_EQ(s.f.session().drawCount(), 18);
+             EXPECT_EQ(s.f.labelText(QStringLiteral("Label4")), QStringLiteral("18"));
+             EXPECT_EQ(s.f.resultBox()->lines().size(), 18);
+             s.f.click(0);
+             s.f.click(8);
+             // The next batch numbers on from the whole batch: 19 and up.
+             EXPECT_EQ(s.f.session().startNumber(), 18);
+             s.f.applyPanel(QStringLiteral("2"), QStringLiteral("18"), QStringLiteral("5"));
+             s.batch();
+             EXPECT_TRUE(s.f.resultBox()->lines().first().startsWith(QStringLiteral("19 ")));
+             s.f.click(0);
+         }},
+        {"Caps Lock after the reveal, save first",
+         [](S &s) {
+             s.batch();
+             s.f.dialogs.questionAnswers = {true};
+             s.start();
+             EXPECT_EQ(s.f.dialogs.lastText(), kUnsaved);
+             EXPECT_EQ(s.f.session().drawState(), DrawSession::Ready) << "nothing started";
+             EXPECT_TRUE(s.f.session().hasUnsavedBatch());
+             EXPECT_EQ(enabledButtons(s.f.screen.get()), (QSet<int>{0, 2, 3, 4, 9}));
+             s.f.click(0);
+             s.f.click(8);
+             s.batch();
+             s.f.click(0);
+         }},
+        {"Caps Lock after the reveal, discard",
+         [](S &s) {
+             s.f.applyPanel(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("5"));
+             s.batch();
+             const QStringList first = s.f.resultBox()->lines();
+             s.f.dialogs.questionAnswers = {false};
+             s.start();
+             EXPECT_EQ(s.f.dialogs.lastText(), kUnsaved);
+             EXPECT_EQ(s.f.session().drawState(), DrawSession::Rolling) << "discarded, then started";
+             QStringList recorded = linesOf(s.f.app, discardFile(kGroup));
+             ASSERT_EQ(recorded.size(), 5);
+             for (int i = 0; i < 5; ++i)
+                 EXPECT_TRUE(recorded[i].startsWith(first[i] + QStringLiteral("  "))) << i;
+             s.reveal();
+             s.f.click(0);
+         }},
+        {"double click on 保存结果",
+         [](S &s) {
+             s.batch();
+             // As the mouse delivers it: a click, then a second press that Qt reports as a double click.
+             QPushButton *save = s.f.button(0);
+             QTest::mousePress(save, Qt::LeftButton);
+             QTest::mouseRelease(save, Qt::LeftButton);
+             QTest::mousePress(save, Qt::LeftButton);
+             QTest::mouseDClick(save, Qt::LeftButton);
+             QTest::mouseRelease(save, Qt::LeftButton);
+             EXPECT_EQ(enabledButtons(s.f.screen.get()).size(), 10) << "the second click lands on the band";
+             EXPECT_TRUE(s.f.dialogs.shown.isEmpty()) << s.f.dialogs.lastText().toStdString();
+             s.f.click(0);
+             EXPECT_EQ(s.f.dialogs.lastText(), QStringLiteral("本组结果已经保存"));
+         }},
+        {"save twice after UnlockButtons",
+         [](S &s) {
+             s.batch();
+             s.f.click(0);
+             s.f.screen->UnlockButtons();
+             s.f.click(0);
+             EXPECT_EQ(s.f.dialogs.lastText(), QStringLiteral("本组结果已经保存"));
+             s.f.click(8);
+             s.batch();
+             s.f.click(0);
+             s.f.screen->UnlockButtons();
+             s.f.click(0);
+             EXPECT_EQ(s.f.dialogs.shown.size(), 2);
+         }},
+        {"unlocked buttons while the names roll",
+         [](S &s) {
+             s.start();
+             s.f.screen->UnlockButtons();
+             for (int button : {0, 1, 8}) {
+                 s.f.dialogs.clear();
+                 s.f.click(button);
+                 EXPECT_EQ(s.f.dialogs.shown.size(), 1) << button;
+                 EXPECT_EQ(s.f.session().drawState(), DrawSession::Rolling) << button;
+             }
+             EXPECT_EQ(s.f.screen->preview(), nullptr) << "no sheet of winners not yet shown";
+             s.reveal();
+             s.f.click(0);
+         }},
+        {"close while rolling, then after the reveal",
+         [](S &s) {
+             s.batch();
+             s.f.click(0);
+             s.f.click(8);
+             s.start();
+             s.f.screen->close();
+             EXPECT_TRUE(s.f.screen->isVisible());
+             EXPECT_EQ(s.f.dialogs.lastText(), QStringLiteral("正在摇号，请先按空格键显示结果！"));
+             EXPECT_EQ(s.f.session().drawState(), DrawSession::Rolling);
+             s.reveal();
+             s.f.dialogs.questionAnswers = {true};
+             s.f.screen->close();
+             EXPECT_TRUE(s.f.screen->isVisible());
+             EXPECT_EQ(s.f.dialogs.lastText(), kUnsaved);
+             s.f.dialogs.questionAnswers = {false};
+             s.f.screen->close();
+             EXPECT_FALSE(s.f.screen->isVisible());
+             EXPECT_EQ(linesOf(s.f.app, discardFile(kGroup)).size(), 18);
+         }},
+        {"下组摇号 discards, the discard file cannot be written",
+         [](S &s) {
+             s.batch();
+             const QString folder = s.f.app.path(QStringLiteral("数据库/中签数据"));
+             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+             s.f.dialogs.questionAnswers = {false};
+             s.f.click(8);
+             EXPECT_EQ(s.f.dialogs.shown.last().icon, Dialogs::Icon::Warning);
+             EXPECT_TRUE(s.f.dialogs.lastText().contains(QStringLiteral("作废记录没有写入")));
+             EXPECT_TRUE(s.f.session().hasUnsavedBatch()) << "nothing was discarded";
+             EXPECT_EQ(s.f.session().batchNumber(), 1);
+             EXPECT_EQ(enabledButtons(s.f.screen.get()), (QSet<int>{0, 2, 3, 4, 8, 9}));
+             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+             s.f.dialogs.questionAnswers = {false};
+             s.f.click(8);
+             EXPECT_EQ(s.f.session().batchNumber(), 2);
+             s.batch();
+             s.f.click(0);
+         }},
+    };
+}
+
+template <typename Screen> void runSequences()
+{
+    for (const Case<Screen> &c : cases<Screen>()) {
+        SCOPED_TRACE(c.what);
+        Sequence<Screen> s;
+        ASSERT_TRUE(s.f.loaded);
+        c.run(s);
+        s.check(c.what);
+    }
+}
+
+TEST(DrawSequences, ApplicantDraw)
+{
+    runSequences<DrawScreen>();
+}
+
+TEST(DrawSequences, HouseDraw)
+{
+    runSequences<HouseDrawScreen>();
+}
+
+} // namespace

@@ -153,7 +153,12 @@ TEST(PickStream, WholeBatchesOfTheDrawSessionMatchTheReference)
                 winners.append({w.recordLine, w.hasHouse ? w.house : QString()});
             drawn.append(winners);
             ASSERT_TRUE(session.revealDraw());
-            session.prepareNextBatch();
+            // Batch 2 is discarded, the others saved: either way its winners stay out of the pools.
+            if (batch == 2)
+                ASSERT_TRUE(session.markDiscarded());
+            else
+                session.markSaved();
+            ASSERT_TRUE(session.prepareNextBatch());
         }
 
         QJsonArray requested;

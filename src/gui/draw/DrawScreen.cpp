@@ -792,6 +792,7 @@ void DrawScreen::PrintResults()
                  QFileInfo(m_draw->record().path()).fileName()));
     // The sheet printed line is the record's last: its hash on the signed paper pins the record.
     sheet.recordHash = m_draw->record().lastLineHash();
+    sheet.batchNumber = m_session->batchNumber();
     // A sheet of a batch not yet stored must not be signed by mistake.
     sheet.unsaved = m_session->hasUnsavedBatch();
     QPrinter *sheetPrinter = printer();

@@ -11,6 +11,7 @@ packages=(
   libzip-dev libfreexl-dev libxlsxwriter-dev
   fonts-noto-cjk
   xvfb xauth imagemagick poppler-utils sqlite3
+  python3 libqrencode-dev zbar-tools
 )
 
 missing=()

@@ -90,7 +90,9 @@ QString malformedLinesWarning(const QString &path, const TextFile::ReadResult &r
 
 } // namespace
 
-DrawSession::DrawSession(RandomSource &random, Form form) : m_random(random), m_form(form) {}
+DrawSession::DrawSession(RandomSource &random, Form form, RandomSource *rolling)
+    : m_random(random), m_rolling(rolling ? *rolling : random), m_form(form)
+{}
 
 DrawSession::Outcome DrawSession::load(const AppFolder &folder, Globals &settings)
 {
@@ -339,12 +341,12 @@ bool DrawSession::rollTick()
     if (!rollingPool.isEmpty()) {
         const int rows = rollRows();
         for (int i = 1; i <= rows; ++i) {
-            const QString &line = rollingPool.at(qsizetype(m_random.index(quint64(rollingPool.size()))));
+            const QString &line = rollingPool.at(qsizetype(m_rolling.index(quint64(rollingPool.size()))));
             QString row;
             if (m_form == Form::ApplicantsAndHouses) {
                 QString house;
                 if (!rollingHouses.isEmpty())
-                    house = rollingHouses.at(qsizetype(m_random.index(quint64(rollingHouses.size()))));
+                    house = rollingHouses.at(qsizetype(m_rolling.index(quint64(rollingHouses.size()))));
                 row = TextLayout::HouseDrawRow(m_startNumber + i, line, house);
             } else {
                 row = TextLayout::DrawRow(m_startNumber + i, line);

@@ -74,7 +74,9 @@ public:
         QString drawCount;   // 本组摇出数量
     };
 
-    DrawSession(RandomSource &random, Form form);
+    // random makes the picks; rolling, when given, the rolling rows (decoration that must not
+    // use up the picks' stream); without it both come from random.
+    DrawSession(RandomSource &random, Form form, RandomSource *rolling = nullptr);
 
     // The screen's load: reads MenuChoice, DrawTitle and GroupName1..3 from
     // settings, reads the group's applicant list file (and, in a normal draw
@@ -188,6 +190,7 @@ private:
     void measureLists();
 
     RandomSource &m_random;
+    RandomSource &m_rolling;
     Form m_form;
 
     int m_drawState = Ready;

@@ -4,6 +4,7 @@
 #include "PdfTextLayer.h"
 
 #include "AppFolder.h"
+#include "QrCode.h"
 #include "Twips.h"
 
 #include <QDir>
@@ -161,6 +162,10 @@ constexpr int kTopMargin = 1134; // 2 cm
 constexpr int kBottomMargin = 1134;
 // 1 twip = 1/20 point.
 constexpr double kTwipsPerPoint = 20.0;
+// The verification block in the bottom margin: below the footer, clear of the paper's edge.
+constexpr int kVerificationGap = 60;
+constexpr int kVerificationBottom = 300;
+constexpr double kVerificationPoints = 6.5;
 // A rule as thin as one pixel of the 96-dpi design.
 constexpr int kRuleWidth = 15;
 
@@ -214,11 +219,39 @@ public:
             top += m_design.detail.height;
         }
         paintSection(m_design.pageFooter, m_geometry.pageHeight - kBottomMargin - m_design.pageFooter.height, nullptr);
+        paintVerification();
         if (m_sheet.unsaved)
             paintUnsavedMark();
     }
 
 private:
+    // In the bottom margin, under the signatures: the lines at the left, the QR code at the right.
+    void paintVerification()
+    {
+        if (m_sheet.verification.isEmpty() && m_sheet.recordHash.isEmpty())
+            return;
+        const double top = m_geometry.pageHeight - kBottomMargin + kVerificationGap;
+        const double qrSide = kBottomMargin - kVerificationGap - kVerificationBottom;
+        QFont font = Twips::font(Twips::monoFamily(), kVerificationPoints, false, m_dpiY / 96.0);
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        m_painter.setFont(font);
+        m_painter.setPen(Qt::black);
+        QStringList lines = m_sheet.verification;
+        if (!m_sheet.recordHash.isEmpty())
+            lines.append(QStringLiteral("记录哈希     ") + m_sheet.recordHash);
+        const double lineHeight = qrSide / std::max<qsizetype>(4, lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QRectF box(QPointF(x(0), y(top + i * lineHeight)),
+                             QPointF(x(m_design.width - qrSide), y(top + (i + 1) * lineHeight)));
+            drawText(box, int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, lines.at(i));
+        }
+        if (!m_sheet.recordHash.isEmpty())
+            QrCode::paint(
+                m_painter,
+                QRectF(QPointF(x(m_design.width - qrSide), y(top)), QPointF(x(m_design.width), y(top + qrSide))),
+                m_sheet.recordHash);
+    }
+
     // A red stamp at the right of the page header, level with the group title.
     void paintUnsavedMark()
     {

@@ -28,7 +28,12 @@ public:
         QString currentGroupName; // CurrentGroupName
         QDateTime printTime;
         QList<ResultRow> rows; // the rows of 中签结果付表, in stored order
-        int batchNumber = 0;   // the batch printed; 0 when the sheet is not of one batch
+        // What lets anyone check the draw: the list fingerprints and the commitment in full, and
+        // the hash of the draw record's last line, also as a QR code. Printed on every page
+        // under the signatures; nothing when empty.
+        QStringList verification;
+        QString recordHash;
+        int batchNumber = 0; // the batch printed; 0 when the sheet is not of one batch
         // 公示名单: the winners published, ID numbers masked by the caller, no signature lines.
         bool publicNotice = false;
         bool unsaved = false; // the batch is not stored yet: every page carries "未保存"

@@ -1,9 +1,11 @@
 #include "DrawSession.h"
 #include "RandomSource.h"
+#include "SessionPickSource.h"
 #include "TextLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
 
@@ -11,7 +13,7 @@
 
 // Whether the draw is fair: nobody and no house is drawn twice, nothing is
 // lost, and every applicant and every house has the same chance, measured by
-// chi-square tests over many batches of the seeded source.
+// chi-square tests over many batches of the seeded source and of the pick stream.
 namespace {
 
 const QString kTitle = QStringLiteral("Velmora经济适用住房");
@@ -63,15 +65,46 @@ double critical99(int degreesOfFreedom)
     }
 }
 
+// The sources the draw runs on: the seeded test source and the pick stream
+// of a session, which starts a new batch stream before each start key.
+enum class SourceKind { Seeded, PickStream };
+
+class TestSource
+{
+public:
+    TestSource(SourceKind kind, quint64 seed)
+        : m_seeded(seed),
+          m_stream(QCryptographicHash::hash(QByteArray::number(seed), QCryptographicHash::Sha256),
+                   QStringLiteral("6 2 5 1")),
+          m_kind(kind)
+    {}
+    RandomSource &random() { return m_kind == SourceKind::Seeded ? static_cast<RandomSource &>(m_seeded) : m_stream; }
+    DrawSession::Outcome start(DrawSession &session)
+    {
+        m_stream.beginBatch(++m_batch);
+        return session.startDraw();
+    }
+
+private:
+    SeededRandomSource m_seeded;
+    SessionPickSource m_stream;
+    SourceKind m_kind;
+    quint64 m_batch = 0;
+};
+
+class DrawFairness : public ::testing::TestWithParam<SourceKind>
+{
+};
+
 int indexOf(const QStringList &list, const QString &item)
 {
     return int(list.indexOf(item));
 }
 
-TEST(DrawFairness, AWholeGroupDrawsEveryoneAndEveryHouseExactlyOnce)
+TEST_P(DrawFairness, AWholeGroupDrawsEveryoneAndEveryHouseExactlyOnce)
 {
-    SeededRandomSource random(20240611);
-    DrawSession session(random, DrawSession::Form::ApplicantsAndHouses);
+    TestSource source(GetParam(), 20240611);
+    DrawSession session(source.random(), DrawSession::Form::ApplicantsAndHouses);
     const QStringList allApplicants = applicants(200);
     const QStringList allHouses = houses(150);
     session.setUp(kTitle, QStringLiteral("一居室"), false, allApplicants, allHouses);
@@ -84,7 +117,7 @@ TEST(DrawFairness, AWholeGroupDrawsEveryoneAndEveryHouseExactlyOnce)
         const qsizetype housesBefore = session.housePool().size();
         if (session.drawCount() > housesBefore)
             setDrawCount(session, int(housesBefore));
-        ASSERT_TRUE(session.startDraw().ok);
+        ASSERT_TRUE(source.start(session).ok);
         // The pools shrink by exactly the winners of the batch.
         EXPECT_EQ(session.pool().size(), poolBefore - session.drawCount());
         EXPECT_EQ(session.housePool().size(), housesBefore - session.drawCount());
@@ -122,20 +155,20 @@ TEST(DrawFairness, AWholeGroupDrawsEveryoneAndEveryHouseExactlyOnce)
     EXPECT_EQ(session.pool(), restInOrder);
 }
 
-TEST(DrawFairness, EveryApplicantIsEquallyLikelyToBeDrawn)
+TEST_P(DrawFairness, EveryApplicantIsEquallyLikelyToBeDrawn)
 {
     // 8000 batches of 5 out of 20: each applicant is expected 2000 times.
-    SeededRandomSource random(97);
+    TestSource source(GetParam(), 97);
     const QStringList pool = applicants(20);
     const int trials = 8000;
     std::vector<int> drawnCount(20, 0);
     std::vector<int> firstPick(20, 0);
     std::vector<int> lastPick(20, 0);
     for (int t = 0; t < trials; ++t) {
-        DrawSession session(random, DrawSession::Form::Applicants);
+        DrawSession session(source.random(), DrawSession::Form::Applicants);
         session.setUp(kTitle, QStringLiteral("一居室"), false, pool);
         setDrawCount(session, 5);
-        ASSERT_TRUE(session.startDraw().ok);
+        ASSERT_TRUE(source.start(session).ok);
         for (const DrawSession::Winner &w : session.winners())
             ++drawnCount[std::size_t(indexOf(pool, w.recordLine))];
         ++firstPick[std::size_t(indexOf(pool, session.winners().first().recordLine))];
@@ -147,26 +180,26 @@ TEST(DrawFairness, EveryApplicantIsEquallyLikelyToBeDrawn)
     EXPECT_LT(chiSquare(lastPick, trials / 20.0), critical99(19));
 }
 
-TEST(DrawFairness, EveryApplicantLeftIsEquallyLikelyInALaterBatch)
+TEST_P(DrawFairness, EveryApplicantLeftIsEquallyLikelyInALaterBatch)
 {
     // The second batch draws from what the first left, still uniformly: 4000 groups of
     // 32 applicants, a first batch of 12, then a batch of 5 counted by applicant.
-    SeededRandomSource random(4242);
+    TestSource source(GetParam(), 4242);
     const QStringList pool = applicants(32);
     const int trials = 4000;
     std::vector<int> secondBatch(20, 0);
     for (int t = 0; t < trials; ++t) {
-        DrawSession session(random, DrawSession::Form::Applicants);
+        DrawSession session(source.random(), DrawSession::Form::Applicants);
         session.setUp(kTitle, QStringLiteral("一居室"), false, pool);
         setDrawCount(session, 12);
-        ASSERT_TRUE(session.startDraw().ok);
+        ASSERT_TRUE(source.start(session).ok);
         ASSERT_TRUE(session.revealDraw());
         session.markSaved();
         ASSERT_TRUE(session.prepareNextBatch());
         const QStringList left = session.pool();
         ASSERT_EQ(left.size(), 20);
         setDrawCount(session, 5);
-        ASSERT_TRUE(session.startDraw().ok);
+        ASSERT_TRUE(source.start(session).ok);
         // Counted by place in the remaining pool, whoever is in it.
         for (const DrawSession::Winner &w : session.winners())
             ++secondBatch[std::size_t(indexOf(left, w.recordLine))];
@@ -174,45 +207,45 @@ TEST(DrawFairness, EveryApplicantLeftIsEquallyLikelyInALaterBatch)
     EXPECT_LT(chiSquare(secondBatch, trials * 5 / 20.0), critical99(19));
 }
 
-TEST(DrawFairness, EveryHouseIsEquallyLikelyToBePaired)
+TEST_P(DrawFairness, EveryHouseIsEquallyLikelyToBePaired)
 {
     // 6000 batches of 4 winners among 30 applicants and 12 houses: each house expected 2000 times.
-    SeededRandomSource random(314159);
+    TestSource source(GetParam(), 314159);
     const QStringList pool = applicants(30);
     const QStringList housePool = houses(12);
     const int trials = 6000;
     std::vector<int> pairedCount(12, 0);
     for (int t = 0; t < trials; ++t) {
-        DrawSession session(random, DrawSession::Form::ApplicantsAndHouses);
+        DrawSession session(source.random(), DrawSession::Form::ApplicantsAndHouses);
         session.setUp(kTitle, QStringLiteral("一居室"), false, pool, housePool);
         setDrawCount(session, 4);
-        ASSERT_TRUE(session.startDraw().ok);
+        ASSERT_TRUE(source.start(session).ok);
         for (const DrawSession::Winner &w : session.winners())
             ++pairedCount[std::size_t(indexOf(housePool, w.house))];
     }
     EXPECT_LT(chiSquare(pairedCount, trials * 4 / 12.0), critical99(11));
 }
 
-TEST(DrawFairness, TheHouseDoesNotDependOnTheApplicant)
+TEST_P(DrawFairness, TheHouseDoesNotDependOnTheApplicant)
 {
     // The first winner's (applicant, house) pair over 6 applicants and 6 houses: 36 equally likely pairs.
-    SeededRandomSource random(271828);
+    TestSource source(GetParam(), 271828);
     const QStringList pool = applicants(6);
     const QStringList housePool = houses(6);
     const int trials = 7200;
     std::vector<int> pairs(36, 0);
     for (int t = 0; t < trials; ++t) {
-        DrawSession session(random, DrawSession::Form::ApplicantsAndHouses);
+        DrawSession session(source.random(), DrawSession::Form::ApplicantsAndHouses);
         session.setUp(kTitle, QStringLiteral("一居室"), false, pool, housePool);
         setDrawCount(session, 3);
-        ASSERT_TRUE(session.startDraw().ok);
+        ASSERT_TRUE(source.start(session).ok);
         const DrawSession::Winner &first = session.winners().first();
         ++pairs[std::size_t(indexOf(pool, first.recordLine) * 6 + indexOf(housePool, first.house))];
     }
     EXPECT_LT(chiSquare(pairs, trials / 36.0), critical99(35));
 }
 
-TEST(DrawFairness, TheSystemSourceDoesNotRepeatADraw)
+TEST(DrawFairnessSystem, TheSystemSourceDoesNotRepeatADraw)
 {
     SystemRandomSource random;
     const QStringList pool = applicants(1000);
@@ -227,5 +260,10 @@ TEST(DrawFairness, TheSystemSourceDoesNotRepeatADraw)
     EXPECT_NE(firstItems, second.resultItems());
     EXPECT_EQ(QSet<QString>(firstItems.begin(), firstItems.end()).size(), 18);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, DrawFairness, ::testing::Values(SourceKind::Seeded, SourceKind::PickStream),
+                         [](const auto &info) {
+                             return std::string(info.param == SourceKind::Seeded ? "Seeded" : "PickStream");
+                         });
 
 } // namespace

@@ -149,7 +149,9 @@ TEST(DrawScreen, WholeBatchByKeys)
 // the state where they apply.
 TEST(DrawScreen, KeysReachTheScreenFromAnyControl)
 {
-    const QString targets[] = {QStringLiteral("Text2"), QStringLiteral("Text4_2"), QStringLiteral("Command3_9"),
+    // A space on the focused 退 出 would close the screen, and a closed screen (its secret now
+    // revealed in the record) draws no more: the enabled button here is 参 数.
+    const QString targets[] = {QStringLiteral("Text2"), QStringLiteral("Text4_2"), QStringLiteral("Command3_7"),
                                QStringLiteral("Frame2"), QStringLiteral("Frmyh")};
     for (const QString &target : targets) {
         Fixture f;

@@ -1,4 +1,7 @@
 #include "DrawDataFiles.h"
+#include "DrawRecord.h"
+#include "ImportRecord.h"
+#include "ListFingerprint.h"
 #include "ApplicantImportScreen.h"
 #include "MainWindow.h"
 #include "ApplicantAndHouseSourcePicker.h"
@@ -237,11 +240,20 @@ TEST(ApplicantImportScreen, ImportShuffleAndStoreThroughTheButtons)
     EXPECT_EQ(screen.progressBar1()->value(), 150);
     EXPECT_FALSE(screen.frame2()->isVisibleTo(&screen));
     // The made-up ID numbers fail the list check; its report comes first and is answered 仍然保存.
-    ASSERT_EQ(f.dialogs.shown.size(), 2);
+    // After the success, the fingerprint of the stored list for the notary, also in the import record.
+    ASSERT_EQ(f.dialogs.shown.size(), 3);
     EXPECT_EQ(f.dialogs.shown[0].kind, QStringLiteral("check"));
     EXPECT_EQ(f.dialogs.shown[1].text, QStringLiteral("数据导入成功！"));
     EXPECT_EQ(f.dialogs.shown[1].title, QStringLiteral("信息系统提示"));
     EXPECT_EQ(f.dialogs.shown[1].icon, Dialogs::Icon::Information);
+    const QString fingerprint = ListFingerprint::ofFile(f.app.path(kApplicants1), nullptr);
+    EXPECT_EQ(f.dialogs.shown[2].text,
+              QStringLiteral("请公证人员记录名单指纹：\n申购名单  ") + ListFingerprint::shortForm(fingerprint));
+    const DrawRecord::Reading imports = DrawRecord::read(ImportRecord::path(f.app.folder()));
+    ASSERT_TRUE(imports.ok());
+    ASSERT_EQ(imports.lines.size(), 1);
+    EXPECT_EQ(imports.lines[0].value(QStringLiteral("fingerprint")).toString(), fingerprint);
+    EXPECT_EQ(imports.lines[0].value(QStringLiteral("lines")).toInteger(), 150);
     EXPECT_FALSE(screen.isVisible());
     EXPECT_EQ(screen.result(), QDialog::Accepted);
     EXPECT_EQ(f.app.readText(kApplicants1), crlf(screen.lists().applicantLines()) + QStringLiteral("\r\n"));
@@ -377,7 +389,9 @@ TEST(HouseImportScreen, ImportsBothListsShufflesEachAndStoresBothFiles)
     QTimer::singleShot(0, qApp, [&] { progressMaximum = screen.progressBar1()->maximum(); });
     screen.Command1Click(2);
     EXPECT_EQ(progressMaximum, 380);
-    EXPECT_EQ(f.dialogs.lastText(), QStringLiteral("数据导入成功！"));
+    EXPECT_TRUE(f.dialogs.texts().contains(QStringLiteral("数据导入成功！")));
+    EXPECT_TRUE(f.dialogs.lastText().contains(
+        ListFingerprint::shortForm(ListFingerprint::ofFile(f.app.path(kHouses1), nullptr))));
     EXPECT_FALSE(screen.isVisible());
     EXPECT_EQ(f.app.readText(kApplicants1), crlf(screen.lists().applicantLines()) + QStringLiteral("\r\n"));
     EXPECT_EQ(f.app.readText(kHouses1), crlf(screen.lists().houseLines()) + QStringLiteral("\r\n"));
@@ -405,7 +419,7 @@ TEST(HouseImportScreen, ApplicantsWithoutHousesStoreAnEmptyHouseList)
     fresh.show();
     ASSERT_TRUE(fresh.lists().appendApplicantFile(g.path(QStringLiteral("a.txt"))).ok());
     fresh.Command1Click(2);
-    EXPECT_EQ(g.dialogs.lastText(), QStringLiteral("数据导入成功！"));
+    EXPECT_TRUE(g.dialogs.texts().contains(QStringLiteral("数据导入成功！")));
     EXPECT_EQ(g.app.readText(kApplicants1), QStringLiteral("李明=1=东门\r\n\r\n"));
     EXPECT_EQ(g.app.readBytes(kHouses1), QByteArray("\r\n"));
 }

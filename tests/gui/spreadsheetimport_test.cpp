@@ -194,7 +194,9 @@ TEST(ListCheckBeforeStore, GoingBackStoresNothingAndSavingAnywayStoresAll)
     EXPECT_TRUE(screen.isVisible());
 
     screen.Command1Click(2);
-    EXPECT_EQ(f.dialogs.lastText(), QStringLiteral("数据导入成功！"));
+    // The stored lists' fingerprints for the notary follow the success message.
+    EXPECT_TRUE(f.dialogs.texts().contains(QStringLiteral("数据导入成功！")));
+    EXPECT_TRUE(f.dialogs.lastText().startsWith(QStringLiteral("请公证人员记录名单指纹")));
     EXPECT_EQ(f.app.readText(mine),
               QStringLiteral("李明=110105199001011232=东门\r\n王五=440304197912310016=西关\r\n\r\n"));
     EXPECT_EQ(f.app.readText(other), QStringLiteral("张三=440304197912310016=南山\r\n\r\n"));

@@ -6,6 +6,7 @@
 #include "DrawSession.h"
 #include "Globals.h"
 #include "IntervalTimer.h"
+#include "ListFingerprint.h"
 #include "ResultReport.h"
 #include "ResultStore.h"
 #include "RowBox.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -80,8 +82,11 @@ DrawScreen::DrawScreen(const AppServices &services, bool houses, QWidget *parent
     : QWidget(parent),
       m_services(services),
       m_houses(houses),
-      m_session(std::make_unique<DrawSession>(*services.random, houses ? DrawSession::Form::ApplicantsAndHouses
-                                                                       : DrawSession::Form::Applicants))
+      // The picks come from the committed stream; the rolling names, decoration, from the services' source.
+      m_draw(std::make_unique<RecordedDraw>(
+          services.folder, houses ? DrawSession::Form::ApplicantsAndHouses : DrawSession::Form::Applicants,
+          services.random)),
+      m_session(&m_draw->session())
 {
     setObjectName(houses ? QStringLiteral("Frmyhfy") : QStringLiteral("Frmyh"));
     setWindowFlag(Qt::Window);
@@ -188,6 +193,10 @@ void DrawScreen::buildButtonBand()
         connect(button, &QPushButton::clicked, this, [this, i] { Command3Click(i); });
         m_command3[i] = button;
     }
+    m_verification = new QLabel(m_frame2);
+    m_verification->setObjectName(QStringLiteral("Verification"));
+    m_verification->setAlignment(Qt::AlignCenter);
+    setTextColor(m_verification, QColor(0xc9, 0xd2, 0xff));
     m_frame2->setStyleSheet(QStringLiteral(
         "QPushButton { color: #0a1f6b; background: #f4f6ff; border: 2px solid #c9d2ff; border-radius: 6px; }"
         "QPushButton:hover { background: #ffffff; }"
@@ -219,6 +228,11 @@ void DrawScreen::buildParametersPanel()
         m_text4[i] = new QLineEdit(designTexts[i], m_frame3);
         m_text4[i]->setObjectName(indexedName("Text4", i));
     }
+    m_notaryCaption = new QLabel(QStringLiteral("公证随机数"), m_frame3);
+    m_notaryCaption->setObjectName(QStringLiteral("NotaryNumbersCaption"));
+    m_notaryNumbers = new QLineEdit(m_frame3);
+    m_notaryNumbers->setObjectName(QStringLiteral("NotaryNumbers"));
+    m_notaryNumbers->setPlaceholderText(QStringLiteral("可不填"));
     m_panelNote = new QLabel(QStringLiteral("注：设置“开始序号”应是本      组的开始序号减1."), m_frame3);
     m_panelNote->setObjectName(QStringLiteral("Label2_1"));
     m_panelNote->setWordWrap(true);
@@ -263,7 +277,7 @@ void DrawScreen::placeControls()
     }
 
     // The panel sits in the middle of the screen, over the rows.
-    const QRect panel = s.rect(4380, 2700, 6600, 5400);
+    const QRect panel = s.rect(4380, 2700, 6600, 6300);
     m_frame3->setGeometry(panel);
     const QFont panelFont = s.font(Twips::serifFamily(), 14.25, true);
     m_frame3->setFont(panelFont);
@@ -273,12 +287,19 @@ void DrawScreen::placeControls()
         m_panelCaptions[i]->setGeometry(s.length(600), s.length(720 + i * 900), s.length(2400), s.length(600));
         m_text4[i]->setGeometry(s.length(3120), s.length(720 + i * 900), s.length(2760), s.length(600));
     }
+    m_notaryCaption->setFont(panelFont);
+    m_notaryNumbers->setFont(panelFont);
+    m_notaryCaption->setGeometry(s.length(600), s.length(3420), s.length(2400), s.length(600));
+    m_notaryNumbers->setGeometry(s.length(3120), s.length(3420), s.length(2760), s.length(600));
     m_panelNote->setFont(s.font(Twips::serifFamily(), 10.5, false));
-    m_panelNote->setGeometry(s.length(600), s.length(3420), s.length(5400), s.length(720));
+    m_panelNote->setGeometry(s.length(600), s.length(4320), s.length(5400), s.length(720));
     for (QPushButton *button : {m_command1, m_command2})
         button->setFont(panelFont);
-    m_command1->setGeometry(s.length(1200), s.length(4320), s.length(1800), s.length(660));
-    m_command2->setGeometry(s.length(3600), s.length(4320), s.length(1800), s.length(660));
+    m_command1->setGeometry(s.length(1200), s.length(5220), s.length(1800), s.length(660));
+    m_command2->setGeometry(s.length(3600), s.length(5220), s.length(1800), s.length(660));
+    // Under the buttons, small: what the notary notes down before the first batch.
+    m_verification->setFont(s.font(Twips::monoFamily(), 9, false));
+    m_verification->setGeometry(s.rect(0, 11160, kDesignWidth, 330).translated(0, -bandTop));
 }
 
 // The title may use the whole width of the screen, not only the design's
@@ -540,7 +561,9 @@ bool DrawScreen::load(const std::function<void()> &stopPictureShow)
 {
     if (stopPictureShow)
         stopPictureShow();
-    DrawSession::Outcome outcome = m_session->load(m_services.folder, globals());
+    DrawSession::Outcome outcome = m_draw->open(globals());
+    // A screen that takes over a batch a crash left unsaved works on the restored session.
+    m_session = &m_draw->session();
     if (!outcome.ok && m_houses)
         outcome = loadWithOneListMissing(outcome);
     if (!outcome.ok) {
@@ -551,10 +574,19 @@ bool DrawScreen::load(const std::function<void()> &stopPictureShow)
     showTitle();
     showPanelTexts();
     showCounts();
+    showVerification();
     setResultText(m_session->resultBoxText());
     placeResultBox();
     m_timer1->setInterval(0);
     m_timer2->setInterval(0);
+    if (m_draw->resumed()) {
+        // The restored batch stands revealed and unsaved, as after the reveal key.
+        m_notaryNumbers->setText(m_draw->notaryNumbers());
+        m_notaryNumbers->setReadOnly(true);
+        setButtons({0, 8, 9}, {1, 2, 3, 4, 5, 6, 7});
+        m_services.dialogs->inform(this, outcome.message);
+        return true;
+    }
     // The lists loaded, but some lines were malformed: the operator should know.
     if (!outcome.message.isEmpty())
         m_services.dialogs->error(this, outcome.message);
@@ -583,6 +615,9 @@ DrawSession::Outcome DrawScreen::loadWithOneListMissing(const DrawSession::Outco
     m_session->setUp(g.DrawTitle, group, false, applicants ? read.lines : QStringList(),
                      applicants ? QStringList() : read.lines);
     globals().CurrentGroupName = m_session->currentGroupName();
+    const DrawSession::Outcome recorded = m_draw->beginRecord();
+    if (!recorded.ok)
+        return recorded;
     const QString missing = applicants ? housePath : applicantPath;
     return {true, QStringLiteral("找不到%1文件“%2”，本组按空的%1打开摇号界面。")
                       .arg(applicants ? QStringLiteral("房源编号") : QStringLiteral("申购名单"),
@@ -603,10 +638,15 @@ void DrawScreen::StartDraw()
         if (!settleUnsavedBatch())
             return;
     }
-    const DrawSession::Outcome outcome = m_session->startDraw();
+    const DrawSession::Outcome outcome = m_draw->startDraw();
+    // The notary's numbers are part of the draw from its first batch on.
+    m_notaryNumbers->setReadOnly(m_draw->notaryNumbersFixed());
     if (!outcome.ok) {
         if (!outcome.message.isEmpty())
             m_services.dialogs->inform(this, outcome.message);
+        // A batch drawn but not recorded must not be shown: the draw stops here.
+        if (m_session->drawState() == DrawSession::Rolling)
+            setButtons({9}, {0, 1, 2, 3, 4, 5, 6, 7, 8});
         return;
     }
     // The panel belongs to the time between batches: it closes showing what is drawn.
@@ -624,8 +664,14 @@ void DrawScreen::StartDraw()
 
 void DrawScreen::RevealDraw()
 {
-    if (!m_session->revealDraw())
+    if (m_session->drawState() != DrawSession::Rolling)
         return;
+    // The winners are on the disk in the record before the audience sees them.
+    const DrawSession::Outcome outcome = m_draw->revealDraw();
+    if (!outcome.ok) {
+        m_services.dialogs->error(this, outcome.message);
+        return;
+    }
     focusText2();
     m_timer1->setInterval(0);
     setResultText(m_session->resultBoxText());
@@ -656,7 +702,9 @@ void DrawScreen::Command1Click()
         return;
     }
     const DrawSession::PanelTexts texts{m_text4[0]->text(), m_text4[1]->text(), m_text4[2]->text()};
-    const DrawSession::Outcome outcome = m_session->applyParameters(texts);
+    DrawSession::Outcome outcome = m_draw->applyParameters(texts);
+    if (outcome.ok && !m_draw->notaryNumbersFixed() && m_notaryNumbers->text() != m_draw->notaryNumbers())
+        outcome = m_draw->setNotaryNumbers(m_notaryNumbers->text());
     if (!outcome.ok) {
         // The panel stays open on the refused value.
         m_services.dialogs->inform(this, outcome.message);
@@ -665,6 +713,7 @@ void DrawScreen::Command1Click()
     }
     showTitle();
     showCounts();
+    showVerification();
     focusText2();
     m_frame3->hide();
     placeResultBox();
@@ -697,12 +746,14 @@ void DrawScreen::SaveResults()
         m_services.dialogs->inform(this, allowed.message);
         return;
     }
-    QString error;
-    if (!ResultStore(m_services.folder).save(m_session->batchRecord(), &error)) {
-        m_services.dialogs->error(this, error + QStringLiteral("\n本批摇号结果没有保存，排除问题后请再按“保存结果”。"));
+    const DrawSession::Outcome outcome = m_draw->save();
+    if (!outcome.ok) {
+        m_services.dialogs->error(this, m_session->hasUnsavedBatch()
+                                            ? outcome.message +
+                                                  QStringLiteral("\n本批摇号结果没有保存，排除问题后请再按“保存结果”。")
+                                            : outcome.message);
         return;
     }
-    m_session->markSaved();
     setButtons({8, 3, 1}, {0});
     letEventsRun();
 }
@@ -714,11 +765,12 @@ void DrawScreen::PrintResults()
         m_services.dialogs->inform(this, allowed.message);
         return;
     }
-    QString error;
-    if (!ResultStore(m_services.folder).print(m_session->batchRecord(), &error)) {
-        m_services.dialogs->error(this, error);
+    const DrawSession::Outcome printed = m_draw->print();
+    if (!printed.ok) {
+        m_services.dialogs->error(this, printed.message);
         return;
     }
+    QString error;
     letEventsRun();
     // The sheet is built anew from the table, the current titles and the time.
     ResultReport::Sheet sheet;
@@ -729,6 +781,17 @@ void DrawScreen::PrintResults()
         m_services.dialogs->error(this, error);
         return;
     }
+    if (!m_draw->applicantListFingerprint().isEmpty())
+        sheet.verification.append(QStringLiteral("申购名单指纹 ") + m_draw->applicantListFingerprint());
+    if (!m_draw->houseListFingerprint().isEmpty())
+        sheet.verification.append(QStringLiteral("房源指纹     ") + m_draw->houseListFingerprint());
+    sheet.verification.append(QStringLiteral("承诺值       ") + m_draw->commitment());
+    sheet.verification.append(
+        QStringLiteral("公证随机数 %1    摇号记录 %2")
+            .arg(m_draw->notaryNumbers().isEmpty() ? QStringLiteral("（无）") : m_draw->notaryNumbers(),
+                 QFileInfo(m_draw->record().path()).fileName()));
+    // The sheet printed line is the record's last: its hash on the signed paper pins the record.
+    sheet.recordHash = m_draw->record().lastLineHash();
     sheet.batchNumber = m_session->batchNumber();
     // A sheet of a batch not yet stored must not be signed by mistake.
     sheet.unsaved = m_session->hasUnsavedBatch();
@@ -851,12 +914,11 @@ bool DrawScreen::settleUnsavedBatch(bool offerSaveOnly)
 
 bool DrawScreen::discardBatch()
 {
-    QString error;
-    if (!ResultStore(m_services.folder).discard(m_session->batchRecord(), QDateTime::currentDateTime(), &error)) {
-        m_services.dialogs->error(this, error);
+    const DrawSession::Outcome outcome = m_draw->discard();
+    if (!outcome.ok) {
+        m_services.dialogs->error(this, outcome.message);
         return false;
     }
-    m_session->markDiscarded();
     m_timer2->setInterval(0);
     setResultText(m_session->resultBoxText());
     placeResultBox();
@@ -888,6 +950,10 @@ void DrawScreen::closeEvent(QCloseEvent *event)
     m_closed = true;
     if (m_preview)
         m_preview->close();
+    // The record ends with the secret, so anyone can recompute the draw from here on.
+    const DrawSession::Outcome closed = m_draw->close();
+    if (!closed.ok)
+        m_services.dialogs->error(this, closed.message);
     event->accept();
 }
 
@@ -918,6 +984,19 @@ void DrawScreen::showCounts()
         m_label5->setText(QString::number(m_session->shownHouseCount()));
     // A longer number widens its blank.
     placeControls();
+}
+
+void DrawScreen::showVerification()
+{
+    QStringList parts;
+    if (!m_draw->applicantListFingerprint().isEmpty())
+        parts.append(QStringLiteral("申购名单指纹 ") + ListFingerprint::shortForm(m_draw->applicantListFingerprint()));
+    if (!m_draw->houseListFingerprint().isEmpty())
+        parts.append(QStringLiteral("房源指纹 ") + ListFingerprint::shortForm(m_draw->houseListFingerprint()));
+    parts.append(QStringLiteral("承诺值 ") + ListFingerprint::shortForm(m_draw->commitment()));
+    parts.append(QStringLiteral("公证随机数 ") +
+                 (m_draw->notaryNumbers().isEmpty() ? QStringLiteral("（无）") : m_draw->notaryNumbers()));
+    m_verification->setText(parts.join(QStringLiteral("    ")));
 }
 
 void DrawScreen::setResultText(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "AppServices.h"
 #include "DrawSession.h"
+#include "RecordedDraw.h"
 #include "ResultReport.h"
 #include "Twips.h"
 
@@ -71,6 +72,8 @@ public:
 
     bool houses() const { return m_houses; }
     const DrawSession &session() const { return *m_session; }
+    // The draw as it is recorded: the commitment, the notary's numbers, the record.
+    const RecordedDraw &recordedDraw() const { return *m_draw; }
     IntervalTimer *timer1() const { return m_timer1; }
     IntervalTimer *timer2() const { return m_timer2; }
     // The result box's top in design twips.
@@ -115,10 +118,12 @@ private:
     void focusText2();
     void letEventsRun();
     void setResultText(const QString &text);
+    void showVerification();
 
     AppServices m_services;
     bool m_houses = false;
-    std::unique_ptr<DrawSession> m_session;
+    std::unique_ptr<RecordedDraw> m_draw;
+    DrawSession *m_session = nullptr; // the recorded draw's session
     Twips::Scale m_scale;
     int m_rowsLeft = 0; // the rows' box, in pixels: the design's, or wider for long rows
     int m_rowsWidth = 0;
@@ -141,6 +146,9 @@ private:
     QLineEdit *m_text4[3] = {};
     QLabel *m_panelCaptions[3] = {}; // Label2(5), Label2(3), Label2(4)
     QLabel *m_panelNote = nullptr;   // Label2(1)
+    QLabel *m_notaryCaption = nullptr;
+    QLineEdit *m_notaryNumbers = nullptr; // 公证随机数, fixed once the first batch starts
+    QLabel *m_verification = nullptr;     // fingerprints and commitment for the notary
     QPushButton *m_command1 = nullptr;
     QPushButton *m_command2 = nullptr;
     IntervalTimer *m_timer1 = nullptr;

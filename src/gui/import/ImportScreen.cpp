@@ -3,8 +3,10 @@
 #include "Dialogs.h"
 #include "Globals.h"
 #include "ImportListModel.h"
+#include "ImportRecord.h"
 #include "ImportWidgets.h"
 #include "ListCheck.h"
+#include "ListFingerprint.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -193,7 +195,32 @@ void ImportScreen::storeLists()
         return;
     }
     dialogs().inform(this, successMessage());
+    showFingerprints();
     accept();
+}
+
+// The notary notes the fingerprints of the lists as stored, to compare them with
+// the ones the draw screen shows and the sheets print.
+void ImportScreen::showFingerprints()
+{
+    QStringList files{m_lists.applicantListPath()};
+    QList<qsizetype> counts{m_lists.applicantCount()};
+    if (m_lists.form() == ImportLists::Form::ApplicantsAndHouses) {
+        files.append(m_lists.houseListPath());
+        counts.append(m_lists.houseCount());
+    }
+    QString error;
+    const QStringList fingerprints =
+        ImportRecord::recordStore(m_services.folder, m_lists.groupName(), files, counts, &error);
+    if (fingerprints.isEmpty()) {
+        dialogs().error(this, error + QStringLiteral("\n名单已保存，但导入记录没有写入。"));
+        return;
+    }
+    QString text = QStringLiteral("请公证人员记录名单指纹：");
+    text += QStringLiteral("\n申购名单  ") + ListFingerprint::shortForm(fingerprints.at(0));
+    if (fingerprints.size() > 1)
+        text += QStringLiteral("\n房源编号  ") + ListFingerprint::shortForm(fingerprints.at(1));
+    dialogs().inform(this, text);
 }
 
 bool ImportScreen::listsPassCheck()

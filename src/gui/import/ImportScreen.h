@@ -71,6 +71,7 @@ protected:
 private:
     void shuffleLists();
     void storeLists();
+    void showFingerprints();
     // The list check before a store; false when the operator goes back to correct the lists.
     bool listsPassCheck();
     void setButtonsVisible(bool visible);

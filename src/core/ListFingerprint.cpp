@@ -1,0 +1,35 @@
+#include "ListFingerprint.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+QString ListFingerprint::ofBytes(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString ListFingerprint::ofFile(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString());
+        return QString();
+    }
+    // Hashed in pieces, so a large list is never held twice.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) {
+        if (error)
+            *error = QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString());
+        return QString();
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString ListFingerprint::shortForm(const QString &fingerprint)
+{
+    QStringList groups;
+    for (int i = 0; i < 4; ++i)
+        groups.append(fingerprint.mid(i * 4, 4));
+    return groups.join(QLatin1Char(' '));
+}

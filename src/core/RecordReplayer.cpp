@@ -1,0 +1,297 @@
+#include "RecordReplayer.h"
+
+#include "DrawDataFiles.h"
+#include "DrawRecord.h"
+#include "ListFingerprint.h"
+#include "PickStream.h"
+#include "RecordedDraw.h"
+#include "ResultStore.h"
+#include "TextFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <map>
+
+namespace {
+
+QString str(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString();
+}
+
+qint64 num(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toInteger(-1);
+}
+
+} // namespace
+
+RecordReplayer::RecordReplayer(const QString &path, const QString &appRoot, RandomSource *rolling,
+                               const QString &drawTitle)
+    : m_path(path), m_appRoot(appRoot), m_rolling(rolling), m_drawTitle(drawTitle)
+{}
+
+RecordReplayer::~RecordReplayer() = default;
+
+RecordReplayer::Result RecordReplayer::run()
+{
+    return replay(true, QByteArray());
+}
+
+RecordReplayer::Result RecordReplayer::resume(const QByteArray &secret)
+{
+    return replay(false, secret);
+}
+
+RecordReplayer::Result RecordReplayer::replay(bool closed, const QByteArray &givenSecret)
+{
+    m_result.report.append(QStringLiteral("摇号记录：%1").arg(QDir::toNativeSeparators(m_path)));
+    const DrawRecord::Reading reading = DrawRecord::read(m_path);
+    if (!reading.ok())
+        return fail(reading.problemLine, 0, reading.problem);
+    m_result.report.append(QStringLiteral("记录共%1行，链接完整；最后一行的哈希值：%2")
+                               .arg(reading.lines.size())
+                               .arg(reading.lineHashes.value(reading.lineHashes.size() - 1)));
+    if (reading.lines.isEmpty() || str(reading.lines.first(), "event") != RecordedDraw::Opened)
+        return fail(1, 0, QStringLiteral("记录的第一行不是摇号界面打开的记录"));
+    const QJsonObject &last = reading.lines.last();
+    const bool isClosed = str(last, "event") == RecordedDraw::Closed;
+    if (closed && !isClosed)
+        return fail(reading.lines.size(), 0,
+                    QStringLiteral("记录没有以“摇号界面关闭”结束（界面未正常关闭，或记录末尾被删除），"
+                                   "会话秘密值没有公开，无法复算"));
+    if (!closed && isClosed)
+        return fail(reading.lines.size(), 0, QStringLiteral("记录已经结束，不能再继续"));
+    const QByteArray secret = closed ? QByteArray::fromHex(str(last, "secret").toLatin1()) : givenSecret;
+    if (!setUp(reading.lines.first(), secret, closed ? reading.lines.size() : 1))
+        return m_result;
+    for (qsizetype i = 1; i < reading.lines.size(); ++i) {
+        if (!step(reading.lines.at(i), i + 1, i == reading.lines.size() - 1))
+            return m_result;
+    }
+    if (m_session->drawState() == DrawSession::Rolling || m_unrevealed)
+        m_result.report.append(QStringLiteral("第%1批已开始但没有揭晓").arg(m_batch));
+    m_result.report.append(QStringLiteral("共摇%1批；已保存：%2；作废：%3")
+                               .arg(m_batch)
+                               .arg(m_savedList.isEmpty() ? QStringLiteral("无") : m_savedList.join(u'、'))
+                               .arg(m_discarded.isEmpty() ? QStringLiteral("无") : m_discarded.join(u'、')));
+    m_result.ok = true;
+    return m_result;
+}
+
+RecordReplayer::Result RecordReplayer::fail(qint64 line, qint64 batch, const QString &what)
+{
+    QString place = QStringLiteral("%1 第%2行").arg(QFileInfo(m_path).fileName()).arg(line);
+    if (batch > 0)
+        place += QStringLiteral("（第%1批）").arg(batch);
+    m_result.ok = false;
+    m_result.divergence = place + QStringLiteral("：") + what;
+    return m_result;
+}
+
+bool RecordReplayer::setUp(const QJsonObject &opened, const QByteArray &secret, qint64 secretLine)
+{
+    m_result.openedAt = str(opened, "time");
+    const QString commitment = str(opened, "commitment");
+    if (secret.size() != PickStream::SecretSize || PickStream::commitment(secret) != commitment) {
+        fail(secretLine, 0, QStringLiteral("会话秘密值与打开时显示的承诺值（%1）不符").arg(commitment));
+        return false;
+    }
+    m_result.report.append(
+        QStringLiteral("组别：%1；承诺值：%2，与公开的秘密值相符").arg(str(opened, "currentGroupName"), commitment));
+    const QString folder = QFileInfo(m_path).absolutePath();
+    QStringList applicants;
+    QStringList houses;
+    for (const QJsonValue &value : opened.value(QLatin1String("lists")).toArray()) {
+        const QJsonObject list = value.toObject();
+        const QString fingerprint = str(list, "fingerprint");
+        const QString copy = DrawRecord::listCopyPathIn(folder, fingerprint);
+        QString error;
+        if (ListFingerprint::ofFile(copy, &error) != fingerprint) {
+            fail(1, 0,
+                 QStringLiteral("名单“%1”的副本 %2 缺失或已被改动")
+                     .arg(str(list, "file"), fingerprint + QStringLiteral(".txt")));
+            return false;
+        }
+        const TextFile::ReadResult lines = DrawDataFiles::readLines(copy);
+        if (!lines.ok() || lines.lines.size() != num(list, "lines")) {
+            fail(1, 0, QStringLiteral("名单“%1”的行数与记录不符").arg(str(list, "file")));
+            return false;
+        }
+        (str(list, "role") == QStringLiteral("houses") ? houses : applicants) = lines.lines;
+        m_result.report.append(
+            QStringLiteral("名单：%1，%2行，指纹 %3").arg(str(list, "file")).arg(lines.lines.size()).arg(fingerprint));
+    }
+    const DrawSession::Form form = str(opened, "form") == QStringLiteral("houses")
+                                       ? DrawSession::Form::ApplicantsAndHouses
+                                       : DrawSession::Form::Applicants;
+    m_source = std::make_unique<SessionPickSource>(secret, QString());
+    m_session = std::make_unique<DrawSession>(*m_source, form, m_rolling);
+    m_session->setUp(m_drawTitle, str(opened, "group"), opened.value(QLatin1String("alternate")).toBool(), applicants,
+                     houses);
+    if (m_session->currentGroupName() != str(opened, "currentGroupName")) {
+        fail(1, 0, QStringLiteral("组别与是否候补的记录不一致"));
+        return false;
+    }
+    return true;
+}
+
+bool RecordReplayer::step(const QJsonObject &line, qint64 number, bool isLast)
+{
+    const QString event = str(line, "event");
+    const qint64 batch = num(line, "batch");
+    if (event == RecordedDraw::Closed) {
+        if (!isLast)
+            return fail(number, 0, QStringLiteral("“关闭”之后还有记录行")).ok;
+        return true;
+    }
+    if (event == RecordedDraw::NotaryNumbers) {
+        if (m_batch > 0)
+            return fail(number, m_batch, QStringLiteral("摇号开始后公证随机数被改动")).ok;
+        m_source->setNotaryNumbers(str(line, "numbers"));
+        m_notaryRecorded = true;
+        m_result.report.append(QStringLiteral("公证随机数：“%1”").arg(str(line, "numbers")));
+        return true;
+    }
+    if (event == RecordedDraw::ParametersApplied || event == RecordedDraw::SheetPrinted)
+        return true;
+    if (event == RecordedDraw::BatchStarted)
+        return started(line, number, batch);
+    if (batch != m_batch || m_batch == 0)
+        return fail(number, batch, QStringLiteral("批次编号与前面开始的批次（第%1批）不符").arg(m_batch)).ok;
+    if (event == RecordedDraw::BatchRevealed)
+        return revealed(line, number);
+    if (event == RecordedDraw::BatchSaved)
+        return savedBatch(line, number);
+    if (event == RecordedDraw::BatchDiscarded) {
+        if (m_unrevealed || !checkListFiles(line, number))
+            return m_unrevealed ? fail(number, m_batch, QStringLiteral("本批没有揭晓就作废了")).ok : false;
+        m_result.fileStates.append(line.value(QLatin1String("files")).toArray());
+        m_session->markDiscarded();
+        m_batchOpen = false;
+        m_discarded.append(QString::number(m_batch));
+        return true;
+    }
+    return fail(number, batch, QStringLiteral("未知的记录类型“%1”").arg(event)).ok;
+}
+
+bool RecordReplayer::started(const QJsonObject &line, qint64 number, qint64 batch)
+{
+    if (m_unrevealed)
+        return fail(number, m_batch, QStringLiteral("上一批没有揭晓就开始了新的一批")).ok;
+    if (batch != m_batch + 1)
+        return fail(number, batch, QStringLiteral("批次编号不连续：应为第%1批").arg(m_batch + 1)).ok;
+    m_batch = batch;
+    if (str(line, "notaryNumbers") != m_source->notaryNumbers())
+        return fail(number, batch,
+                    QStringLiteral("本批记录的公证随机数“%1”与摇号前录入的“%2”不符")
+                        .arg(str(line, "notaryNumbers"), m_source->notaryNumbers()))
+            .ok;
+    if (num(line, "applicantsLeft") != m_session->poolSize() || num(line, "housesLeft") != m_session->housePoolSize())
+        return fail(number, batch,
+                    QStringLiteral("开始时的剩余人数/房源数（%1/%2）与复算（%3/%4）不符")
+                        .arg(num(line, "applicantsLeft"))
+                        .arg(num(line, "housesLeft"))
+                        .arg(m_session->poolSize())
+                        .arg(m_session->housePoolSize()))
+            .ok;
+    if (m_session->drawState() == DrawSession::Ready && m_batch > 1)
+        m_session->prepareNextBatch();
+    const DrawSession::Outcome applied = m_session->applyParameters({QString::number(num(line, "batchNumber")),
+                                                                     QString::number(num(line, "startNumber")),
+                                                                     QString::number(num(line, "drawCount"))});
+    if (!applied.ok)
+        return fail(number, batch, QStringLiteral("本批参数无效：") + applied.message).ok;
+    m_source->beginBatch(quint64(batch));
+    const DrawSession::Outcome drawn = m_session->startDraw();
+    if (!drawn.ok)
+        return fail(number, batch, QStringLiteral("按记录的参数无法摇出本批：") + drawn.message).ok;
+    m_unrevealed = true;
+    m_batchOpen = true;
+    return true;
+}
+
+bool RecordReplayer::revealed(const QJsonObject &line, qint64 number)
+{
+    if (!m_unrevealed)
+        return fail(number, m_batch, QStringLiteral("本批已经揭晓过")).ok;
+    const BatchRecord expected = m_session->batchRecord();
+    const QJsonArray winners = line.value(QLatin1String("winners")).toArray();
+    if (winners.size() != expected.winners.size())
+        return fail(number, m_batch,
+                    QStringLiteral("记录的中签人数%1与复算的%2不符").arg(winners.size()).arg(expected.winners.size()))
+            .ok;
+    for (qsizetype i = 0; i < winners.size(); ++i) {
+        const QJsonObject w = winners.at(i).toObject();
+        const BatchWinner &e = expected.winners.at(i);
+        const bool hasHouse = m_session->winners().at(i).hasHouse;
+        if (num(w, "number") != e.number || str(w, "applicant") != e.recordLine ||
+            w.contains(QLatin1String("house")) != hasHouse || str(w, "house") != e.house) {
+            return fail(number, m_batch,
+                        QStringLiteral("第%1个中签者记录为“%2 %3”，按公开数据复算应为“%4 %5”")
+                            .arg(i + 1)
+                            .arg(str(w, "applicant"), str(w, "house"), e.recordLine, e.house))
+                .ok;
+        }
+    }
+    const QStringList rows = m_session->resultText().split(QStringLiteral("\r\n"));
+    QStringList recordedRows;
+    for (const QJsonValue &row : line.value(QLatin1String("rows")).toArray())
+        recordedRows.append(row.toString());
+    if (recordedRows != rows)
+        return fail(number, m_batch, QStringLiteral("显示的结果行与复算不符")).ok;
+    m_session->revealDraw();
+    m_unrevealed = false;
+    return true;
+}
+
+bool RecordReplayer::checkListFiles(const QJsonObject &line, qint64 number)
+{
+    const BatchRecord batch = m_session->batchRecord();
+    const DrawDataFiles files{AppFolder(m_appRoot)};
+    std::map<QString, QString> expected;
+    expected[QDir(m_appRoot).relativeFilePath(files.applicantListPath(batch.baseGroupName()))] =
+        ListFingerprint::ofBytes(TextFile::encode(TextFile::listText(batch.pool)));
+    if (batch.rewriteHouseList)
+        expected[QDir(m_appRoot).relativeFilePath(files.houseListPath(batch.baseGroupName()))] =
+            ListFingerprint::ofBytes(TextFile::encode(TextFile::listText(batch.housePool)));
+    const QJsonArray written = line.value(QLatin1String("files")).toArray();
+    for (const auto &[file, fingerprint] : expected) {
+        bool found = false;
+        for (const QJsonValue &value : written) {
+            if (str(value.toObject(), "file") == file) {
+                found = true;
+                if (str(value.toObject(), "fingerprint") != fingerprint)
+                    return fail(number, m_batch, QStringLiteral("写入后“%1”的指纹与按剩余名单复算的不符").arg(file)).ok;
+            }
+        }
+        if (!found)
+            return fail(number, m_batch, QStringLiteral("记录中缺少写入的文件“%1”").arg(file)).ok;
+    }
+    return true;
+}
+
+bool RecordReplayer::savedBatch(const QJsonObject &line, qint64 number)
+{
+    if (m_unrevealed)
+        return fail(number, m_batch, QStringLiteral("本批没有揭晓就保存了")).ok;
+    if (!checkListFiles(line, number))
+        return false;
+    const BatchRecord batch = m_session->batchRecord();
+    const QJsonArray written = line.value(QLatin1String("files")).toArray();
+    m_result.fileStates.append(written);
+    m_session->markSaved();
+    SavedBatch saved;
+    saved.line = number;
+    saved.batch = m_batch;
+    saved.currentGroupName = batch.currentGroupName;
+    for (const QString &row : m_session->resultText().split(QStringLiteral("\r\n")))
+        saved.rows.append(TextFile::trimSpaces(row));
+    saved.table = ResultStore::resultRows(batch, false);
+    saved.files = written;
+    m_result.saved.append(saved);
+    m_savedList.append(QString::number(m_batch));
+    m_batchOpen = false;
+    return true;
+}

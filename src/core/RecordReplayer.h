@@ -1,0 +1,89 @@
+#pragma once
+
+#include "DrawSession.h"
+#include "ResultDatabase.h"
+#include "SessionPickSource.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class RandomSource;
+
+// Replays a draw record: sets up the session from the list copies and the
+// secret, then redraws every batch from the stream and compares it with what
+// the record says was shown and saved. The verifier checks records with it; a
+// draw screen reopened after a crash restores its session from it.
+class RecordReplayer
+{
+public:
+    // One saved batch as the record and the replay agree on it.
+    struct SavedBatch
+    {
+        qint64 line = 0;
+        qint64 batch = 0;
+        QString currentGroupName;
+        QStringList rows;       // the winners file rows
+        QList<ResultRow> table; // the 中签结果表 rows
+        QJsonArray files;       // the files and their fingerprints after the save
+    };
+
+    struct Result
+    {
+        bool ok = false;
+        QString divergence; // the first one, with the record, line and batch
+        QStringList report;
+        QString openedAt;
+        QList<SavedBatch> saved;
+        QList<QJsonArray> fileStates; // the files and fingerprints after each save and discard, in order
+    };
+
+    // appRoot: the application folder the record's file names are relative to.
+    // drawTitle: only for the titles of a session taken over by a screen.
+    RecordReplayer(const QString &path, const QString &appRoot, RandomSource *rolling = nullptr,
+                   const QString &drawTitle = QString());
+    ~RecordReplayer();
+
+    // A closed record, its secret taken from the closing line.
+    Result run();
+    // A record left open by a crash, with the secret kept beside it.
+    Result resume(const QByteArray &secret);
+
+    // After a successful run: the session as the record leaves it.
+    std::unique_ptr<SessionPickSource> takeSource() { return std::move(m_source); }
+    std::unique_ptr<DrawSession> takeSession() { return std::move(m_session); }
+    qint64 batches() const { return m_batch; }
+    // The last batch was started but not revealed / revealed but neither saved nor discarded.
+    bool lastBatchUnrevealed() const { return m_unrevealed; }
+    bool lastBatchOpen() const { return m_batchOpen; }
+    bool notaryNumbersRecorded() const { return m_notaryRecorded; }
+
+private:
+    Result replay(bool closed, const QByteArray &givenSecret);
+    Result fail(qint64 line, qint64 batch, const QString &what);
+    bool setUp(const QJsonObject &opened, const QByteArray &secret, qint64 secretLine);
+    bool step(const QJsonObject &line, qint64 number, bool isLast);
+    bool started(const QJsonObject &line, qint64 number, qint64 batch);
+    bool revealed(const QJsonObject &line, qint64 number);
+    bool savedBatch(const QJsonObject &line, qint64 number);
+    // The list files a save or discard wrote are the pools left: their fingerprints re-derive.
+    bool checkListFiles(const QJsonObject &line, qint64 number);
+
+    QString m_path;
+    QString m_appRoot;
+    RandomSource *m_rolling = nullptr;
+    QString m_drawTitle;
+    Result m_result;
+    std::unique_ptr<SessionPickSource> m_source;
+    std::unique_ptr<DrawSession> m_session;
+    qint64 m_batch = 0;
+    bool m_unrevealed = false;
+    bool m_batchOpen = false;
+    bool m_notaryRecorded = false;
+    QStringList m_savedList;
+    QStringList m_discarded;
+};

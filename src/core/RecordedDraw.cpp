@@ -1,0 +1,401 @@
+#include "RecordedDraw.h"
+
+#include "DrawDataFiles.h"
+#include "Globals.h"
+#include "ListFingerprint.h"
+#include "RecordReplayer.h"
+#include "RecordVerifier.h"
+#include "TextFile.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonArray>
+
+#include <utility>
+
+const QString RecordedDraw::Opened = QStringLiteral("opened");
+const QString RecordedDraw::NotaryNumbers = QStringLiteral("notaryNumbers");
+const QString RecordedDraw::ParametersApplied = QStringLiteral("parametersApplied");
+const QString RecordedDraw::BatchStarted = QStringLiteral("batchStarted");
+const QString RecordedDraw::BatchRevealed = QStringLiteral("batchRevealed");
+const QString RecordedDraw::BatchSaved = QStringLiteral("batchSaved");
+const QString RecordedDraw::BatchDiscarded = QStringLiteral("batchDiscarded");
+const QString RecordedDraw::SheetPrinted = QStringLiteral("sheetPrinted");
+const QString RecordedDraw::Closed = QStringLiteral("closed");
+
+namespace {
+
+QString relativePath(const AppFolder &app, const QString &path)
+{
+    return QDir(app.root()).relativeFilePath(path);
+}
+
+QJsonObject fileEntry(const AppFolder &app, const QString &path)
+{
+    QString error;
+    return {{QStringLiteral("file"), relativePath(app, path)},
+            {QStringLiteral("fingerprint"), ListFingerprint::ofFile(path, &error)}};
+}
+
+} // namespace
+
+RecordedDraw::RecordedDraw(AppFolder app, DrawSession::Form form, RandomSource *rolling)
+    : m_app(app),
+      m_rolling(rolling),
+      m_source(std::make_unique<SessionPickSource>(PickStream::newSecret(), QString())),
+      m_session(std::make_unique<DrawSession>(*m_source, form, rolling)),
+      m_store(app)
+{}
+
+QString RecordedDraw::commitment() const
+{
+    return PickStream::commitment(m_source->secret());
+}
+
+DrawSession::Outcome RecordedDraw::write(const QString &event, const QJsonObject &fields)
+{
+    if (m_broken)
+        return {false, QStringLiteral("摇号记录已无法写入，本次摇号不能继续，请退出后重新打开摇号界面。")};
+    QString error;
+    if (!m_record.append(event, fields, &error)) {
+        m_broken = true;
+        return {false, error + QStringLiteral("\n摇号记录无法写入，本次摇号不能继续。")};
+    }
+    return {};
+}
+
+DrawSession::Outcome RecordedDraw::keepList(const QString &path, const QStringList &loaded, QString *fingerprint)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {false, QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString())};
+    QString error;
+    *fingerprint = DrawRecord::keepListCopy(m_app, file.readAll(), &error);
+    if (fingerprint->isEmpty())
+        return {false, error};
+    // The copy must be what the pools hold: a list changed while the screen opened is refused.
+    if (DrawDataFiles::readLines(DrawRecord::listCopyPath(m_app, *fingerprint)).lines != loaded)
+        return {false,
+                QStringLiteral("文件“%1”在读取时被改动，请重新打开摇号界面。").arg(QDir::toNativeSeparators(path))};
+    return {};
+}
+
+DrawSession::Outcome RecordedDraw::open(Globals &settings)
+{
+    const DrawSession::Outcome loaded = m_session->load(m_app, settings);
+    if (!loaded.ok)
+        return loaded;
+    m_drawTitle = settings.DrawTitle;
+    const QString unfinished = unfinishedRecord(m_app, m_session->currentGroupName());
+    if (!unfinished.isEmpty()) {
+        const DrawSession::Outcome takenOver = takeOver(unfinished);
+        if (m_resumed || !takenOver.ok)
+            return takenOver;
+        if (!takenOver.message.isEmpty())
+            m_takeOverNote = takenOver.message;
+    }
+    const DrawSession::Outcome recorded = beginRecord();
+    if (!recorded.ok)
+        return recorded;
+    QStringList notes{loaded.message, m_takeOverNote};
+    notes.removeAll(QString());
+    return {true, notes.join(u'\n')};
+}
+
+QString RecordedDraw::unfinishedRecord(const AppFolder &app, const QString &currentGroupName)
+{
+    QString found;
+    for (const QString &path : RecordVerifier::recordFiles(app)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+        const QJsonObject first = QJsonDocument::fromJson(lines.first()).object();
+        const QJsonObject last = QJsonDocument::fromJson(lines.last()).object();
+        if (first.value(QStringLiteral("event")).toString() == Opened &&
+            first.value(QStringLiteral("currentGroupName")).toString() == currentGroupName &&
+            last.value(QStringLiteral("event")).toString() != Closed)
+            found = path; // the latest one, as the files come oldest first
+    }
+    return found;
+}
+
+DrawSession::Outcome RecordedDraw::takeOver(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    QString error;
+    // A line torn by the crash was never reported as written: it goes before the replay.
+    DrawRecord record = DrawRecord::openForAppend(path, &error);
+    const QByteArray secret = DrawRecord::readSecret(path);
+    if (!record.isValid() || secret.isEmpty())
+        return {true, QStringLiteral("摇号记录“%1”没有正常结束，且无法读取其秘密值，本次另建记录。").arg(name)};
+    RecordReplayer replayer(path, m_app.root(), m_rolling, m_drawTitle);
+    const RecordReplayer::Result replayed = replayer.resume(secret);
+    if (!replayed.ok)
+        return {
+            true,
+            QStringLiteral("摇号记录“%1”没有正常结束，且无法复原：%2。本次另建记录。").arg(name, replayed.divergence)};
+
+    m_record = record;
+    m_batches = quint64(replayer.batches());
+    m_notaryRecorded = replayer.notaryNumbersRecorded();
+    // The session the screen loaded stays aside, for when nothing is left to restore.
+    std::unique_ptr<SessionPickSource> loadedSource = std::exchange(m_source, replayer.takeSource());
+    std::unique_ptr<DrawSession> loadedSession = std::exchange(m_session, replayer.takeSession());
+    const QJsonArray lists = DrawRecord::read(path).lines.first().value(QStringLiteral("lists")).toArray();
+    for (const QJsonValue &list : lists) {
+        const QString fingerprint = list.toObject().value(QStringLiteral("fingerprint")).toString();
+        (list.toObject().value(QStringLiteral("role")).toString() == QStringLiteral("houses")
+             ? m_houseFingerprint
+             : m_applicantFingerprint) = fingerprint;
+    }
+
+    if (replayer.lastBatchOpen()) {
+        // Saved on the disk but not yet recorded (the crash came between the two): recorded now,
+        // so the batch is not offered for saving a second time.
+        const OnDisk onDisk = m_session->hasUnsavedBatch() ? batchOnDisk() : OnDisk::Nothing;
+        if (onDisk == OnDisk::Saved) {
+            m_session->markSaved();
+            const DrawSession::Outcome saved = write(BatchSaved, storedFields(false));
+            if (!saved.ok)
+                return saved;
+        } else if (onDisk == OnDisk::Discarded) {
+            const QJsonObject fields = storedFields(true);
+            m_session->markDiscarded();
+            const DrawSession::Outcome discarded = write(BatchDiscarded, fields);
+            if (!discarded.ok)
+                return discarded;
+        } else {
+            // The same winners again, for saving: never a new draw of the batch.
+            if (m_session->drawState() == DrawSession::Rolling) {
+                const DrawSession::Outcome revealed = revealDraw();
+                if (!revealed.ok)
+                    return revealed;
+            }
+            m_resumed = true;
+            return {true, QStringLiteral("上次摇号界面意外关闭，第%1批摇号结果还没有保存。现按摇号记录恢复该批结果"
+                                         "（与当时摇出的完全相同），请保存。")
+                              .arg(m_batches)};
+        }
+    }
+    // Nothing left open: the old record is ended with its secret, and this opening gets its own.
+    const DrawSession::Outcome closed = close();
+    m_closed = false;
+    m_batches = 0;
+    m_notaryRecorded = false;
+    m_source = std::move(loadedSource);
+    m_session = std::move(loadedSession);
+    m_applicantFingerprint.clear();
+    m_houseFingerprint.clear();
+    if (!closed.ok)
+        return closed;
+    return {true, QString()};
+}
+
+RecordedDraw::OnDisk RecordedDraw::batchOnDisk() const
+{
+    const BatchRecord batch = m_session->batchRecord();
+    QString error;
+    // A save and a discard both rewrite the lists from the pools; the batch's rows tell which one ran.
+    if (ListFingerprint::ofFile(DrawDataFiles(m_app).applicantListPath(batch.baseGroupName()), &error) !=
+        ListFingerprint::ofBytes(TextFile::encode(TextFile::listText(batch.pool))))
+        return OnDisk::Nothing;
+    const QStringList rows = batch.resultText.split(QStringLiteral("\r\n"));
+    const QStringList winners = DrawDataFiles::readLines(m_store.winnersFile(batch.currentGroupName)).lines;
+    QStringList trimmed;
+    for (const QString &row : rows)
+        trimmed.append(TextFile::trimSpaces(row));
+    return winners.size() >= trimmed.size() && winners.mid(winners.size() - trimmed.size()) == trimmed
+               ? OnDisk::Saved
+               : OnDisk::Discarded;
+}
+
+DrawSession::Outcome RecordedDraw::beginRecord()
+{
+    const DrawDataFiles files(m_app);
+    QJsonArray lists;
+    const auto addList = [&](const QString &role, const QString &path, const QStringList &loaded,
+                             QString *fingerprint) -> DrawSession::Outcome {
+        // A list opened as empty because its file is missing has nothing to copy.
+        if (!DrawDataFiles::exists(path) && loaded.isEmpty())
+            return {};
+        const DrawSession::Outcome kept = keepList(path, loaded, fingerprint);
+        if (kept.ok)
+            lists.append(QJsonObject{{QStringLiteral("role"), role},
+                                     {QStringLiteral("file"), relativePath(m_app, path)},
+                                     {QStringLiteral("fingerprint"), *fingerprint},
+                                     {QStringLiteral("lines"), qint64(loaded.size())}});
+        return kept;
+    };
+    DrawSession::Outcome kept = addList(QStringLiteral("applicants"), files.applicantListPath(m_session->groupName()),
+                                        m_session->pool(), &m_applicantFingerprint);
+    if (kept.ok && m_session->hasHousePool())
+        kept = addList(QStringLiteral("houses"), files.houseListPath(m_session->groupName()), m_session->housePool(),
+                       &m_houseFingerprint);
+    if (!kept.ok)
+        return kept;
+
+    QString error;
+    m_record = DrawRecord::createNew(m_app, m_session->currentGroupName(), &error);
+    // S is on the disk before anyone sees its commitment, so a crash cannot change the draw.
+    if (!m_record.isValid() || !m_record.storeSecret(m_source->secret(), &error))
+        return {false, error};
+    return write(Opened, {{QStringLiteral("program"), QCoreApplication::applicationName()},
+                          {QStringLiteral("version"), QCoreApplication::applicationVersion()},
+                          {QStringLiteral("group"), m_session->groupName()},
+                          {QStringLiteral("currentGroupName"), m_session->currentGroupName()},
+                          {QStringLiteral("form"), m_session->form() == DrawSession::Form::Applicants
+                                                       ? QStringLiteral("applicants")
+                                                       : QStringLiteral("houses")},
+                          {QStringLiteral("alternate"), m_session->currentGroupName() != m_session->groupName()},
+                          {QStringLiteral("lists"), lists},
+                          {QStringLiteral("commitment"), commitment()}});
+}
+
+DrawSession::Outcome RecordedDraw::setNotaryNumbers(const QString &numbers)
+{
+    if (notaryNumbersFixed())
+        return {false, QStringLiteral("第一组摇号已经开始，公证随机数不能再改。")};
+    const DrawSession::Outcome written = write(NotaryNumbers, {{QStringLiteral("numbers"), numbers}});
+    if (written.ok) {
+        m_source->setNotaryNumbers(numbers);
+        m_notaryRecorded = true;
+    }
+    return written;
+}
+
+DrawSession::Outcome RecordedDraw::applyParameters(const DrawSession::PanelTexts &texts)
+{
+    const DrawSession::Outcome applied = m_session->applyParameters(texts);
+    if (!applied.ok)
+        return applied;
+    return write(ParametersApplied, {{QStringLiteral("batchNumber"), m_session->batchNumber()},
+                                     {QStringLiteral("startNumber"), m_session->startNumber()},
+                                     {QStringLiteral("drawCount"), m_session->drawCount()}});
+}
+
+DrawSession::Outcome RecordedDraw::startDraw()
+{
+    if (m_broken)
+        return write(BatchStarted, {});
+    if (m_closed)
+        return {false, QString()};
+    if (m_session->drawState() != DrawSession::Ready)
+        return {false, QString()};
+    if (!m_notaryRecorded && m_batches == 0) {
+        const DrawSession::Outcome notary = setNotaryNumbers(m_source->notaryNumbers());
+        if (!notary.ok)
+            return notary;
+    }
+    const qint64 applicantsLeft = m_session->poolSize();
+    const qint64 housesLeft = m_session->housePoolSize();
+    m_source->beginBatch(m_batches + 1);
+    const DrawSession::Outcome started = m_session->startDraw();
+    if (!started.ok)
+        return started;
+    // Batch k is used from here on, whether or not the line below reaches the disk.
+    ++m_batches;
+    return write(BatchStarted, {{QStringLiteral("batch"), qint64(m_batches)},
+                                {QStringLiteral("notaryNumbers"), m_source->notaryNumbers()},
+                                {QStringLiteral("batchNumber"), m_session->batchNumber()},
+                                {QStringLiteral("startNumber"), m_session->startNumber()},
+                                {QStringLiteral("drawCount"), m_session->drawCount()},
+                                {QStringLiteral("applicantsLeft"), applicantsLeft},
+                                {QStringLiteral("housesLeft"), housesLeft}});
+}
+
+DrawSession::Outcome RecordedDraw::revealDraw()
+{
+    if (m_session->drawState() != DrawSession::Rolling)
+        return {false, QString()};
+    QJsonArray winners;
+    const BatchRecord batch = m_session->batchRecord();
+    for (const BatchWinner &w : batch.winners) {
+        QJsonObject winner{{QStringLiteral("number"), w.number}, {QStringLiteral("applicant"), w.recordLine}};
+        if (m_session->winners().at(winners.size()).hasHouse)
+            winner.insert(QStringLiteral("house"), w.house);
+        winners.append(winner);
+    }
+    const DrawSession::Outcome written = write(
+        BatchRevealed,
+        {{QStringLiteral("batch"), qint64(m_batches)},
+         {QStringLiteral("winners"), winners},
+         {QStringLiteral("rows"), QJsonArray::fromStringList(m_session->resultText().split(QStringLiteral("\r\n")))}});
+    if (!written.ok)
+        return written;
+    m_session->revealDraw();
+    return {};
+}
+
+DrawSession::Outcome RecordedDraw::save()
+{
+    if (m_broken)
+        return write(BatchSaved, {});
+    const DrawSession::Outcome allowed = m_session->saveAllowed();
+    if (!allowed.ok)
+        return allowed;
+    QString error;
+    if (!m_store.save(m_session->batchRecord(), &error))
+        return {false, error};
+    m_session->markSaved();
+    return write(BatchSaved, storedFields(false));
+}
+
+QJsonObject RecordedDraw::storedFields(bool discarded) const
+{
+    const BatchRecord batch = m_session->batchRecord();
+    const DrawDataFiles files(m_app);
+    QJsonArray written{fileEntry(m_app, discarded ? m_store.discardFile(batch.currentGroupName)
+                                                  : m_store.winnersFile(batch.currentGroupName)),
+                       fileEntry(m_app, files.applicantListPath(batch.baseGroupName()))};
+    if (batch.rewriteHouseList)
+        written.append(fileEntry(m_app, files.houseListPath(batch.baseGroupName())));
+    return {{QStringLiteral("batch"), qint64(m_batches)},
+            {QStringLiteral("files"), written},
+            {QStringLiteral("tableRows"), qint64(batch.winners.size())}};
+}
+
+DrawSession::Outcome RecordedDraw::discard()
+{
+    if (m_broken)
+        return write(BatchDiscarded, {});
+    if (!m_session->hasUnsavedBatch())
+        return {false, QString()};
+    // The discard file and the lists without the batch first, then the record of both.
+    QString error;
+    if (!m_store.discard(m_session->batchRecord(), QDateTime::currentDateTime(), &error))
+        return {false, error};
+    QJsonObject fields = storedFields(true);
+    m_session->markDiscarded();
+    return write(BatchDiscarded, fields);
+}
+
+DrawSession::Outcome RecordedDraw::print()
+{
+    const DrawSession::Outcome allowed = m_session->printAllowed();
+    if (!allowed.ok)
+        return allowed;
+    const DrawSession::Outcome written = write(SheetPrinted, {{QStringLiteral("batch"), qint64(m_batches)}});
+    if (!written.ok)
+        return written;
+    QString error;
+    if (!m_store.print(m_session->batchRecord(), &error))
+        return {false, error};
+    return {};
+}
+
+DrawSession::Outcome RecordedDraw::close()
+{
+    if (m_closed || !m_record.isValid())
+        return {};
+    const DrawSession::Outcome written =
+        write(Closed, {{QStringLiteral("secret"), QString::fromLatin1(m_source->secret().toHex())},
+                       {QStringLiteral("batches"), qint64(m_batches)}});
+    if (written.ok)
+        m_closed = true;
+    return written;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "AppFolder.h"
+#include "DrawRecord.h"
+#include "DrawSession.h"
+#include "ResultStore.h"
+#include "SessionPickSource.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+
+struct Globals;
+
+// A draw screen's session as it is run in public: the picks come from the
+// committed stream, and every event goes into the draw record before the
+// screen shows it. The screen calls these instead of the session's own
+// operations; a record that cannot be written stops the draw, because a draw
+// nobody can check must not go on.
+class RecordedDraw
+{
+public:
+    // The names of the record's events.
+    static const QString Opened, NotaryNumbers, ParametersApplied, BatchStarted, BatchRevealed, BatchSaved,
+        BatchDiscarded, SheetPrinted, Closed;
+
+    // rolling: the source of the rolling rows (decoration, never recorded); the picks' stream when none.
+    RecordedDraw(AppFolder app, DrawSession::Form form, RandomSource *rolling = nullptr);
+
+    // The screen's load, then a new secret (stored beside the record first), the copies of
+    // the lists and the "opened" line with the commitment.
+    DrawSession::Outcome open(Globals &settings);
+    // The recording part of open, for a session the screen set up itself (a house draw opened
+    // with one of its two lists missing: a missing list is not copied and counts as empty).
+    DrawSession::Outcome beginRecord();
+    // Whether open took over a batch a crash left unsaved: the session stands revealed with the
+    // very winners of that batch, unsaved, and open's message says so.
+    bool resumed() const { return m_resumed; }
+    // The latest record of the group that was left without its closing line.
+    static QString unfinishedRecord(const AppFolder &app, const QString &currentGroupName);
+
+    // 公证随机数: only before the first batch; recorded, empty or not (the first batch records
+    // them as they stand when they were never set).
+    DrawSession::Outcome setNotaryNumbers(const QString &numbers);
+    DrawSession::Outcome applyParameters(const DrawSession::PanelTexts &texts);
+    // The start key: the next batch number k, recorded, then the picks from stream k.
+    DrawSession::Outcome startDraw();
+    // The reveal key: the winners are recorded before they are shown.
+    DrawSession::Outcome revealDraw();
+    DrawSession::Outcome save();
+    // The revealed batch given up without saving: into the discard file, out of the lists.
+    DrawSession::Outcome discard();
+    // Refills 中签结果付表; the "sheet printed" line is written first, so its hash goes on the sheet.
+    DrawSession::Outcome print();
+    // The screen closes: S is revealed in the record.
+    DrawSession::Outcome close();
+
+    DrawSession &session() { return *m_session; }
+    const DrawSession &session() const { return *m_session; }
+    const DrawRecord &record() const { return m_record; }
+    QString commitment() const;
+    QString notaryNumbers() const { return m_source->notaryNumbers(); }
+    bool notaryNumbersFixed() const { return m_batches > 0; }
+    quint64 batchesStarted() const { return m_batches; }
+    QString applicantListFingerprint() const { return m_applicantFingerprint; }
+    QString houseListFingerprint() const { return m_houseFingerprint; }
+
+private:
+    DrawSession::Outcome write(const QString &event, const QJsonObject &fields);
+    DrawSession::Outcome takeOver(const QString &path);
+    // What of a revealed batch reached the disk before a crash, the record line not yet written.
+    enum class OnDisk { Nothing, Saved, Discarded };
+    OnDisk batchOnDisk() const;
+    // The batch line of a save or discard: the files written and their fingerprints afterwards.
+    QJsonObject storedFields(bool discarded) const;
+    DrawSession::Outcome keepList(const QString &path, const QStringList &loaded, QString *fingerprint);
+
+    AppFolder m_app;
+    RandomSource *m_rolling = nullptr;
+    std::unique_ptr<SessionPickSource> m_source;
+    std::unique_ptr<DrawSession> m_session;
+    DrawRecord m_record;
+    ResultStore m_store;
+    quint64 m_batches = 0;
+    bool m_broken = false;
+    bool m_closed = false;
+    bool m_notaryRecorded = false;
+    bool m_resumed = false;
+    QString m_takeOverNote;
+    QString m_drawTitle;
+    QString m_applicantFingerprint;
+    QString m_houseFingerprint;
+};

@@ -1,0 +1,309 @@
+#include "DrawRecord.h"
+#include "Globals.h"
+#include "RecordVerifier.h"
+#include "RecordedDraw.h"
+#include "ResultDatabase.h"
+#include "TempAppFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <functional>
+
+// A lottery day recorded as the draw screen records it, then checked by the
+// verifier untouched and after each kind of tampering an insider might try.
+namespace {
+
+// Lines of the day's record (1-based, as the verifier names them).
+enum Line {
+    OpenedLine = 1,
+    NotaryLine,
+    FirstParametersLine,
+    FirstStartedLine,
+    FirstRevealedLine,
+    FirstSavedLine,
+    FirstPrintedLine,
+    SecondParametersLine,
+    SecondStartedLine,
+    SecondRevealedLine,
+    SecondDiscardedLine,
+    ThirdStartedLine,
+    ThirdRevealedLine,
+    ThirdSavedLine,
+    ClosedLine
+};
+
+QString applicantLine(int i)
+{
+    return QStringLiteral("申请人%1=1101011990%2=东门社区").arg(i).arg(i, 8, 10, QLatin1Char('0'));
+}
+
+// Batch 1 of 4 saved and printed, batch 2 of 3 discarded, batch 3 of 3 saved.
+QString runDay(const TempAppFolder &app)
+{
+    QStringList applicants;
+    for (int i = 0; i < 30; ++i)
+        applicants.append(applicantLine(i));
+    QStringList houses;
+    for (int i = 0; i < 20; ++i)
+        houses.append(QStringLiteral("3-%1").arg(201 + i));
+    app.writeText(QStringLiteral("数据库/摇号数据/一居室申购名单.txt"),
+                  applicants.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n"));
+    app.writeText(QStringLiteral("数据库/摇号数据/一居室房源编号.txt"),
+                  houses.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n"));
+
+    Globals settings;
+    settings.MenuChoice = 1;
+    settings.GroupName1 = QStringLiteral("一居室");
+    settings.DrawTitle = QStringLiteral("经济适用住房");
+    RecordedDraw draw(app.folder(), DrawSession::Form::ApplicantsAndHouses);
+    auto ok = [](const DrawSession::Outcome &outcome) { EXPECT_TRUE(outcome.ok) << outcome.message.toStdString(); };
+    ok(draw.open(settings));
+    ok(draw.setNotaryNumbers(QStringLiteral("6 2 5 1 3")));
+    ok(draw.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("4")}));
+    ok(draw.startDraw());
+    ok(draw.revealDraw());
+    ok(draw.save());
+    ok(draw.print());
+    draw.session().prepareNextBatch();
+    ok(draw.applyParameters({QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("3")}));
+    ok(draw.startDraw());
+    ok(draw.revealDraw());
+    ok(draw.discard());
+    draw.session().prepareNextBatch();
+    EXPECT_FALSE(draw.setNotaryNumbers(QStringLiteral("1")).ok);
+    ok(draw.startDraw());
+    ok(draw.revealDraw());
+    ok(draw.save());
+    ok(draw.close());
+    EXPECT_EQ(draw.record().lineCount(), ClosedLine);
+    return draw.record().path();
+}
+
+// Edits line (1-based) of a record; rechain recomputes every later line's link, as a forger would.
+void editRecord(const QString &path, int line, const std::function<void(QJsonObject &)> &edit, bool rechain)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    lines.removeLast();
+    QJsonObject object = QJsonDocument::fromJson(lines[line - 1]).object();
+    edit(object);
+    lines[line - 1] = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    for (int i = line; rechain && i < lines.size(); ++i) {
+        QJsonObject next = QJsonDocument::fromJson(lines[i]).object();
+        next.insert(QStringLiteral("prev"), DrawRecord::hashOfLine(lines[i - 1]));
+        lines[i] = QJsonDocument(next).toJson(QJsonDocument::Compact);
+    }
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(lines.join('\n') + '\n');
+}
+
+void editLines(const QString &path, const std::function<void(QList<QByteArray> &)> &edit)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    lines.removeLast();
+    edit(lines);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(lines.join('\n') + '\n');
+}
+
+QString verdict(const RecordVerifier::Result &result)
+{
+    return result.report.isEmpty() ? QString() : result.report.last();
+}
+
+TEST(RecordVerifier, AnUntouchedDayPassesAsARecordAndAsAFolder)
+{
+    TempAppFolder app;
+    const QString record = runDay(app);
+    const RecordVerifier::Result one = RecordVerifier::verifyRecord(record);
+    EXPECT_TRUE(one.ok) << one.report.join(u'\n').toStdString();
+    EXPECT_EQ(verdict(one), QStringLiteral("验证通过"));
+    EXPECT_TRUE(one.report.join(u'\n').contains(QStringLiteral("作废：2"))) << one.report.join(u'\n').toStdString();
+    const RecordVerifier::Result all = RecordVerifier::verifyFolder(app.folder());
+    EXPECT_TRUE(all.ok) << all.report.join(u'\n').toStdString();
+}
+
+TEST(RecordVerifier, EachTamperingFailsAtItsPlace)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(const TempAppFolder &, const QString &record)> tamper;
+        bool wholeFolder;
+        QStringList expected; // pieces of the verdict
+    };
+    const auto otherApplicant = [](QJsonObject &o) {
+        QJsonArray winners = o.value(QStringLiteral("winners")).toArray();
+        QJsonObject first = winners.at(0).toObject();
+        first.insert(QStringLiteral("applicant"),
+                     applicantLine(29) == first.value(QStringLiteral("applicant")).toString() ? applicantLine(28)
+                                                                                              : applicantLine(29));
+        winners.replace(0, first);
+        o.insert(QStringLiteral("winners"), winners);
+    };
+    const auto notary = [](QJsonObject &o) {
+        if (o.contains(QStringLiteral("numbers")))
+            o.insert(QStringLiteral("numbers"), QStringLiteral("6 2 5 1 4"));
+        else
+            o.insert(QStringLiteral("notaryNumbers"), QStringLiteral("6 2 5 1 4"));
+    };
+    const QList<Case> cases = {
+        {"changed winner, links recomputed",
+         [&](const TempAppFolder &, const QString &r) { editRecord(r, FirstRevealedLine, otherApplicant, true); },
+         false,
+         {QStringLiteral("第5行（第1批）"), QStringLiteral("第1个中签者")}},
+        {"changed winner, links left",
+         [&](const TempAppFolder &, const QString &r) { editRecord(r, ThirdRevealedLine, otherApplicant, false); },
+         false,
+         {QStringLiteral("第14行"), QStringLiteral("链接")}},
+        {"removed line",
+         [](const TempAppFolder &, const QString &r) {
+             editLines(r, [](QList<QByteArray> &l) { l.removeAt(SecondDiscardedLine - 1); });
+         },
+         false,
+         {QStringLiteral("第11行")}},
+        {"swapped lines",
+         [](const TempAppFolder &, const QString &r) {
+             editLines(r, [](QList<QByteArray> &l) { l.swapItemsAt(FirstSavedLine - 1, FirstPrintedLine - 1); });
+         },
+         false,
+         {QStringLiteral("第6行")}},
+        {"changed notary number",
+         [&](const TempAppFolder &, const QString &r) { editRecord(r, NotaryLine, notary, true); },
+         false,
+         {QStringLiteral("第4行（第1批）"), QStringLiteral("公证随机数")}},
+        {"changed notary number everywhere",
+         [&](const TempAppFolder &, const QString &r) {
+             for (const int line :
+                  {int(NotaryLine), int(FirstStartedLine), int(SecondStartedLine), int(ThirdStartedLine)})
+                 editRecord(r, line, notary, true);
+         },
+         false,
+         {QStringLiteral("第5行（第1批）"), QStringLiteral("复算")}},
+        {"wrong secret",
+         [](const TempAppFolder &, const QString &r) {
+             editRecord(
+                 r, ClosedLine,
+                 [](QJsonObject &o) { o.insert(QStringLiteral("secret"), QString(64, QLatin1Char('7'))); }, true);
+         },
+         false,
+         {QStringLiteral("第15行"), QStringLiteral("承诺值")}},
+        {"edited winners file",
+         [](const TempAppFolder &app, const QString &) {
+             QString text = app.readText(QStringLiteral("数据库/中签数据/一居室中签名单.txt"));
+             text.replace(QStringLiteral("东门社区"), QStringLiteral("西门社区"));
+             app.writeText(QStringLiteral("数据库/中签数据/一居室中签名单.txt"), text);
+         },
+         false,
+         {QStringLiteral("第6行（第1批）"), QStringLiteral("一居室中签名单.txt")}},
+        {"extra row in the table",
+         [](const TempAppFolder &app, const QString &) {
+             QString error;
+             ASSERT_TRUE(
+                 ResultDatabase(app.folder().databaseFile())
+                     .appendRows(ResultDatabase::Table::Results,
+                                 {{QStringLiteral(" 8"), QStringLiteral("张  三"), QStringLiteral("一居室"), {}}},
+                                 &error));
+         },
+         true,
+         {QStringLiteral("中签结果表"), QStringLiteral("一居室")}},
+        {"applicant list edited after the save",
+         [](const TempAppFolder &app, const QString &) {
+             const QString path = QStringLiteral("数据库/摇号数据/一居室申购名单.txt");
+             app.writeText(path, app.readText(path) + QStringLiteral("走后门=110101199001019999=东门社区\r\n"));
+         },
+         true,
+         {QStringLiteral("一居室申购名单.txt"), QStringLiteral("指纹")}},
+        {"list copy changed",
+         [](const TempAppFolder &app, const QString &r) {
+             const QString fingerprint = DrawRecord::read(r)
+                                             .lines.first()
+                                             .value(QStringLiteral("lists"))
+                                             .toArray()
+                                             .at(0)
+                                             .toObject()
+                                             .value(QStringLiteral("fingerprint"))
+                                             .toString();
+             const QString copy = DrawRecord::listCopyPath(app.folder(), fingerprint);
+             QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+             QFile file(copy);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write("x\r\n");
+         },
+         false,
+         {QStringLiteral("第1行"), QStringLiteral("副本")}},
+    };
+    for (const Case &c : cases) {
+        TempAppFolder app;
+        const QString record = runDay(app);
+        c.tamper(app, record);
+        const RecordVerifier::Result result =
+            c.wholeFolder ? RecordVerifier::verifyFolder(app.folder()) : RecordVerifier::verifyRecord(record);
+        EXPECT_FALSE(result.ok) << c.what;
+        for (const QString &piece : c.expected)
+            EXPECT_TRUE(verdict(result).contains(piece)) << c.what << ": " << verdict(result).toStdString();
+        EXPECT_TRUE(verdict(result).startsWith(QStringLiteral("验证未通过"))) << c.what;
+    }
+}
+
+TEST(RecordVerifier, AHashFromAPrintedSheetPinsTheLinesUpToIt)
+{
+    // A forger who rewrites an early line and recomputes every later link leaves a chain that
+    // holds together; only the hash printed on the signed sheet shows the rewrite.
+    TempAppFolder app;
+    const QString record = runDay(app);
+    const QString sheetHash = DrawRecord::read(record).lineHashes.at(FirstPrintedLine - 1);
+    const QString shortForm = sheetHash.left(4) + QLatin1Char(' ') + sheetHash.mid(4, 4) + QLatin1Char(' ') +
+                              sheetHash.mid(8, 4) + QLatin1Char(' ') + sheetHash.mid(12, 4);
+    EXPECT_TRUE(RecordVerifier::verifyRecord(record, {sheetHash}).ok);
+    EXPECT_TRUE(RecordVerifier::verifyRecord(record, {shortForm}).ok);
+
+    editRecord(
+        record, FirstParametersLine, [](QJsonObject &o) { o.insert(QStringLiteral("drawCount"), 5); }, true);
+    EXPECT_TRUE(RecordVerifier::verifyRecord(record).ok);
+    const RecordVerifier::Result pinned = RecordVerifier::verifyRecord(record, {shortForm});
+    EXPECT_FALSE(pinned.ok);
+    EXPECT_TRUE(verdict(pinned).contains(shortForm)) << verdict(pinned).toStdString();
+}
+
+TEST(RecordVerifier, TheProgramPrintsTheReportAndExitsWithTheVerdict)
+{
+    TempAppFolder app;
+    const QString record = runDay(app);
+    const QString program = QStringLiteral(LOTTERY_APP_DIR "/lottery-verify");
+    const auto run = [&](const QStringList &arguments, int *exitCode) {
+        QProcess process;
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        *exitCode = process.exitCode();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    int exitCode = -1;
+    EXPECT_TRUE(run({record}, &exitCode).trimmed().endsWith(QStringLiteral("验证通过")));
+    EXPECT_EQ(exitCode, 0);
+    run({record, QStringLiteral("0000 0000 0000 0000")}, &exitCode);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_TRUE(run({app.folder().root()}, &exitCode).trimmed().endsWith(QStringLiteral("验证通过")));
+    EXPECT_EQ(exitCode, 0);
+
+    editLines(record, [](QList<QByteArray> &l) { l.removeAt(FirstSavedLine - 1); });
+    const QString report = run({record}, &exitCode);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_TRUE(report.contains(QStringLiteral("验证未通过"))) << report.toStdString();
+    run({}, &exitCode);
+    EXPECT_EQ(exitCode, 1);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -58,6 +59,8 @@ ChildRun runChild(const QString &program, const QStringList &arguments)
     int status = 0;
     rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0) {
+        if (errno != EINTR)
+            return run;
     }
     run.wallMs = nowMs() - start;
     run.maxRssMiB = double(usage.ru_maxrss) / 1024.0; // KiB on Linux

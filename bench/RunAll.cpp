@@ -34,11 +34,6 @@ struct Figures
     double operator[](const char *key) const { return value.value(QString::fromLatin1(key), -1); }
 };
 
-ChildRun run(const QString &program, const QStringList &arguments)
-{
-    return runChild(program, arguments);
-}
-
 double median3(const std::function<double()> &measure)
 {
     double runs[3] = {measure(), measure(), measure()};
@@ -48,15 +43,16 @@ double median3(const std::function<double()> &measure)
 
 double ddRead(const QString &path)
 {
-    return run(QStringLiteral("dd"), {QStringLiteral("if=") + path, QStringLiteral("of=/dev/null"),
-                                      QStringLiteral("bs=1M"), QStringLiteral("status=none")})
+    return runChild(QStringLiteral("dd"), {QStringLiteral("if=") + path, QStringLiteral("of=/dev/null"),
+                                           QStringLiteral("bs=1M"), QStringLiteral("status=none")})
         .wallMs;
 }
 
 double catRead(const QStringList &paths)
 {
-    return run(QStringLiteral("sh"),
-               QStringList{QStringLiteral("-c"), QStringLiteral("cat \"$@\" >/dev/null"), QStringLiteral("sh")} + paths)
+    return runChild(QStringLiteral("sh"),
+                    QStringList{QStringLiteral("-c"), QStringLiteral("cat \"$@\" >/dev/null"), QStringLiteral("sh")} +
+                        paths)
         .wallMs;
 }
 
@@ -64,9 +60,9 @@ double catRead(const QStringList &paths)
 double ddWriteFsync(const QString &source, const QString &target)
 {
     QFile::remove(target);
-    const double ms = run(QStringLiteral("dd"),
-                          {QStringLiteral("if=") + source, QStringLiteral("of=") + target, QStringLiteral("bs=1M"),
-                           QStringLiteral("conv=fsync"), QStringLiteral("status=none")})
+    const double ms = runChild(QStringLiteral("dd"),
+                               {QStringLiteral("if=") + source, QStringLiteral("of=") + target, QStringLiteral("bs=1M"),
+                                QStringLiteral("conv=fsync"), QStringLiteral("status=none")})
                           .wallMs;
     QFile::remove(target);
     return ms;
@@ -127,14 +123,14 @@ bool measure(const QString &program, const QString &work, Figures *f)
 
     // Import of the source in the core.
     if (!makeAppFolder(QDir(work).filePath(QStringLiteral("import")), 0, QString()) ||
-        !put(QStringLiteral("import."), run(program, {QStringLiteral("import"), work, count})))
+        !put(QStringLiteral("import."), runChild(program, {QStringLiteral("import"), work, count})))
         return false;
     const QString stored = QDir(work).filePath(QStringLiteral("import/") + kApplicantList);
     f->value[QStringLiteral("dd_store")] = ddWriteFsync(stored, QDir(work).filePath(QStringLiteral("dd.out")));
 
     // Load of both lists and a saved batch in the core.
     if (!makeAppFolder(QDir(work).filePath(QStringLiteral("draw")), 1, lists) ||
-        !put(QStringLiteral("draw."), run(program, {QStringLiteral("draw"), work, count})))
+        !put(QStringLiteral("draw."), runChild(program, {QStringLiteral("draw"), work, count})))
         return false;
     const QString saved = QDir(work).filePath(QStringLiteral("saved.bin"));
     {
@@ -157,12 +153,13 @@ bool measure(const QString &program, const QString &work, Figures *f)
     // The real screens.
     const QString screenWork = QDir(work).filePath(QStringLiteral("draw-screen"));
     if (!makeAppFolder(QDir(screenWork).filePath(QStringLiteral("screens")), 1, lists) ||
-        !put(QStringLiteral("screen."), run(program, {QStringLiteral("draw-screen"), screenWork})))
+        !put(QStringLiteral("screen."), runChild(program, {QStringLiteral("draw-screen"), screenWork})))
         return false;
     const QString sessionWork = QDir(work).filePath(QStringLiteral("session"));
-    if (!makeAppFolder(QDir(sessionWork).filePath(QStringLiteral("screens")), 0, QString()) ||
+    if (!makeAppFolder(QDir(sessionWork).filePath(QStringLiteral("screens")), 1, QString()) ||
         !QFile::link(source, QDir(sessionWork).filePath(QStringLiteral("source.txt"))) ||
-        !put(QStringLiteral("session."), run(program, {QStringLiteral("import-then-draw"), sessionWork})))
+        !BenchLines::writeHouseSource(QDir(sessionWork).filePath(QStringLiteral("houses.txt")), rows) ||
+        !put(QStringLiteral("session."), runChild(program, {QStringLiteral("import-then-draw"), sessionWork})))
         return false;
     QDir(work).removeRecursively();
     return true;
@@ -251,7 +248,7 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
         {"screen: menu command to draw screen shown", "screen.open_ms"},
         {"screen: close the draw screen", "screen.close_ms"},
         {"screen: peak memory (MiB)", "screen.rss_mib"},
-        {"session: import through the screens, draw 18, save", "session.process_ms"},
+        {"session: import both lists by the screens, draw, save", "session.process_ms"},
         {"session: peak memory (MiB)", "session.rss_mib"},
     };
     QString header = QStringLiteral("%1").arg(QString(), -52);
@@ -330,7 +327,8 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
     }
 
     print(QStringLiteral("\nRolling on the draw screen, pool of 1,000,000 (fresh process):"));
-    const ChildRun rolling = run(program, {QStringLiteral("rolling"), scratch.filePath(QStringLiteral("rolling"))});
+    const ChildRun rolling =
+        runChild(program, {QStringLiteral("rolling"), scratch.filePath(QStringLiteral("rolling"))});
     std::printf("%s", rolling.output.constData());
     met = rolling.ok && met;
 

@@ -36,12 +36,15 @@ public:
     void message(QWidget *, const QString &, const QString &text, Icon) override
     {
         std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
+        if (onMessage)
+            onMessage(text);
     }
     bool question(QWidget *, const QString &, const QString &) override { return true; }
     QString openFileName(QWidget *) override { return files.isEmpty() ? QString() : files.takeFirst(); }
     QString saveFileName(QWidget *) override { return QString(); }
     bool printerSetup(QWidget *, QPrinter *) override { return false; }
     QStringList files;
+    std::function<void(const QString &)> onMessage;
 };
 
 struct Screens
@@ -75,39 +78,42 @@ struct Screens
 };
 
 // The longest gap between two turns of a zero-interval timer, for each step.
-// A gap is put on the step begun inside it, else on the step under way.
+// Beginning a step closes the gap under way, so each gap is cut at the step
+// boundaries and every part of it is put on the step it belongs to.
 class GapCounter
 {
 public:
     GapCounter()
     {
         m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { note(); });
         m_last = nowNs();
         m_timer.start();
     }
     void begin(const std::string &step)
     {
+        note();
         m_step = step;
-        if (m_begun.empty())
-            m_begun = step;
     }
-    const std::map<std::string, double> &longest() const { return m_longest; }
+    void print() const
+    {
+        for (const auto &[step, longest] : m_longest) {
+            if (!step.empty())
+                std::printf("gap %s=%.1f\n", step.c_str(), longest);
+        }
+    }
 
 private:
-    void tick()
+    void note()
     {
-        const double gap = elapsedMs(m_last);
-        double &longest = m_longest[m_begun.empty() ? m_step : m_begun];
-        longest = std::max(longest, gap);
-        m_begun.clear();
+        double &longest = m_longest[m_step];
+        longest = std::max(longest, elapsedMs(m_last));
         m_last = nowNs();
     }
 
     QTimer m_timer;
     qint64 m_last = 0;
-    std::string m_step = "idle";
-    std::string m_begun;
+    std::string m_step; // none before the first step
     std::map<std::string, double> m_longest;
 };
 
@@ -136,7 +142,7 @@ void click(QWidget *window, const char *button)
     pushButton->click();
 }
 
-// The draw on the lists just imported: open, a batch of 18 rolled and revealed, saved, the screen left.
+// The house draw on the lists just imported: open, a batch of 18 rolled and revealed, saved, the screen left.
 void openDrawAndSave(Screens &screens, GapCounter &gaps)
 {
     gaps.begin("draw: open the screen");
@@ -198,14 +204,21 @@ int BenchCommands::importThenDraw(const QString &work)
     Screens screens(work);
     if (!screens.open())
         return 1;
-    screens.dialogs.files = {QDir(work).filePath(QStringLiteral("source.txt"))};
+    screens.dialogs.files = {QDir(work).filePath(QStringLiteral("source.txt")),
+                             QDir(work).filePath(QStringLiteral("houses.txt"))};
     GapCounter gaps;
-    // The operator's steps, each once the window it needs is open: 导入数据, 浏 览, 确 定,
-    // 打乱顺序, 输入数据库 (closing the screen after 数据导入成功！), then the draw and a saved batch.
-    whenOpen(QStringLiteral("Frmmd"), [&](QWidget *importScreen) {
-        whenOpen(QStringLiteral("frmsjl"), [&](QWidget *picker) {
-            click(picker, "Command1_0");
-            whenOpen(QStringLiteral("Frmmd"), [&](QWidget *back) {
+    // After OK on the success message the screen closes and frees its lists.
+    screens.dialogs.onMessage = [&gaps](const QString &text) {
+        if (text == QStringLiteral("数据导入成功！"))
+            gaps.begin("import: close the screen after the success message");
+    };
+    // The operator's steps, each once the window it needs is open: 导入数据; 浏 览 and 确 定 for the
+    // applicants, then for the houses; 打乱顺序; 输入数据库 (the screen closes after 数据导入成功！);
+    // then the draw and a saved batch.
+    const QString screenName = QStringLiteral("Frmyhmd");
+    whenOpen(screenName, [&](QWidget *importScreen) {
+        whenOpen(QStringLiteral("Frmsjdr"), [&](QWidget *picker) {
+            whenOpen(screenName, [&](QWidget *back) {
                 gaps.begin("import: shuffle");
                 click(back, "Command1_1");
                 QTimer::singleShot(0, qApp, [&, back] {
@@ -213,20 +226,23 @@ int BenchCommands::importThenDraw(const QString &work)
                     click(back, "Command1_2");
                 });
             });
-            gaps.begin("import: read the source");
+            click(picker, "Command1_0");
+            gaps.begin("import: read the applicants");
             click(picker, "Command1_1");
+            QTimer::singleShot(0, qApp, [&, picker] {
+                click(picker, "Command1_2");
+                gaps.begin("import: read the houses");
+                click(picker, "Command1_3");
+            });
         });
         click(importScreen, "Command1_0");
     });
     QTimer::singleShot(0, qApp, [&] {
         gaps.begin("import: open the screen");
         screens.window->menuItem(QStringLiteral("SJSYHSJ"))->trigger();
-        // The screen's lists are freed after exec() returns: the gap up to the next turn is the close.
-        gaps.begin("import: close the screen");
         QTimer::singleShot(0, qApp, [&] { openDrawAndSave(screens, gaps); });
     });
     const int result = QApplication::exec();
-    for (const auto &[step, longest] : gaps.longest())
-        std::printf("gap %s=%.1f\n", step.c_str(), longest);
+    gaps.print();
     return result;
 }

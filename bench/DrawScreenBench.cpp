@@ -37,6 +37,11 @@ public:
     QString openFileName(QWidget *) override { return QString(); }
     QString saveFileName(QWidget *) override { return QString(); }
     bool printerSetup(QWidget *, QPrinter *) override { return false; }
+    bool chooseSheetColumns(QWidget *, const QString &, const SheetTable &, bool, SheetColumns *) override
+    {
+        return false;
+    }
+    bool confirmListCheck(QWidget *, const QString &, const ListCheck::Report &) override { return false; }
 };
 
 QStringList applicants()

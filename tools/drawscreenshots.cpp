@@ -5,15 +5,21 @@
 // name with 候补, 7-digit counts and a 20-character community name.
 // Run it under a display server (xvfb-run -s "-screen 0 1920x1080x24") so the
 // screens render as they do on a projector.
+#include "CheckReport.h"
+#include "ChineseIdNumber.h"
 #include "Dialogs.h"
 #include "DrawScreen.h"
 #include "HouseDrawScreen.h"
+#include "ListCheckDialog.h"
+#include "SheetColumnDialog.h"
 #include "Globals.h"
 #include "RandomSource.h"
 #include "TextFile.h"
 
 #include <QLocale>
 #include <QApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -40,6 +46,11 @@ public:
     QString openFileName(QWidget *) override { return QString(); }
     QString saveFileName(QWidget *) override { return QString(); }
     bool printerSetup(QWidget *, QPrinter *) override { return false; }
+    bool chooseSheetColumns(QWidget *, const QString &, const SheetTable &, bool, SheetColumns *) override
+    {
+        return false;
+    }
+    bool confirmListCheck(QWidget *, const QString &, const ListCheck::Report &) override { return false; }
 };
 
 QStringList sampleApplicants(int count)
@@ -131,6 +142,61 @@ bool shoot(DrawScreen &screen, const QString &out, const QString &prefix)
         std::fprintf(stderr, "no preview opened\n");
         ok = false;
     }
+    return ok;
+}
+
+// The column chooser over a sheet as an office keeps it, and the list check
+// report of a list with a duplicate, a mistyped ID number and an empty name.
+bool shootImportDialogs(const QString &out)
+{
+    // Valid ID numbers (a birth date and the check character), so the report shows only the planted faults.
+    QStringList lines = sampleApplicants(12);
+    for (int i = 0; i < lines.size(); ++i) {
+        QStringList pieces = lines[i].split(QLatin1Char('='));
+        const QString first17 = QStringLiteral("420102%1%2%3")
+                                    .arg(1960 + i * 3)
+                                    .arg(QDate(2001, 1 + i, 1 + i * 2).toString(QStringLiteral("MMdd")))
+                                    .arg(101 + i * 7);
+        pieces[1] = first17 + ChineseIdNumber::checkCharacter(first17);
+        lines[i] = pieces.join(QLatin1Char('='));
+    }
+    SheetTable table;
+    SheetRow header;
+    header.number = 1;
+    for (const char *title : {"序号", "姓名", "身份证号码", "所属社区", "联系电话"})
+        header.cells.append(SheetCell{QString::fromUtf8(title)});
+    table.rows.append(header);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList pieces = lines[i].split(QLatin1Char('='));
+        SheetRow row;
+        row.number = i + 2;
+        row.cells = {SheetCell{QString::number(i + 1), true}, SheetCell{pieces[0]}, SheetCell{pieces[1]},
+                     SheetCell{pieces[2]}, SheetCell{QStringLiteral("1390000%1").arg(1000 + i * 37)}};
+        table.rows.append(row);
+    }
+    bool ok = true;
+    {
+        SheetColumnDialog dialog(QStringLiteral("D:/申请人/一居室申请人名单.xlsx"), table, SheetColumns::guess(table),
+                                 false);
+        dialog.show();
+        dialog.adjustSize();
+        ok &= save(&dialog, out + QStringLiteral("/import-sheet-columns.png"));
+    }
+    lines[5] = lines[2].section(QLatin1Char('='), 0, 0) + QStringLiteral("华=") + lines[2].section(QLatin1Char('='), 1);
+    lines[7] = QStringLiteral("=") + lines[7].section(QLatin1Char('='), 1);
+    lines[9] = QStringLiteral("周敏=420102199002301234=东门社区");
+    lines[11].replace(lines[11].indexOf(QLatin1Char('=')) + 18, 1, QLatin1Char('X'));
+    const QList<ListCheck::OtherList> others = {
+        {QStringLiteral("二居室"), {QStringLiteral("吴磊=") + lines[10].section(QLatin1Char('='), 1)}, {17}}};
+    const ListCheck::Report report = ListCheck::check(lines, {}, others);
+    ListCheckDialog dialog(QStringLiteral("一居室"), report);
+    dialog.show();
+    dialog.adjustSize();
+    ok &= save(&dialog, out + QStringLiteral("/import-list-check.png"));
+    // The same report as printed for the notary.
+    QString error;
+    ok &= CheckReport::writePdf(CheckReport::Content{QStringLiteral("一居室"), report, QDateTime::currentDateTime()},
+                                out + QStringLiteral("/import-list-check.pdf"), &error);
     return ok;
 }
 
@@ -243,6 +309,7 @@ int main(int argc, char *argv[])
         ok &= screen.load();
         ok &= shoot(screen, out, QStringLiteral("housedraw"));
     }
+    ok &= shootImportDialogs(out);
     ok &= shootProjectorCases(out, dialogs, random);
     return ok ? 0 : 1;
 }

@@ -28,6 +28,7 @@ public:
 
     Form form() const { return m_form; }
     QString groupName() const { return m_groupName; }
+    const DrawDataFiles &files() const { return m_files; }
     QString applicantListPath() const;
     QString houseListPath() const;
 
@@ -66,6 +67,9 @@ public:
     // cannot be read, or that holds a bad line, is refused as a whole.
     Append appendApplicantFile(const QString &path);
     Append appendHouseFile(const QString &path);
+    // Appends record lines made elsewhere (from a spreadsheet) after the rows already held.
+    void appendApplicantLines(const QStringList &lines) { m_applicantLines.append(lines); }
+    void appendHouseLines(const QStringList &lines) { m_houseLines.append(lines); }
 
     // Puts the applicants, and separately the houses, in a new uniformly random order.
     void shuffle(RandomSource &random);

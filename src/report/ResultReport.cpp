@@ -18,12 +18,15 @@ namespace {
 // What a control of the sheet shows.
 enum class Source {
     Fixed,      // its own caption
+    Signature,  // its own caption, a signature line: left out of a public notice
     Title,      // DrawTitle + "公开摇号"
     GroupTitle, // CurrentGroupName + "中签结果"
     PrintTime,  // "打印时间:" + the time of building
     Number,     // field 序号
     Content,    // field 内容
     House,      // field 房屋
+    Batch,      // the batch number and its number of winners
+    PageNumber, // "第 1 页 共 3 页"
     Rule        // a horizontal line
 };
 
@@ -74,12 +77,19 @@ Control rule(int left, int top, int width)
     return Control{Source::Rule, left, top, width, 0, 0, false, Qt::AlignLeft, Face::Serif, QString()};
 }
 
+Control signature(int left, int top, int width, int height, bool bold, Qt::Alignment align, Face face, QString text)
+{
+    Control control = caption(left, top, width, height, bold, align, face, std::move(text));
+    control.source = Source::Signature;
+    return control;
+}
+
 QList<Control> signatureCaptions()
 {
     return {
-        caption(0, 105, 2325, 330, true, Qt::AlignLeft, Face::Serif, QStringLiteral("公证人员签字：")),
-        caption(5385, 45, 2055, 330, true, Qt::AlignLeft, Face::Serif, QStringLiteral("监察人员签字：")),
-        caption(15, 675, 2325, 330, true, Qt::AlignLeft, Face::Serif, QStringLiteral("其他人员签字：")),
+        signature(0, 105, 2325, 330, true, Qt::AlignLeft, Face::Serif, QStringLiteral("公证人员签字：")),
+        signature(5385, 45, 2055, 330, true, Qt::AlignLeft, Face::Serif, QStringLiteral("监察人员签字：")),
+        signature(15, 675, 2325, 330, true, Qt::AlignLeft, Face::Serif, QStringLiteral("其他人员签字：")),
     };
 }
 
@@ -91,6 +101,8 @@ const Design &dataReport1()
             text(Source::Title, 0, 15, 9255, 540, 26.25, true, Qt::AlignHCenter),
             text(Source::GroupTitle, 0, 555, 9240, 465, 21.75, true, Qt::AlignHCenter),
             text(Source::PrintTime, 3240, 1065, 2730, 255, 9, false, Qt::AlignHCenter),
+            text(Source::Batch, 30, 1065, 3150, 255, 9, false, Qt::AlignLeft),
+            text(Source::PageNumber, 6030, 1065, 3210, 255, 9, false, Qt::AlignRight),
             caption(30, 1410, 1005, 330, true, Qt::AlignHCenter, Face::Serif, QStringLiteral("排序号")),
             caption(1065, 1395, 8175, 375, true, Qt::AlignLeft, Face::Mono,
                     QStringLiteral("姓 名     身份证号        所属街道社区")),
@@ -115,6 +127,8 @@ const Design &dataReport2()
             text(Source::Title, 0, 15, 9840, 540, 26.25, true, Qt::AlignHCenter),
             text(Source::GroupTitle, 0, 555, 9840, 465, 21.75, true, Qt::AlignHCenter),
             text(Source::PrintTime, 3525, 1050, 2730, 255, 9, false, Qt::AlignHCenter),
+            text(Source::Batch, 30, 1050, 3435, 255, 9, false, Qt::AlignLeft),
+            text(Source::PageNumber, 6315, 1050, 3525, 255, 9, false, Qt::AlignRight),
             caption(30, 1410, 855, 330, true, Qt::AlignHCenter, Face::Serif, QStringLiteral("序号")),
             caption(900, 1395, 6480, 375, true, Qt::AlignLeft, Face::Mono,
                     QStringLiteral("姓 名     身份证号       所属街道社区")),
@@ -183,8 +197,10 @@ public:
 
     int rowsPerPage() const { return m_geometry.rowsPerPage; }
 
-    void paintPage(qsizetype firstRow, qsizetype rowCount)
+    void paintPage(qsizetype firstRow, qsizetype rowCount, int page, int pages)
     {
+        m_page = page;
+        m_pages = pages;
         double top = kTopMargin;
         paintSection(m_design.pageHeader, top, nullptr);
         top += m_design.pageHeader.height;
@@ -222,6 +238,7 @@ private:
     {
         switch (control.source) {
         case Source::Fixed:
+        case Source::Signature:
             return control.caption;
         case Source::Title:
             return m_sheet.titleText();
@@ -235,6 +252,10 @@ private:
             return row ? row->content : QString();
         case Source::House:
             return row ? row->house : QString();
+        case Source::Batch:
+            return m_sheet.batchText();
+        case Source::PageNumber:
+            return ResultReport::Sheet::pageText(m_page, m_pages);
         case Source::Rule:
             break;
         }
@@ -244,6 +265,9 @@ private:
     void paintSection(const Section &section, double sectionTop, const ResultRow *row)
     {
         for (const Control &control : section.controls) {
+            // A public notice is not signed.
+            if (m_sheet.publicNotice && control.source == Source::Signature)
+                continue;
             const double top = sectionTop + control.top;
             if (control.source == Source::Rule) {
                 QPen pen(Qt::black);
@@ -286,6 +310,8 @@ private:
     double m_originX = 0;
     double m_originY = 0;
     double m_reportLeft = 0;
+    int m_page = 1;
+    int m_pages = 1;
 };
 
 QString withoutTimeZone(const QString &format)
@@ -312,7 +338,19 @@ QString ResultReport::Sheet::titleText() const
 
 QString ResultReport::Sheet::groupTitleText() const
 {
-    return currentGroupName + QStringLiteral("中签结果");
+    return currentGroupName + QStringLiteral("中签结果") + (publicNotice ? QStringLiteral("公示") : QString());
+}
+
+QString ResultReport::Sheet::batchText() const
+{
+    if (batchNumber <= 0)
+        return QStringLiteral("共%1人").arg(rows.size());
+    return QStringLiteral("第%1批  本批中签%2人").arg(batchNumber).arg(rows.size());
+}
+
+QString ResultReport::Sheet::pageText(int page, int pages)
+{
+    return QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(pages);
 }
 
 QString ResultReport::Sheet::printTimeText() const
@@ -357,6 +395,11 @@ int ResultReport::pageCount(const Sheet &sheet, const QPageLayout &layout)
 
 bool ResultReport::paint(const Sheet &sheet, QPagedPaintDevice *device, QString *error)
 {
+    return paint(QList<Sheet>{sheet}, device, error);
+}
+
+bool ResultReport::paint(const QList<Sheet> &sheets, QPagedPaintDevice *device, QString *error)
+{
     QPainter painter;
     if (!device || !painter.begin(device)) {
         if (error)
@@ -364,21 +407,27 @@ bool ResultReport::paint(const Sheet &sheet, QPagedPaintDevice *device, QString 
         return false;
     }
     painter.setRenderHint(QPainter::TextAntialiasing);
-    SheetPainter sheetPainter(painter, *device, sheet);
-    const qsizetype perPage = sheetPainter.rowsPerPage();
-    const qsizetype total = sheet.rows.size();
-    qsizetype first = 0;
-    do {
-        if (first > 0 && !device->newPage()) {
-            if (error)
-                *error = QStringLiteral("打印中签结果时无法开始新的一页。");
-            painter.end();
-            return false;
-        }
-        const qsizetype count = std::min(perPage, total - first);
-        sheetPainter.paintPage(first, count);
-        first += count;
-    } while (first < total);
+    bool firstPage = true;
+    for (const Sheet &sheet : sheets) {
+        SheetPainter sheetPainter(painter, *device, sheet);
+        const qsizetype perPage = sheetPainter.rowsPerPage();
+        const qsizetype total = sheet.rows.size();
+        const int pages = int(std::max<qsizetype>(1, (total + perPage - 1) / perPage));
+        int page = 1;
+        qsizetype first = 0;
+        do {
+            if (!firstPage && !device->newPage()) {
+                if (error)
+                    *error = QStringLiteral("打印中签结果时无法开始新的一页。");
+                painter.end();
+                return false;
+            }
+            firstPage = false;
+            const qsizetype count = std::min(perPage, total - first);
+            sheetPainter.paintPage(first, count, page++, pages);
+            first += count;
+        } while (first < total);
+    }
     if (!painter.end()) {
         if (error)
             *error = QStringLiteral("打印中签结果失败。");
@@ -389,6 +438,11 @@ bool ResultReport::paint(const Sheet &sheet, QPagedPaintDevice *device, QString 
 
 bool ResultReport::writePdf(const Sheet &sheet, const QString &path, QString *error)
 {
+    return writePdf(QList<Sheet>{sheet}, path, error);
+}
+
+bool ResultReport::writePdf(const QList<Sheet> &sheets, const QString &path, QString *error)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
@@ -398,9 +452,10 @@ bool ResultReport::writePdf(const Sheet &sheet, const QString &path, QString *er
     {
         QPdfWriter writer(&file);
         writer.setPageLayout(a4Portrait());
-        writer.setTitle(sheet.titleText() + QLatin1Char(' ') + sheet.groupTitleText());
+        if (!sheets.isEmpty())
+            writer.setTitle(sheets.first().titleText() + QLatin1Char(' ') + sheets.first().groupTitleText());
         QString paintError;
-        if (!paint(sheet, &writer, &paintError)) {
+        if (!paint(sheets, &writer, &paintError)) {
             file.cancelWriting();
             if (error)
                 *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), paintError);

@@ -27,11 +27,17 @@ public:
         QString currentGroupName; // CurrentGroupName
         QDateTime printTime;
         QList<ResultRow> rows; // the rows of 中签结果付表, in stored order
-        bool unsaved = false;  // the batch is not stored yet: every page carries "未保存"
+        int batchNumber = 0;   // the batch printed; 0 when the sheet is not of one batch
+        // 公示名单: the winners published, ID numbers masked by the caller, no signature lines.
+        bool publicNotice = false;
+        bool unsaved = false; // the batch is not stored yet: every page carries "未保存"
 
         QString titleText() const;      // DrawTitle + "公开摇号"
-        QString groupTitleText() const; // CurrentGroupName + "中签结果"
+        QString groupTitleText() const; // CurrentGroupName + "中签结果" (+ "公示" on a notice)
         QString printTimeText() const;  // "打印时间:" + general date
+        // "第3批  本批中签18人", or "共18人" on a sheet that is not of one batch.
+        QString batchText() const;
+        static QString pageText(int page, int pages); // "第 1 页 共 3 页"
     };
 
     // Builds a sheet from the current rows of 中签结果付表, as loading the report does.
@@ -41,8 +47,11 @@ public:
 
     // Paints every page of the sheet onto device, laid out on the device's page.
     [[nodiscard]] static bool paint(const Sheet &sheet, QPagedPaintDevice *device, QString *error);
+    // Several sheets one after another, each numbering its own pages.
+    [[nodiscard]] static bool paint(const QList<Sheet> &sheets, QPagedPaintDevice *device, QString *error);
     // Writes the sheet to a PDF file on A4 portrait paper; the file is replaced only when complete.
     [[nodiscard]] static bool writePdf(const Sheet &sheet, const QString &path, QString *error);
+    [[nodiscard]] static bool writePdf(const QList<Sheet> &sheets, const QString &path, QString *error);
 
     // A4 portrait with no margins of its own: the sheet keeps its margins itself.
     static QPageLayout a4Portrait();

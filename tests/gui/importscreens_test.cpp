@@ -236,10 +236,12 @@ TEST(ApplicantImportScreen, ImportShuffleAndStoreThroughTheButtons)
     EXPECT_EQ(progressMaximum, 150);
     EXPECT_EQ(screen.progressBar1()->value(), 150);
     EXPECT_FALSE(screen.frame2()->isVisibleTo(&screen));
-    ASSERT_EQ(f.dialogs.shown.size(), 1);
-    EXPECT_EQ(f.dialogs.shown[0].text, QStringLiteral("数据导入成功！"));
-    EXPECT_EQ(f.dialogs.shown[0].title, QStringLiteral("信息系统提示"));
-    EXPECT_EQ(f.dialogs.shown[0].icon, Dialogs::Icon::Information);
+    // The made-up ID numbers fail the list check; its report comes first and is answered 仍然保存.
+    ASSERT_EQ(f.dialogs.shown.size(), 2);
+    EXPECT_EQ(f.dialogs.shown[0].kind, QStringLiteral("check"));
+    EXPECT_EQ(f.dialogs.shown[1].text, QStringLiteral("数据导入成功！"));
+    EXPECT_EQ(f.dialogs.shown[1].title, QStringLiteral("信息系统提示"));
+    EXPECT_EQ(f.dialogs.shown[1].icon, Dialogs::Icon::Information);
     EXPECT_FALSE(screen.isVisible());
     EXPECT_EQ(screen.result(), QDialog::Accepted);
     EXPECT_EQ(f.app.readText(kApplicants1), crlf(screen.lists().applicantLines()) + QStringLiteral("\r\n"));
@@ -260,7 +262,7 @@ TEST(ApplicantImportScreen, StoreThatCannotCompleteKeepsTheScreenOpen)
     };
     for (const Case &c : cases) {
         ScreenFixture f;
-        f.app.writeText(QStringLiteral("source.txt"), QStringLiteral("李明=1=东门\r\n"));
+        f.app.writeText(QStringLiteral("source.txt"), QStringLiteral("李明=110105199001011232=东门\r\n"));
         ApplicantImportScreen screen(f.services);
         screen.load();
         screen.show();

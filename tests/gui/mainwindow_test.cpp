@@ -185,12 +185,12 @@ TEST(MainWindow, MenuOrderIsTheSystemsOrder)
     QStringList names;
     for (QAction *action : window->popupMenu()->actions())
         names.append(action->objectName());
-    EXPECT_EQ(names,
-              (QStringList{QStringLiteral("CSSZ"), QStringLiteral("QKSJK"), QStringLiteral("A"), QStringLiteral("DRSJ"),
-                           QStringLiteral("B"), QStringLiteral("SJSYH"), QStringLiteral("EJSYH"),
-                           QStringLiteral("YJSYH"), QStringLiteral("C"), QStringLiteral("SJSHBYH"),
-                           QStringLiteral("EJSHBYH"), QStringLiteral("YJSHBYH"), QStringLiteral("D"),
-                           QStringLiteral("DCSJK"), QStringLiteral("E"), QStringLiteral("TC")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("CSSZ"), QStringLiteral("QKSJK"), QStringLiteral("A"),
+                                  QStringLiteral("DRSJ"), QStringLiteral("B"), QStringLiteral("SJSYH"),
+                                  QStringLiteral("EJSYH"), QStringLiteral("YJSYH"), QStringLiteral("C"),
+                                  QStringLiteral("SJSHBYH"), QStringLiteral("EJSHBYH"), QStringLiteral("YJSHBYH"),
+                                  QStringLiteral("D"), QStringLiteral("DCSJK"), QStringLiteral("DCZQJG"),
+                                  QStringLiteral("E"), QStringLiteral("TC")}));
     EXPECT_EQ(window->menuItem(QStringLiteral("TC"))->text(), QStringLiteral("退出系统"));
 }
 

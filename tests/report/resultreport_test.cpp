@@ -245,8 +245,13 @@ TEST_F(ReportTest, ContentColumnsLineUpUnderTheHeads)
 
         // 序号 is centred under its head.
         const Word *numberHead = findWord(words, first ? QStringLiteral("排序号") : QStringLiteral("序号"));
-        const Word *number = findWord(words, QStringLiteral("1"));
-        ASSERT_TRUE(numberHead && number);
+        ASSERT_TRUE(numberHead);
+        // The first row's number, below the heads (the page number above them holds a "1" too).
+        const Word *number = nullptr;
+        for (const Word &word : words)
+            if (!number && word.page == 0 && word.text == QStringLiteral("1") && word.yMin > numberHead->yMax)
+                number = &word;
+        ASSERT_TRUE(number);
         EXPECT_NEAR((number->xMin + number->xMax) / 2, (numberHead->xMin + numberHead->xMax) / 2, 2 * digit);
     }
 }
@@ -319,6 +324,48 @@ TEST_F(ReportTest, PdfIsWrittenWhollyOrNotAtAll)
 
     const QString path = writePdf(sampleSheet(Kind::DataReport1, 3), QStringLiteral("old.pdf"));
     EXPECT_TRUE(app.readBytes(QStringLiteral("old.pdf")).startsWith("%PDF"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportTest, EveryPageNamesItsNumberTheBatchAndItsWinners)
+{
+    for (Kind kind : {Kind::DataReport1, Kind::DataReport2}) {
+        ResultReport::Sheet sheet = sampleSheet(kind, 40);
+        sheet.batchNumber = 3;
+        const QStringList pages = pdfPages(writePdf(sheet));
+        ASSERT_GT(pages.size(), 1);
+        for (int p = 0; p < pages.size(); ++p) {
+            // 页 comes out of the text layer as its radical form, which normalisation keeps.
+            const QString text = squeezed(pages[p]).replace(QChar(0x2EDA), u'页');
+            EXPECT_TRUE(text.contains(QStringLiteral("第%1页共%2页").arg(p + 1).arg(pages.size())))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("第3批本批中签40人"))) << text.toStdString();
+        }
+    }
+}
+
+TEST_F(ReportTest, PublicNoticeHasNoSignatureLinesAndSeveralSheetsNumberTheirOwnPages)
+{
+    ResultReport::Sheet first = sampleSheet(Kind::DataReport2, 40, QStringLiteral("一居室"));
+    first.publicNotice = true;
+    ResultReport::Sheet second = sampleSheet(Kind::DataReport2, 2, QStringLiteral("二居室"));
+    second.publicNotice = true;
+    const QString path = app.path(QStringLiteral("notice.pdf"));
+    ASSERT_TRUE(ResultReport::writePdf(QList<ResultReport::Sheet>{first, second}, path, &error));
+    const QStringList pages = pdfPages(path);
+    const int firstPages = ResultReport::pageCount(first, ResultReport::a4Portrait());
+    ASSERT_EQ(pages.size(), firstPages + 1);
+    for (const QString &page : pages) {
+        const QString text = squeezed(page);
+        EXPECT_FALSE(text.contains(QStringLiteral("签字"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("中签结果公示")));
+    }
+    EXPECT_TRUE(squeezed(pages.last()).contains(QStringLiteral("二居室中签结果公示")));
+    EXPECT_TRUE(squeezed(pages.last()).replace(QChar(0x2EDA), u'页').contains(QStringLiteral("第1页共1页")));
+    EXPECT_TRUE(squeezed(pages.last()).contains(QStringLiteral("共2人")));
 }
 
 } // namespace

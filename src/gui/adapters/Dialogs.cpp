@@ -1,5 +1,11 @@
 #include "Dialogs.h"
 
+#include "CheckReport.h"
+#include "ListCheckDialog.h"
+#include "ResultReport.h"
+#include "SheetColumnDialog.h"
+
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -90,5 +96,31 @@ QString WidgetDialogs::saveFileName(QWidget *parent)
 bool WidgetDialogs::printerSetup(QWidget *parent, QPrinter *printer)
 {
     QPageSetupDialog dialog(printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool WidgetDialogs::chooseSheetColumns(QWidget *parent, const QString &path, const SheetTable &table, bool houses,
+                                       SheetColumns *columns)
+{
+    SheetColumnDialog dialog(path, table, *columns, houses, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *columns = dialog.columns();
+    return true;
+}
+
+bool WidgetDialogs::confirmListCheck(QWidget *parent, const QString &groupName, const ListCheck::Report &report)
+{
+    ListCheckDialog dialog(groupName, report, parent);
+    QObject::connect(&dialog, &ListCheckDialog::printRequested, &dialog, [&] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(ResultReport::a4Portrait());
+        if (!printerSetup(&dialog, &printer))
+            return;
+        QString error;
+        if (!CheckReport::paint(CheckReport::Content{groupName, report, QDateTime::currentDateTime()}, &printer,
+                                &error))
+            this->error(&dialog, error);
+    });
     return dialog.exec() == QDialog::Accepted;
 }

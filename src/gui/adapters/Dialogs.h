@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ListCheck.h"
+#include "SheetColumns.h"
+#include "SheetTable.h"
+
 #include <QString>
 
 class QWidget;
@@ -22,6 +26,12 @@ public:
     virtual QString saveFileName(QWidget *parent) = 0;
     // Printer set-up dialog; true when the operator accepted it.
     virtual bool printerSetup(QWidget *parent, QPrinter *printer) = 0;
+    // The column chooser over the first rows of a spreadsheet, starting from *columns;
+    // false when cancelled, else *columns holds the choice.
+    virtual bool chooseSheetColumns(QWidget *parent, const QString &path, const SheetTable &table, bool houses,
+                                    SheetColumns *columns) = 0;
+    // The list check report before a store: true for 仍然保存, false for 返回修改.
+    virtual bool confirmListCheck(QWidget *parent, const QString &groupName, const ListCheck::Report &report) = 0;
 
     // The screens' usual message: title "信息系统提示", information icon, OK.
     void inform(QWidget *parent, const QString &text);
@@ -42,6 +52,9 @@ public:
     QString openFileName(QWidget *parent) override;
     QString saveFileName(QWidget *parent) override;
     bool printerSetup(QWidget *parent, QPrinter *printer) override;
+    bool chooseSheetColumns(QWidget *parent, const QString &path, const SheetTable &table, bool houses,
+                            SheetColumns *columns) override;
+    bool confirmListCheck(QWidget *parent, const QString &groupName, const ListCheck::Report &report) override;
 
 private:
     QString m_lastFolder;

@@ -729,6 +729,7 @@ void DrawScreen::PrintResults()
         m_services.dialogs->error(this, error);
         return;
     }
+    sheet.batchNumber = m_session->batchNumber();
     // A sheet of a batch not yet stored must not be signed by mistake.
     sheet.unsaved = m_session->hasUnsavedBatch();
     QPrinter *sheetPrinter = printer();

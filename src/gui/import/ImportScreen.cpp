@@ -4,9 +4,11 @@
 #include "Globals.h"
 #include "ImportListModel.h"
 #include "ImportWidgets.h"
+#include "ListCheck.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -167,6 +169,8 @@ void ImportScreen::storeLists()
         dialogs().inform(this, ImportLists::emptyStoreMessage());
         return;
     }
+    if (!listsPassCheck())
+        return;
     m_storing = true;
     m_progressBar1->setRange(0, progressValue(m_lists.storeTotal()));
     m_progressBar1->setValue(0);
@@ -190,6 +194,23 @@ void ImportScreen::storeLists()
     }
     dialogs().inform(this, successMessage());
     accept();
+}
+
+bool ImportScreen::listsPassCheck()
+{
+    const Globals &g = globals();
+    QString unreadable;
+    const QList<ListCheck::OtherList> others = ListCheck::otherGroupLists(
+        m_lists.files(), {g.GroupName1, g.GroupName2, g.GroupName3}, m_lists.groupName(), &unreadable);
+    if (!unreadable.isEmpty())
+        dialogs().error(this, QStringLiteral("其他组的已存名单无法读取，未与之比对：\n") + unreadable);
+    const bool houses = m_lists.form() == ImportLists::Form::ApplicantsAndHouses;
+    // A large list takes a moment to check: show that the program is busy.
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    const ListCheck::Report report =
+        ListCheck::check(m_lists.applicantLines(), houses ? m_lists.houseLines() : QStringList(), others);
+    QApplication::restoreOverrideCursor();
+    return report.clean() || dialogs().confirmListCheck(this, m_lists.groupName(), report);
 }
 
 void ImportScreen::reject()

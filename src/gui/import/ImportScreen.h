@@ -71,6 +71,8 @@ protected:
 private:
     void shuffleLists();
     void storeLists();
+    // The list check before a store; false when the operator goes back to correct the lists.
+    bool listsPassCheck();
     void setButtonsVisible(bool visible);
     RandomSource &random();
 

@@ -100,6 +100,8 @@ void MainWindow::buildMenu()
     addItem(m_menu, QStringLiteral("D"), QStringLiteral("-"));
     connect(addItem(m_menu, QStringLiteral("DCSJK"), QStringLiteral("导出数据库")), &QAction::triggered, m_commands,
             &MenuCommands::backupDatabase);
+    connect(addItem(m_menu, QStringLiteral("DCZQJG"), QStringLiteral("导出中签结果")), &QAction::triggered, m_commands,
+            &MenuCommands::exportResults);
     addItem(m_menu, QStringLiteral("E"), QStringLiteral("-"));
     connect(addItem(m_menu, QStringLiteral("TC"), QStringLiteral("退出系统")), &QAction::triggered, m_commands,
             &MenuCommands::exitSystem);

@@ -9,9 +9,13 @@
 #include "HouseDrawScreen.h"
 #include "HouseImportScreen.h"
 #include "Globals.h"
+#include "ResultExport.h"
+#include "ResultReport.h"
 #include "BackupDialog.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QPointer>
 #include <QScreen>
 
@@ -130,6 +134,62 @@ void MenuCommands::backupDatabase()
     BackupDialog dialog(m_services, m_window);
     dialog.load();
     dialog.exec();
+}
+
+QString MenuCommands::exportMaskQuestion()
+{
+    return QStringLiteral("导出的中签名单是否用于公示？\n"
+                          "选“是”：身份证号只显示前4位和后4位（如 4201********0570）。\n"
+                          "选“否”：导出完整身份证号，仅供内部存档使用。");
+}
+
+void MenuCommands::exportResults()
+{
+    Dialogs &dialogs = *m_services.dialogs;
+    const Globals &g = globals();
+    QStringList groupNames;
+    for (int group = 1; group <= g.GroupType + 1 && group <= 3; ++group)
+        groupNames.append(g.groupName(group));
+    QString error;
+    const QList<WinnerRows::Group> groups = WinnerRows::read(m_services.folder, groupNames, g.DrawForm != 0, &error);
+    if (!error.isEmpty()) {
+        dialogs.error(m_window, error);
+        return;
+    }
+    if (groups.isEmpty()) {
+        dialogs.inform(m_window, QStringLiteral("还没有保存的中签结果，无法导出。"));
+        return;
+    }
+    const QString chosen = dialogs.saveFileName(m_window);
+    if (chosen.isEmpty())
+        return;
+    const QString path = ResultExport::withSuffix(chosen);
+    bool written = false;
+    if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        // The public notice: always masked, one sheet per draw, not signed.
+        QList<ResultReport::Sheet> sheets;
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const WinnerRows::Group &group : groups) {
+            ResultReport::Sheet sheet;
+            sheet.kind = g.DrawForm != 0 ? ResultReport::Kind::DataReport2 : ResultReport::Kind::DataReport1;
+            sheet.drawTitle = g.DrawTitle;
+            sheet.currentGroupName = group.groupName;
+            sheet.printTime = now;
+            sheet.rows = ResultExport::noticeRows(group);
+            sheet.publicNotice = true;
+            sheets.append(sheet);
+        }
+        written = ResultReport::writePdf(sheets, path, &error);
+    } else {
+        const ResultExport::Ids ids =
+            dialogs.ask(m_window, exportMaskQuestion()) ? ResultExport::Ids::Masked : ResultExport::Ids::Full;
+        written = ResultExport::write(path, groups, ids, &error);
+    }
+    if (!written) {
+        dialogs.error(m_window, error);
+        return;
+    }
+    dialogs.inform(m_window, QStringLiteral("中签结果已导出到“%1”。").arg(QDir::toNativeSeparators(path)));
 }
 
 void MenuCommands::exitSystem()

@@ -23,6 +23,8 @@ public:
     // The settings dialog over the window, its confirmation wired to the menu.
     std::unique_ptr<SettingsDialog> settingsDialog();
 
+    static QString exportMaskQuestion();
+
 public slots:
     void openSettings(); // CSSZ
     // QKSJK; false after telling the operator what could not be cleared.
@@ -30,6 +32,7 @@ public slots:
     void importGroup(int group);               // SJSYHSJ, EJSYHSJ, YJSYHSJ
     void drawGroup(int group, bool alternate); // SJSYH.. and SJSHBYH..
     void backupDatabase();                     // DCSJK
+    void exportResults();                      // DCZQJG
     void exitSystem();                         // TC
 
 signals:

@@ -29,6 +29,23 @@ bool ScriptedDialogs::printerSetup(QWidget *, QPrinter *)
     return printerAnswers.isEmpty() ? false : printerAnswers.takeFirst();
 }
 
+bool ScriptedDialogs::chooseSheetColumns(QWidget *, const QString &path, const SheetTable &, bool houses,
+                                         SheetColumns *columns)
+{
+    shown.append({QStringLiteral("columns"), houses ? QStringLiteral("houses") : QStringLiteral("applicants"), path,
+                  Icon::None});
+    if (!columnChoices.isEmpty())
+        *columns = columnChoices.takeFirst();
+    return columnAnswers.isEmpty() ? true : columnAnswers.takeFirst();
+}
+
+bool ScriptedDialogs::confirmListCheck(QWidget *, const QString &groupName, const ListCheck::Report &report)
+{
+    shown.append({QStringLiteral("check"), groupName, report.lines().join(u'\n'), Icon::None});
+    lastCheck = report;
+    return checkAnswers.isEmpty() ? true : checkAnswers.takeFirst();
+}
+
 QStringList ScriptedDialogs::texts() const
 {
     QStringList result;

@@ -24,11 +24,22 @@ public:
     QString openFileName(QWidget *parent) override;
     QString saveFileName(QWidget *parent) override;
     bool printerSetup(QWidget *parent, QPrinter *printer) override;
+    bool chooseSheetColumns(QWidget *parent, const QString &path, const SheetTable &table, bool houses,
+                            SheetColumns *columns) override;
+    bool confirmListCheck(QWidget *parent, const QString &groupName, const ListCheck::Report &report) override;
 
     // Answers are taken in order; with none left a question answers Yes, a file dialog cancels.
     QList<bool> questionAnswers;
     QStringList fileAnswers;
     QList<bool> printerAnswers;
+    // The column chooser: false cancels; a choice in columnChoices replaces the guess. With none left it
+    // takes the guess.
+    QList<bool> columnAnswers;
+    QList<SheetColumns> columnChoices;
+    // The list check: true 仍然保存, false 返回修改; with none left it saves.
+    QList<bool> checkAnswers;
+    // The last report the list check showed.
+    ListCheck::Report lastCheck;
 
     QList<Shown> shown;
     QStringList texts() const;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "SheetTable.h"
+
+#include <QString>
+
+// Reads an operator's spreadsheet by its kind: .xlsx, .xls, .csv, and text
+// saved as "Unicode 文本" (tab-separated UTF-16 with a BOM).
+class SpreadsheetReader
+{
+public:
+    // True for a file this reader takes; a .txt only when it starts with a UTF-16 BOM
+    // (other .txt files hold the "姓名=身份证号=所属社区" lines of a text import).
+    static bool isSpreadsheet(const QString &path);
+    static SheetTable read(const QString &path);
+    // "*.xlsx *.xls *.csv *.txt" and the like, for the file-open dialog.
+    static QString fileDialogFilter();
+};

@@ -1,0 +1,252 @@
+#include "ApplicantAndHouseSourcePicker.h"
+#include "ApplicantImportScreen.h"
+#include "ApplicantSourcePicker.h"
+#include "DrawDataFiles.h"
+#include "Globals.h"
+#include "ImportLists.h"
+#include "ListCheckDialog.h"
+#include "MenuCommands.h"
+#include "RandomSource.h"
+#include "ScriptedDialogs.h"
+#include "SheetColumnDialog.h"
+#include "TempAppFolder.h"
+#include "TextLayout.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString fixture(const char *name)
+{
+    return QStringLiteral(LOTTERY_FIXTURES_DIR "/") + QString::fromUtf8(name);
+}
+
+void setGroups()
+{
+    globals() = Globals{};
+    globals().GroupName1 = QStringLiteral("一居室");
+    globals().GroupName2 = QStringLiteral("二居室");
+    globals().GroupName3 = QStringLiteral("三居室");
+    globals().GroupType = 2;
+    globals().MenuChoice = 1;
+}
+
+struct Fixture
+{
+    Fixture()
+    {
+        setGroups();
+        services = AppServices{app.folder(), &dialogs, &random};
+    }
+    TempAppFolder app;
+    ScriptedDialogs dialogs;
+    SeededRandomSource random{7};
+    AppServices services;
+    ImportLists lists{DrawDataFiles(app.folder()), QStringLiteral("一居室"), ImportLists::Form::ApplicantsAndHouses};
+};
+
+void browseAndConfirm(ApplicantSourcePicker &picker)
+{
+    QTest::mouseClick(picker.command1(0), Qt::LeftButton);
+    QTest::mouseClick(picker.command1(1), Qt::LeftButton);
+}
+
+TEST(SpreadsheetPicker, SheetRowsComeInThroughTheColumnChooser)
+{
+    const struct
+    {
+        const char *name;
+        const char *file;
+        bool chooserAccepts;
+        QStringList lines;   // what the screen holds afterwards
+        const char *message; // a piece of the refusal shown, or null
+    } cases[] = {
+        {"xls with header",
+         "applicants.xls",
+         true,
+         {QStringLiteral("李明=110105199001011232=东门社区"), QStringLiteral("𠮷祥=42010619850315019X=西关社区"),
+          QStringLiteral("欧阳娜娜=440304197912310016=南山社区")},
+         nullptr},
+        {"chooser cancelled", "applicants.xls", false, {}, nullptr},
+        {"ID stored as a number", "applicants-numeric-id.xls", true, {}, "第3行"},
+        {"CSV with an ID in exponent form", "applicants-gbk.csv", true, {}, "第5行"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.dialogs.fileAnswers = {fixture(c.file)};
+        f.dialogs.columnAnswers = {c.chooserAccepts};
+        ApplicantSourcePicker picker(f.lists, f.dialogs);
+        picker.show();
+        browseAndConfirm(picker);
+        ASSERT_GE(f.dialogs.shown.size(), 2);
+        EXPECT_EQ(f.dialogs.shown[1].kind, QStringLiteral("columns"));
+        EXPECT_EQ(f.lists.applicantLines(), c.lines);
+        // Nothing taken: the picker stays open for another file.
+        EXPECT_EQ(picker.isVisible(), c.lines.isEmpty());
+        if (c.message) {
+            EXPECT_EQ(f.dialogs.shown.last().kind, QStringLiteral("message"));
+            EXPECT_TRUE(f.dialogs.lastText().contains(QString::fromUtf8(c.message)))
+                << f.dialogs.lastText().toStdString();
+        }
+    }
+}
+
+TEST(SpreadsheetPicker, HouseSheetUsesTheChosenColumn)
+{
+    Fixture f;
+    f.app.writeBytes(QStringLiteral("houses.csv"), "\xEF\xBB\xBF楼栋,房号\r\nA栋,A-101\r\nA栋,A-102\r\n");
+    f.dialogs.fileAnswers = {fixture("applicants.xls"), f.app.path(QStringLiteral("houses.csv"))};
+    ApplicantAndHouseSourcePicker picker(f.lists, f.dialogs);
+    picker.show();
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(picker.command1(i), Qt::LeftButton);
+    EXPECT_EQ(f.lists.applicantCount(), 3);
+    EXPECT_EQ(f.lists.houseLines(), (QStringList{QStringLiteral("A-101"), QStringLiteral("A-102")}));
+    EXPECT_EQ(f.dialogs.shown.last().title, QStringLiteral("houses"));
+}
+
+TEST(SheetColumnDialog, ShowsTheFirstRowsAndReturnsTheChoice)
+{
+    SheetTable table;
+    for (int r = 1; r <= 12; ++r) {
+        SheetRow row;
+        row.number = r;
+        row.cells = {SheetCell{QStringLiteral("人%1").arg(r)}, SheetCell{QStringLiteral("社区")},
+                     SheetCell{QStringLiteral("110105199001011232")}};
+        table.rows.append(row);
+    }
+    SheetColumns guess;
+    guess.name = 0;
+    guess.idNumber = 1;
+    SheetColumnDialog dialog(QStringLiteral("/tmp/名单.xlsx"), table, guess, false);
+    EXPECT_EQ(dialog.preview()->rowCount(), SheetColumnDialog::kPreviewRows);
+    EXPECT_EQ(dialog.preview()->columnCount(), 3);
+    EXPECT_EQ(dialog.preview()->item(0, 0)->text(), QStringLiteral("人1"));
+    EXPECT_EQ(dialog.idBox()->currentData().toInt(), 1);
+    dialog.idBox()->setCurrentIndex(3); // column C
+    dialog.communityBox()->setCurrentIndex(2);
+    dialog.headerBox()->setChecked(true);
+    const SheetColumns chosen = dialog.columns();
+    EXPECT_EQ(chosen.name, 0);
+    EXPECT_EQ(chosen.idNumber, 2);
+    EXPECT_EQ(chosen.community, 1);
+    EXPECT_TRUE(chosen.headerRow);
+    dialog.idBox()->setCurrentIndex(0); // no ID column: nothing to confirm
+    EXPECT_FALSE(dialog.okButton()->isEnabled());
+    EXPECT_EQ(SheetColumnDialog::columnLetters(27), QStringLiteral("AB"));
+}
+
+TEST(ListCheckDialog, DuplicatesDefaultToGoingBack)
+{
+    const QDate today(2026, 12, 13);
+    const ListCheck::Report duplicates = ListCheck::check(
+        {QStringLiteral("甲=110105199001011232=东门"), QStringLiteral("乙=110105199001011232=东门")}, {}, {}, today);
+    const ListCheck::Report badId = ListCheck::check({QStringLiteral("甲=110105199001011233=东门")}, {}, {}, today);
+    ListCheckDialog first(QStringLiteral("一居室"), duplicates);
+    EXPECT_TRUE(first.backButton()->isDefault());
+    EXPECT_EQ(first.findings()->count(), 1);
+    EXPECT_EQ(first.backButton()->text(), QStringLiteral("返回修改"));
+    EXPECT_EQ(first.saveButton()->text(), QStringLiteral("仍然保存"));
+    ListCheckDialog second(QStringLiteral("一居室"), badId);
+    EXPECT_TRUE(second.saveButton()->isDefault());
+    second.show();
+    // 打 印 asks for the paper report and leaves the choice open.
+    int printRequests = 0;
+    QObject::connect(&second, &ListCheckDialog::printRequested, [&] { ++printRequests; });
+    QTest::mouseClick(second.printButton(), Qt::LeftButton);
+    EXPECT_EQ(printRequests, 1);
+    EXPECT_TRUE(second.isVisible());
+    QTest::mouseClick(second.backButton(), Qt::LeftButton);
+    EXPECT_EQ(second.result(), QDialog::Rejected);
+}
+
+TEST(ListCheckBeforeStore, GoingBackStoresNothingAndSavingAnywayStoresAll)
+{
+    Fixture f;
+    const QString other = QStringLiteral("数据库/摇号数据/二居室申购名单.txt");
+    const QString mine = QStringLiteral("数据库/摇号数据/一居室申购名单.txt");
+    f.app.writeText(other, QStringLiteral("张三=440304197912310016=南山\r\n\r\n"));
+    f.app.writeText(QStringLiteral("a.txt"),
+                    QStringLiteral("李明=110105199001011232=东门\r\n王五=440304197912310016=西关\r\n"));
+    ApplicantImportScreen screen(f.services);
+    screen.load();
+    screen.show();
+    ASSERT_TRUE(screen.lists().appendApplicantFile(f.app.path(QStringLiteral("a.txt"))).ok());
+
+    f.dialogs.checkAnswers = {false, true};
+    screen.Command1Click(2);
+    ASSERT_EQ(f.dialogs.shown.size(), 1);
+    EXPECT_EQ(f.dialogs.shown[0].kind, QStringLiteral("check"));
+    EXPECT_TRUE(f.dialogs.shown[0].text.contains(QStringLiteral("第2行"))) << f.dialogs.shown[0].text.toStdString();
+    EXPECT_TRUE(f.dialogs.shown[0].text.contains(QStringLiteral("二居室已存名单第1行")));
+    EXPECT_TRUE(f.dialogs.lastCheck.hasDuplicateIds());
+    EXPECT_FALSE(QFile::exists(f.app.path(mine)));
+    EXPECT_TRUE(screen.isVisible());
+
+    screen.Command1Click(2);
+    EXPECT_EQ(f.dialogs.lastText(), QStringLiteral("数据导入成功！"));
+    EXPECT_EQ(f.app.readText(mine),
+              QStringLiteral("李明=110105199001011232=东门\r\n王五=440304197912310016=西关\r\n\r\n"));
+    EXPECT_EQ(f.app.readText(other), QStringLiteral("张三=440304197912310016=南山\r\n\r\n"));
+}
+
+TEST(ExportResultsMenu, WritesMaskedForThePublicAndFullOnRequest)
+{
+    Fixture f;
+    f.app.writeText(QStringLiteral("数据库/中签数据/一居室中签名单.txt"),
+                    TextLayout::DrawRow(1, QStringLiteral("李明=110105199001011232=东门社区")) +
+                        QStringLiteral("\r\n"));
+    QWidget window;
+    MenuCommands commands(f.services, &window);
+    const struct
+    {
+        bool publicAnswer;
+        const char *file;
+        bool fullIds;
+    } cases[] = {{true, "out.csv", false}, {false, "full.csv", true}};
+    for (const auto &c : cases) {
+        f.dialogs.clear();
+        f.dialogs.fileAnswers = {f.app.path(QString::fromUtf8(c.file))};
+        f.dialogs.questionAnswers = {c.publicAnswer};
+        commands.exportResults();
+        ASSERT_EQ(f.dialogs.shown.size(), 3);
+        EXPECT_EQ(f.dialogs.shown[1].text, MenuCommands::exportMaskQuestion());
+        EXPECT_TRUE(f.dialogs.lastText().contains(QString::fromUtf8(c.file)));
+        const QByteArray bytes = f.app.readBytes(QString::fromUtf8(c.file));
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+        EXPECT_EQ(bytes.contains("110105199001011232"), c.fullIds);
+        EXPECT_EQ(QString::fromUtf8(bytes).contains(QStringLiteral("1101********1232")), !c.fullIds);
+    }
+
+    // A public notice: always masked, so nothing is asked.
+    f.dialogs.clear();
+    f.dialogs.fileAnswers = {f.app.path(QStringLiteral("notice.pdf"))};
+    commands.exportResults();
+    ASSERT_EQ(f.dialogs.shown.size(), 2);
+    EXPECT_EQ(f.dialogs.shown[0].kind, QStringLiteral("save"));
+    EXPECT_TRUE(f.app.readBytes(QStringLiteral("notice.pdf")).startsWith("%PDF"));
+
+    // No suffix: an Excel workbook; nothing saved yet: nothing to export.
+    f.dialogs.clear();
+    f.dialogs.fileAnswers = {f.app.path(QStringLiteral("book"))};
+    commands.exportResults();
+    EXPECT_TRUE(QFile::exists(f.app.path(QStringLiteral("book.xlsx"))));
+    TempAppFolder empty;
+    ScriptedDialogs dialogs;
+    MenuCommands none(AppServices{empty.folder(), &dialogs, nullptr}, &window);
+    none.exportResults();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("没有")));
+}
+
+} // namespace

@@ -15,7 +15,6 @@ struct ChildRun
     double maxRssMiB = 0;
     QMap<QString, double> figures;
     QByteArray output;
-    double figure(const QString &key) const { return figures.value(key, -1); }
 };
 
 ChildRun runChild(const QString &program, const QStringList &arguments);

@@ -89,6 +89,21 @@ bool makeAppFolder(const QString &path, int drawForm, const QString &listsFrom)
            QFile::copy(QDir(listsFrom).filePath(kHouseList), root.filePath(kHouseList));
 }
 
+// The bytes a save wrote (both lists and the winners file) in one file, for dd to write again.
+bool joinSavedFiles(const QString &appFolder, const QString &target)
+{
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const QString written[] = {kApplicantList, kHouseList, kWinners + QStringLiteral("/一居室中签名单.txt")};
+    for (const QString &file : written) {
+        QFile in(QDir(appFolder).filePath(file));
+        if (!in.open(QIODevice::ReadOnly) || out.write(in.readAll()) < 0)
+            return false;
+    }
+    return true;
+}
+
 bool measure(const QString &program, const QString &work, Figures *f)
 {
     const qsizetype rows = f->rows;
@@ -133,19 +148,8 @@ bool measure(const QString &program, const QString &work, Figures *f)
         !put(QStringLiteral("draw."), runChild(program, {QStringLiteral("draw"), work, count})))
         return false;
     const QString saved = QDir(work).filePath(QStringLiteral("saved.bin"));
-    {
-        // The bytes the save wrote, in one file, for dd to write again.
-        QFile out(saved);
-        if (!out.open(QIODevice::WriteOnly))
-            return false;
-        const QDir draw(QDir(work).filePath(QStringLiteral("draw")));
-        const QString written[] = {kApplicantList, kHouseList, kWinners + QStringLiteral("/一居室中签名单.txt")};
-        for (const QString &file : written) {
-            QFile in(draw.filePath(file));
-            if (in.open(QIODevice::ReadOnly))
-                out.write(in.readAll());
-        }
-    }
+    if (!joinSavedFiles(QDir(work).filePath(QStringLiteral("draw")), saved))
+        return false;
     f->value[QStringLiteral("save_file_bytes")] = double(QFileInfo(saved).size());
     f->value[QStringLiteral("dd_save")] = ddWriteFsync(saved, QDir(work).filePath(QStringLiteral("dd.out")));
     QFile::remove(saved);

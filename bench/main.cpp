@@ -1,7 +1,6 @@
 #include "BenchCommands.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <time.h>

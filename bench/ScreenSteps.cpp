@@ -43,6 +43,12 @@ public:
     QString openFileName(QWidget *) override { return files.isEmpty() ? QString() : files.takeFirst(); }
     QString saveFileName(QWidget *) override { return QString(); }
     bool printerSetup(QWidget *, QPrinter *) override { return false; }
+    bool chooseSheetColumns(QWidget *, const QString &, const SheetTable &, bool, SheetColumns *) override
+    {
+        return false;
+    }
+    // A list check that finds something is confirmed (仍然保存), as an operator keeping the list would.
+    bool confirmListCheck(QWidget *, const QString &, const ListCheck::Report &) override { return true; }
     QStringList files;
     std::function<void(const QString &)> onMessage;
 };

@@ -1,6 +1,7 @@
 #include "DatabaseClearing.h"
 
 #include "AppFolder.h"
+#include "CheckedFile.h"
 #include "ResultDatabase.h"
 
 #include <QDir>
@@ -28,10 +29,7 @@ QString deleteFiles(const QString &folder)
         if (!(QFileInfo(path).permissions() & QFileDevice::WriteOwner)) {
             problem = QStringLiteral("文件“%1”是只读的").arg(QDir::toNativeSeparators(path));
         } else {
-            QFile file(path);
-            if (!file.remove())
-                problem =
-                    QStringLiteral("无法删除文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString());
+            (void)CheckedFile::remove(path, &problem);
         }
         if (!problem.isEmpty() && failed++ == 0)
             first = problem;

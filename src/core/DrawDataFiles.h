@@ -13,6 +13,8 @@ class DrawDataFiles
 public:
     explicit DrawDataFiles(AppFolder folder);
 
+    const AppFolder &folder() const { return m_folder; }
+
     QString applicantListPath(const QString &groupName) const; // <group>申购名单.txt
     QString houseListPath(const QString &groupName) const;     // <group>房源编号.txt
 

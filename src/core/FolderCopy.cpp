@@ -1,5 +1,7 @@
 #include "FolderCopy.h"
 
+#include "CheckedFile.h"
+#include "SaveIntent.h"
 #include "TextFile.h"
 
 #include <QDateTime>
@@ -7,7 +9,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -60,30 +61,33 @@ struct Copier
             return skip(QStringLiteral("无法写入“%1”：%2").arg(shown(to), problem));
         QFile in(from);
         if (!in.open(QIODevice::ReadOnly))
-            return skip(QStringLiteral("无法读取“%1”：%2").arg(shown(from), in.errorString()));
-        QSaveFile out(to);
-        out.setDirectWriteFallback(false);
-        if (!out.open(QIODevice::WriteOnly))
-            return skip(QStringLiteral("无法写入“%1”：%2").arg(shown(to), out.errorString()));
+            return skip(QStringLiteral("无法读取“%1”").arg(shown(from)));
+        CheckedFile out(to);
+        QString error;
+        if (!out.open(&error))
+            return skip(error);
         QByteArray buffer;
         for (;;) {
             buffer = in.read(kChunk);
             if (buffer.isEmpty())
                 break;
-            if (out.write(buffer) != buffer.size()) {
-                out.cancelWriting();
-                return skip(QStringLiteral("写入“%1”失败：%2").arg(shown(to), out.errorString()));
-            }
+            if (!out.write(buffer, &error))
+                return skip(error);
             done += buffer.size();
             if (progress)
                 progress(done, total);
         }
         if (in.error() != QFileDevice::NoError) {
-            out.cancelWriting();
-            return skip(QStringLiteral("读取“%1”失败：%2").arg(shown(from), in.errorString()));
+            out.cancel();
+            return skip(QStringLiteral("读取“%1”失败。").arg(shown(from)));
         }
-        if (!out.commit())
-            return skip(QStringLiteral("写入“%1”失败：%2").arg(shown(to), out.errorString()));
+        if (!out.commit(&error))
+            return skip(error);
+        // The copy is read back: its size and checksum must be those of what was written.
+        qint64 copiedSize = -1;
+        const QByteArray copiedSum = CheckedFile::fileChecksum(to, &copiedSize);
+        if (copiedSize != out.size() || copiedSum != out.checksum() || out.size() != in.size())
+            return skip(QStringLiteral("“%1”的副本与原文件不符。").arg(shown(to)));
         // A backup keeps the time each file was last changed.
         QFile stamped(to);
         if (stamped.open(QIODevice::ReadWrite))
@@ -117,6 +121,9 @@ FolderCopy::Result FolderCopy::copy(const QString &source, const QString &target
         it.next();
         const QFileInfo info = it.fileInfo();
         const QString relative = from.relativeFilePath(info.filePath());
+        // The program's own unfinished-save folder is no operator data.
+        if (relative == SaveIntent::folderName() || relative.startsWith(SaveIntent::folderName() + QLatin1Char('/')))
+            continue;
         if (info.isDir())
             folders.append(relative);
         else {

@@ -1,10 +1,11 @@
 #include "ImportLists.h"
 
+#include "CheckedFile.h"
 #include "RandomSource.h"
+#include "SaveIntent.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -35,77 +36,29 @@ QString refusal(const QString &problem)
 // Writes lines as a list file (each line and CR LF, then one more CR LF),
 // encoding and writing a few thousand rows at a time: a million rows need no
 // second copy of the whole list in memory, and the progress covers the write.
-bool writeList(const QString &path, const QStringList &lines, qsizetype &done, qsizetype total,
+bool writeList(CheckedFile &file, const QStringList &lines, qsizetype &done, qsizetype total,
                const ImportLists::Progress &progress, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("无法写入文件“%1”：%2").arg(native(path), file.errorString());
-        return false;
-    }
     QString piece;
     piece.reserve(kProgressStep * 40);
     const auto flush = [&] {
         const QByteArray bytes = TextFile::encode(piece);
         piece.resize(0);
-        return file.write(bytes) == bytes.size();
+        return file.write(bytes, error);
     };
-    bool written = true;
     for (const QString &line : lines) {
         piece += line;
         piece += QLatin1String("\r\n");
         ++done;
         if (done % kProgressStep == 0) {
-            written = flush();
-            if (!written)
-                break;
+            if (!flush())
+                return false;
             if (progress)
                 progress(done, total);
         }
     }
-    if (written) {
-        piece += QLatin1String("\r\n");
-        written = flush();
-    }
-    if (!written || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("写入文件“%1”失败：%2").arg(native(path), file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
-}
-
-struct Previous
-{
-    bool existed = false;
-    QByteArray bytes;
-};
-
-Previous readPrevious(const QString &path)
-{
-    Previous previous;
-    QFile file(path);
-    if (DrawDataFiles::exists(path) && file.open(QIODevice::ReadOnly)) {
-        previous.existed = true;
-        previous.bytes = file.readAll();
-    }
-    return previous;
-}
-
-bool restorePrevious(const QString &path, const Previous &previous)
-{
-    if (!previous.existed)
-        return !QFile::exists(path) || QFile::remove(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(previous.bytes) != previous.bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    piece += QLatin1String("\r\n");
+    return flush();
 }
 
 } // namespace
@@ -289,14 +242,25 @@ bool ImportLists::store(QString *error, const Progress &progress)
     qsizetype done = 0;
     if (progress)
         progress(0, total);
-    const Previous previous = houses ? readPrevious(applicantPath) : Previous();
-    if (!writeList(applicantPath, m_applicantLines, done, total, progress, error))
+    // Both files change together, also when the program is killed half-way:
+    // an interrupted store is rolled back at the next start.
+    SaveIntent intent(m_files.folder(), QStringLiteral("导入“%1”的摇号数据").arg(m_groupName), false);
+    QString reason;
+    const auto fail = [&] {
+        if (error)
+            *error = reason;
         return false;
-    if (houses && !writeList(housePath, m_houseLines, done, total, progress, error)) {
-        if (!restorePrevious(applicantPath, previous) && error)
-            *error += QStringLiteral("\n文件“%1”也未能恢复原样。").arg(native(applicantPath));
-        return false;
+    };
+    CheckedFile *applicants = intent.addTarget(applicantPath, &reason);
+    if (!applicants || !writeList(*applicants, m_applicantLines, done, total, progress, &reason))
+        return fail();
+    if (houses) {
+        CheckedFile *houseFile = intent.addTarget(housePath, &reason);
+        if (!houseFile || !writeList(*houseFile, m_houseLines, done, total, progress, &reason))
+            return fail();
     }
+    if (!intent.commitFiles(&reason))
+        return fail();
     if (progress)
         progress(total, total);
     return true;

@@ -62,7 +62,7 @@ QString reasonOf(const QSqlError &error)
         case 8: // SQLITE_READONLY
             return QStringLiteral("数据库文件是只读的");
         case 10: // SQLITE_IOERR
-            return QStringLiteral("读写磁盘出错（%1）").arg(detail);
+            return QStringLiteral("读写磁盘出错");
         case 11: // SQLITE_CORRUPT
         case 26: // SQLITE_NOTADB
             return QStringLiteral("数据库文件已损坏或不是数据库文件");
@@ -196,6 +196,8 @@ ResultDatabase::openConnection(const QString &file, int busyTimeoutMs, QString *
              connection->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"中签结果付表\" "
                                              "(\"序号\" TEXT, \"内容\" TEXT, \"类别\" TEXT, \"房屋\" TEXT)"),
                               create, error) &&
+             connection->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"已保存批次\" (\"编号\" TEXT PRIMARY KEY)"),
+                              create, error) &&
              connection->exec(QStringLiteral("PRAGMA user_version = %1").arg(ResultDatabase::kSchemaVersion), create,
                               error);
     }
@@ -265,6 +267,23 @@ bool ResultDatabase::Transaction::deleteAllRows(Table table, QString *error)
     return m_connection->exec(QStringLiteral("DELETE FROM %1").arg(quoted(table)), QStringLiteral("清空"), error);
 }
 
+bool ResultDatabase::Transaction::markSaved(const QString &saveId, QString *error)
+{
+    QSqlQuery query(*m_connection->db);
+    if (!query.prepare(QStringLiteral("INSERT INTO \"已保存批次\" (\"编号\") VALUES (?)"))) {
+        if (error)
+            *error = m_connection->failure(QStringLiteral("写入"), query.lastError());
+        return false;
+    }
+    query.bindValue(0, saveId);
+    if (!query.exec()) {
+        if (error)
+            *error = m_connection->failure(QStringLiteral("写入"), query.lastError());
+        return false;
+    }
+    return true;
+}
+
 bool ResultDatabase::Transaction::commit(QString *error)
 {
     if (!m_open)
@@ -302,6 +321,32 @@ bool ResultDatabase::replaceRows(Table table, const QList<ResultRow> &rows, QStr
     const std::unique_ptr<Transaction> transaction = begin(error);
     return transaction && transaction->deleteAllRows(table, error) && transaction->appendRows(table, rows, error) &&
            transaction->commit(error);
+}
+
+bool ResultDatabase::hasSave(const QString &saveId, bool *found, QString *error) const
+{
+    const auto connection = openConnection(m_file, m_busyTimeoutMs, error);
+    if (!connection)
+        return false;
+    QSqlQuery query(*connection->db);
+    if (!query.prepare(QStringLiteral("SELECT 1 FROM \"已保存批次\" WHERE \"编号\" = ?"))) {
+        if (error)
+            *error = connection->failure(QStringLiteral("读取"), query.lastError());
+        return false;
+    }
+    query.bindValue(0, saveId);
+    if (!query.exec()) {
+        if (error)
+            *error = connection->failure(QStringLiteral("读取"), query.lastError());
+        return false;
+    }
+    *found = query.next();
+    if (query.lastError().isValid()) {
+        if (error)
+            *error = connection->failure(QStringLiteral("读取"), query.lastError());
+        return false;
+    }
+    return true;
 }
 
 bool ResultDatabase::readRows(Table table, QList<ResultRow> *rows, QString *error) const

@@ -29,7 +29,7 @@ public:
     };
 
     // Raised whenever the table layout changes, so a later program can migrate.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     explicit ResultDatabase(QString file);
 
@@ -45,6 +45,8 @@ public:
     [[nodiscard]] bool readRows(Table table, QList<ResultRow> *rows, QString *error) const;
     // Empties the table and appends rows in one transaction: either the new rows or the old ones remain.
     [[nodiscard]] bool replaceRows(Table table, const QList<ResultRow> &rows, QString *error) const;
+    // Whether the save with this id was committed (see Transaction::markSaved).
+    [[nodiscard]] bool hasSave(const QString &saveId, bool *found, QString *error) const;
 
     // A write that is held open while other work is done: nothing is stored
     // unless commit() succeeds; destroying it uncommitted rolls everything back.
@@ -57,6 +59,9 @@ public:
 
         [[nodiscard]] bool appendRows(Table table, const QList<ResultRow> &rows, QString *error);
         [[nodiscard]] bool deleteAllRows(Table table, QString *error);
+        // Records that the save with this id is in the database, committed with the rows:
+        // the one fact that tells, after a crash, whether the save's files are to be completed.
+        [[nodiscard]] bool markSaved(const QString &saveId, QString *error);
         [[nodiscard]] bool commit(QString *error);
         void rollback();
 

@@ -1,11 +1,11 @@
 #include "ResultExport.h"
 
+#include "CheckedFile.h"
 #include "ChineseIdNumber.h"
 #include "TextLayout.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -35,12 +35,7 @@ QString csvField(const QString &cell)
 
 bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    return true;
+    return CheckedFile::replace(path, bytes, error);
 }
 
 } // namespace

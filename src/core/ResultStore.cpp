@@ -1,15 +1,14 @@
 #include "ResultStore.h"
 
+#include "CheckedFile.h"
 #include "DrawDataFiles.h"
+#include "SaveIntent.h"
 #include "TextFile.h"
 #include "TextLayout.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -25,146 +24,42 @@ QString notSaved(const QString &reason)
     return QStringLiteral("摇号结果没有保存，中签名单、申购名单和数据库都保持原样。\n%1").arg(reason);
 }
 
-// Only when a file written already could not be put back (the disk failing twice).
-QString notSavedButChanged(const QString &reason, const QString &restoreProblems)
+// Only when the files could not even be put back (the disk failing twice):
+// the old contents are kept and the next start puts them back.
+QString notSavedLeftForNextStart(const QString &reason)
 {
-    return QStringLiteral("摇号结果没有保存，数据库保持原样，但有文件未能恢复，请核对：%1\n%2")
-        .arg(restoreProblems, reason);
+    return QStringLiteral("摇号结果没有保存，数据库保持原样。\n%1").arg(reason);
 }
 
-// One file a save replaces: its new lines, and what it held before so it can be put back.
+// One file a save replaces and its new lines.
 struct PlannedFile
 {
     QString path;
     QStringList lines;         // each written followed by CR LF
     bool trimLines = false;    // list files hold their items without end spaces
     bool extraLineEnd = false; // list files end with one more CR LF
-    bool existed = false;
-    QString backup;                   // a second name of the old file, held until the save ends
-    QByteArray oldBytes;              // the old content, where the file system gives no second names
-    std::unique_ptr<QSaveFile> draft; // the new content, written in full but not yet in place
 };
 
-std::filesystem::path fsPath(const QString &path)
+// Writes the lines a piece at a time, so a list of a million lines needs
+// neither a second copy as one text nor one as encoded bytes.
+bool writeLines(const PlannedFile &file, CheckedFile &out, QString *error)
 {
-    return std::filesystem::path(path.toStdU16String());
-}
-
-bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("无法写入文件“%1”：%2").arg(nativePath(path), file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("写入文件“%1”失败：%2").arg(nativePath(path), file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
-}
-
-// Writes the lines into the draft a piece at a time, so a list of a million
-// lines needs neither a second copy as one text nor one as encoded bytes.
-bool writeDraft(PlannedFile *file, QString *error)
-{
-    file->draft = std::make_unique<QSaveFile>(file->path);
-    QSaveFile &draft = *file->draft;
-    if (!draft.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("无法写入文件“%1”：%2").arg(nativePath(file->path), draft.errorString());
-        return false;
-    }
     constexpr qsizetype kPiece = 1 << 20;
     QByteArray piece;
     piece.reserve(kPiece + 4096);
-    const auto flush = [&] {
-        if (draft.write(piece) != piece.size()) {
-            *error = QStringLiteral("写入文件“%1”失败：%2").arg(nativePath(file->path), draft.errorString());
-            return false;
-        }
-        piece.resize(0);
-        return true;
-    };
-    for (const QString &line : std::as_const(file->lines)) {
-        TextFile::appendEncoded(&piece, file->trimLines ? TextFile::trimSpaces(QStringView(line)) : QStringView(line));
+    for (const QString &line : file.lines) {
+        TextFile::appendEncoded(&piece, file.trimLines ? TextFile::trimSpaces(QStringView(line)) : QStringView(line));
         piece.append("\r\n", 2);
-        if (piece.size() >= kPiece && !flush())
-            return false;
+        if (piece.size() >= kPiece) {
+            if (!out.write(piece, error))
+                return false;
+            piece.resize(0);
+        }
     }
-    if (file->extraLineEnd)
+    if (file.extraLineEnd)
         piece.append("\r\n", 2);
-    return flush();
+    return out.write(piece, error);
 }
-
-// Keeps the old file to put back: a hard link costs nothing whatever the
-// file's size (replacing the file then only unlinks its old name); where links
-// are not supported the old bytes are read instead.
-bool keepOld(PlannedFile *file, QString *error)
-{
-    QFile old(file->path);
-    file->existed = old.exists();
-    if (!file->existed)
-        return true;
-    const QString backup = file->path + QStringLiteral(".bak");
-    std::error_code code;
-    std::filesystem::remove(fsPath(backup), code); // left by a save that was cut off
-    code.clear();
-    std::filesystem::create_hard_link(fsPath(file->path), fsPath(backup), code);
-    if (!code) {
-        file->backup = backup;
-        return true;
-    }
-    if (!old.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("无法读取文件“%1”：%2").arg(nativePath(file->path), old.errorString());
-        return false;
-    }
-    file->oldBytes = old.readAll();
-    if (old.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("读取文件“%1”时出错：%2").arg(nativePath(file->path), old.errorString());
-        return false;
-    }
-    return true;
-}
-
-// Puts back the files already replaced; says which could not be put back.
-QString restore(std::vector<PlannedFile> &files, qsizetype written)
-{
-    QStringList problems;
-    for (qsizetype i = 0; i < written; ++i) {
-        PlannedFile &file = files[std::size_t(i)];
-        QString error;
-        if (!file.backup.isEmpty()) {
-            std::error_code code;
-            std::filesystem::rename(fsPath(file.backup), fsPath(file.path), code);
-            if (code)
-                problems.append(
-                    QStringLiteral("文件“%1”未能恢复原样（原内容在“%2”）：%3")
-                        .arg(nativePath(file.path), nativePath(file.backup), QString::fromStdString(code.message())));
-            else
-                file.backup.clear();
-        } else if (file.existed) {
-            if (!replaceFile(file.path, file.oldBytes, &error))
-                problems.append(QStringLiteral("文件“%1”未能恢复原样：%2").arg(nativePath(file.path), error));
-        } else if (!QFile::remove(file.path)) {
-            problems.append(QStringLiteral("新建的文件“%1”未能删除").arg(nativePath(file.path)));
-        }
-    }
-    return problems.join(QStringLiteral("；"));
-}
-
-// Removes the second names once the save has ended, whichever way it ended.
-struct BackupCleaner
-{
-    std::vector<PlannedFile> &files;
-    ~BackupCleaner()
-    {
-        for (const PlannedFile &file : files) {
-            if (!file.backup.isEmpty())
-                QFile::remove(file.backup);
-        }
-    }
-};
 
 PlannedFile plannedList(const QString &path, const QStringList &items)
 {
@@ -174,37 +69,6 @@ PlannedFile plannedList(const QString &path, const QStringList &items)
     file.trimLines = true;
     file.extraLineEnd = true;
     return file;
-}
-
-// Replaces every planned file or none: each is checked and kept, written in
-// full beside itself, then put in place; a failure puts back the ones already
-// replaced. problems says which could not be put back.
-bool replaceAll(std::vector<PlannedFile> &files, QString *reason, QString *problems)
-{
-    const BackupCleaner cleaner{files};
-    for (PlannedFile &file : files) {
-        const QString problem = TextFile::replaceProblem(file.path);
-        if (!problem.isEmpty()) {
-            *reason = QStringLiteral("无法写入文件“%1”：%2。").arg(nativePath(file.path), problem);
-            return false;
-        }
-        if (!keepOld(&file, reason))
-            return false;
-    }
-    for (PlannedFile &file : files) {
-        if (!writeDraft(&file, reason))
-            return false;
-    }
-    for (qsizetype i = 0; i < qsizetype(files.size()); ++i) {
-        QSaveFile &draft = *files.at(std::size_t(i)).draft;
-        if (!draft.commit()) {
-            *reason = QStringLiteral("写入文件“%1”失败：%2")
-                          .arg(nativePath(files.at(std::size_t(i)).path), draft.errorString());
-            *problems = restore(files, i);
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -229,12 +93,9 @@ QString ResultStore::discardLine(const QString &row, const QDateTime &when)
 
 bool ResultStore::discard(const BatchRecord &batch, const QDateTime &when, QString *error) const
 {
-    const auto fail = [&](const QString &why, const QString &problems = QString()) {
-        if (error) {
-            *error = problems.isEmpty()
-                         ? QStringLiteral("作废记录没有写入，本组结果没有作废，仍可保存。\n%1").arg(why)
-                         : QStringLiteral("作废记录没有写入，但有文件未能恢复，请核对：%1\n%2").arg(problems, why);
-        }
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = QStringLiteral("作废记录没有写入，本组结果没有作废，仍可保存。\n%1").arg(why);
         return false;
     };
     std::vector<PlannedFile> files;
@@ -259,10 +120,24 @@ bool ResultStore::discard(const BatchRecord &batch, const QDateTime &when, QStri
     if (batch.rewriteHouseList && group == batch.currentGroupName)
         files.push_back(plannedList(dataFiles.houseListPath(group), batch.housePool));
 
+    for (const PlannedFile &file : files) {
+        const QString problem = TextFile::replaceProblem(file.path);
+        if (!problem.isEmpty())
+            return fail(QStringLiteral("无法写入文件“%1”：%2。").arg(nativePath(file.path), problem));
+    }
+    // The files change together, also across a crash: an interrupted discard is
+    // rolled back at the next start, so the batch is neither lost nor recorded twice.
     QString reason;
-    QString problems;
-    if (!replaceAll(files, &reason, &problems))
-        return fail(reason, problems);
+    SaveIntent intent(
+        m_folder, QStringLiteral("作废“%1”的一组结果（%2名）").arg(batch.currentGroupName).arg(batch.winners.size()),
+        false);
+    for (const PlannedFile &file : files) {
+        CheckedFile *out = intent.addTarget(file.path, &reason);
+        if (!out || !writeLines(file, *out, &reason))
+            return fail(reason);
+    }
+    if (!intent.commitFiles(&reason))
+        return fail(reason);
     return true;
 }
 
@@ -286,14 +161,6 @@ bool ResultStore::save(const BatchRecord &batch, QString *error) const
             *error = notSaved(why);
         return false;
     };
-    // After some files were written: they are put back before reporting.
-    const auto failAndRestore = [&](const QString &why, std::vector<PlannedFile> &files, qsizetype written) {
-        const QString problems = restore(files, written);
-        if (error)
-            *error = problems.isEmpty() ? notSaved(why) : notSavedButChanged(why, problems);
-        return false;
-    };
-
     // 1. What each file will hold.
     std::vector<PlannedFile> files;
     {
@@ -312,57 +179,65 @@ bool ResultStore::save(const BatchRecord &batch, QString *error) const
     }
     const DrawDataFiles dataFiles(m_folder);
     const QString group = batch.baseGroupName();
-    const auto list = [](const QString &path, const QStringList &items) {
-        PlannedFile file;
-        file.path = path;
-        file.lines = items;
-        file.trimLines = true;
-        file.extraLineEnd = true;
-        return file;
-    };
-    files.push_back(list(dataFiles.applicantListPath(group), batch.pool));
+    files.push_back(plannedList(dataFiles.applicantListPath(group), batch.pool));
     // An alternate draw pairs no houses, so it never touches the house list.
     const bool alternate = group != batch.currentGroupName;
     if (batch.rewriteHouseList && !alternate)
-        files.push_back(list(dataFiles.houseListPath(group), batch.housePool));
+        files.push_back(plannedList(dataFiles.houseListPath(group), batch.housePool));
 
-    // 2. Every target must be replaceable, and what it holds is kept to put back.
-    const BackupCleaner cleaner{files};
-    for (PlannedFile &file : files) {
+    // 2. Every target must be replaceable.
+    for (const PlannedFile &file : files) {
         const QString problem = TextFile::replaceProblem(file.path);
         if (!problem.isEmpty())
             return fail(QStringLiteral("无法写入文件“%1”：%2。").arg(nativePath(file.path), problem));
-        if (!keepOld(&file, &reason))
-            return fail(reason);
     }
 
-    // 3. The rows go in under the database's write lock, but are committed only after the files.
+    // 3. The rows and the save's mark go in under the database's write lock,
+    // but are committed only after the files are in place.
+    SaveIntent intent(
+        m_folder, QStringLiteral("保存“%1”的中签结果（%2名）").arg(batch.currentGroupName).arg(batch.winners.size()),
+        true);
     const std::unique_ptr<ResultDatabase::Transaction> transaction = m_database.begin(&reason);
     if (!transaction)
         return fail(reason);
-    if (!transaction->appendRows(ResultDatabase::Table::Results, resultRows(batch, false), &reason))
+    if (!transaction->appendRows(ResultDatabase::Table::Results, resultRows(batch, false), &reason) ||
+        !transaction->markSaved(intent.id(), &reason))
         return fail(reason);
 
-    // 4. Every file's new content in full beside the file; nothing is in place yet.
-    for (PlannedFile &file : files) {
-        if (!writeDraft(&file, &reason))
+    // 4. Every file's new content and its old one kept, then the synced record:
+    // from here a crash is completed or rolled back at the next start.
+    for (const PlannedFile &file : files) {
+        CheckedFile *out = intent.addTarget(file.path, &reason);
+        if (!out || !writeLines(file, *out, &reason))
             return fail(reason);
     }
+    if (!intent.prepare(&reason))
+        return fail(reason);
 
-    // 5. The files put in place, each atomically; a failure puts the earlier ones back.
-    for (qsizetype i = 0; i < qsizetype(files.size()); ++i) {
-        QSaveFile &draft = *files.at(std::size_t(i)).draft;
-        if (!draft.commit()) {
-            reason = QStringLiteral("写入文件“%1”失败：%2")
-                         .arg(nativePath(files.at(std::size_t(i)).path), draft.errorString());
-            transaction->rollback();
-            return failAndRestore(reason, files, i);
+    // 5. The files put in place; a failure puts them back.
+    if (!intent.apply(&reason)) {
+        transaction->rollback();
+        if (intent.leftForNextStart()) {
+            if (error)
+                *error = notSavedLeftForNextStart(reason);
+            return false;
         }
+        return fail(reason);
     }
 
-    // 6. The rows. When they cannot be committed, the files go back to how they were.
-    if (!transaction->commit(&reason))
-        return failAndRestore(reason, files, qsizetype(files.size()));
+    // 6. The rows. Whether a failed commit stored them is asked of the database, as after a crash.
+    if (!transaction->commit(&reason)) {
+        const SaveIntent::Outcome outcome = intent.resolve(m_database);
+        if (outcome.kind == SaveIntent::Outcome::Kind::Completed)
+            return true;
+        if (error)
+            *error = outcome.kind == SaveIntent::Outcome::Kind::RolledBack
+                         ? notSaved(reason)
+                         : reason + QLatin1Char('\n') + outcome.message;
+        return false;
+    }
+    // Everything is stored; an intent left behind is completed at the next start.
+    (void)intent.finish(&reason);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "SettingsFile.h"
 
+#include "GroupNameCheck.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -88,6 +89,31 @@ SettingsFile::ReadResult SettingsFile::read(const QString &path)
     const std::optional<int> groupType = toInteger(texts[2]);
     if (!groupType) {
         result.error = notANumber(3, texts[2]);
+        return result;
+    }
+    // A name holding "=" would come back cut at it, and a group name becomes part
+    // of file names: such a file is refused by line rather than half-read.
+    for (int line = 4; line <= kLineCount; ++line) {
+        const QString trimmed = TextFile::trimSpaces(file.lines.at(line - 1));
+        if (trimmed.count(u'=') > 1) {
+            result.error = QStringLiteral("设置文件“%1”第%2行的名称含有“=”：%3").arg(shown).arg(line).arg(trimmed);
+            return result;
+        }
+        if (line == kLineCount)
+            break;
+        const QString problem = GroupNameCheck::problem(texts[line - 1]);
+        if (!problem.isEmpty()) {
+            result.error = QStringLiteral("设置文件“%1”第%2行的组名称“%3”%4，不能用作文件名。")
+                               .arg(shown)
+                               .arg(line)
+                               .arg(texts[line - 1], problem);
+            return result;
+        }
+    }
+    const QStringList names = QStringList{texts[3], texts[4], texts[5]}.mid(0, GroupNameCheck::groupsInUse(*groupType));
+    const QString clash = GroupNameCheck::clash(names);
+    if (!clash.isEmpty()) {
+        result.error = QStringLiteral("设置文件“%1”有误：%2。").arg(shown, clash);
         return result;
     }
     values.drawForm = *drawForm;

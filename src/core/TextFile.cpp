@@ -1,12 +1,12 @@
 #include "TextFile.h"
 
+#include "CheckedFile.h"
 #include "Gb18030Decoder.h"
 #include "Gb18030Encoder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -280,20 +280,8 @@ bool TextFile::writeText(const QString &path, const QString &text, QString *erro
             *error = QStringLiteral("无法写入文件“%1”：%2。").arg(nativePath(path), problem);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("无法写入文件“%1”：%2").arg(nativePath(path), file.errorString());
-        return false;
-    }
-    const QByteArray bytes = encode(text);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("写入文件“%1”失败：%2").arg(nativePath(path), file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    // Every write, the sync and the rename are checked: success means the text is on disk.
+    return CheckedFile::replace(path, encode(text), error);
 }
 
 QString TextFile::listText(const QStringList &lines)

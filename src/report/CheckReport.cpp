@@ -1,5 +1,6 @@
 #include "CheckReport.h"
 
+#include "CheckedFile.h"
 #include "ResultReport.h"
 #include "Twips.h"
 
@@ -8,7 +9,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <algorithm>
 #include <cmath>
@@ -92,28 +93,19 @@ bool CheckReport::paint(const Content &content, QPagedPaintDevice *device, QStri
 
 bool CheckReport::writePdf(const Content &content, const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
+    // Painted into memory, then put on disk through the checked write path.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setPageLayout(ResultReport::a4Portrait());
         writer.setTitle(content.titleText());
         QString paintError;
         if (!paint(content, &writer, &paintError)) {
-            file.cancelWriting();
             if (error)
                 *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), paintError);
             return false;
         }
     }
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("写入文件“%1”失败：%2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    return true;
+    return CheckedFile::replace(path, buffer.data(), error);
 }

@@ -1,5 +1,7 @@
 #include "ResultReport.h"
 
+#include "CheckedFile.h"
+
 #include "AppFolder.h"
 #include "Twips.h"
 
@@ -8,7 +10,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <algorithm>
 #include <cmath>
@@ -443,29 +445,20 @@ bool ResultReport::writePdf(const Sheet &sheet, const QString &path, QString *er
 
 bool ResultReport::writePdf(const QList<Sheet> &sheets, const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
+    // Painted into memory, then put on disk through the checked write path.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setPageLayout(a4Portrait());
         if (!sheets.isEmpty())
             writer.setTitle(sheets.first().titleText() + QLatin1Char(' ') + sheets.first().groupTitleText());
         QString paintError;
         if (!paint(sheets, &writer, &paintError)) {
-            file.cancelWriting();
             if (error)
                 *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), paintError);
             return false;
         }
     }
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("写入文件“%1”失败：%2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    return true;
+    return CheckedFile::replace(path, buffer.data(), error);
 }

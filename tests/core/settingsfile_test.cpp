@@ -27,10 +27,6 @@ TEST(SettingsFile, StartupReadTakesLinesByPosition)
 {
     const ReadCase cases[] = {
         {"example", TempAppFolder::defaultSettingsText(), QString(), 0, 2, QStringLiteral("Velmora经济适用住房")},
-        {"value cut at second =",
-         sevenLines(QStringLiteral("滚动字幕=欢迎"), QStringLiteral("1"), QStringLiteral("0"),
-                    QStringLiteral("摇号名称=A=B")),
-         QStringLiteral("欢迎"), 1, 0, QStringLiteral("VelmoraA")},
         {"space after = kept",
          sevenLines(QStringLiteral("滚动字幕=  x  "), QStringLiteral("0"), QStringLiteral("1"),
                     QStringLiteral("  摇号名称= 名称  ")),
@@ -103,6 +99,24 @@ TEST(SettingsFile, MalformedFilesAreErrorsNamingFileAndLine)
          sevenLines(QStringLiteral("a="), QStringLiteral("0"), QStringLiteral("40000"), QStringLiteral("g=h")),
          QStringLiteral("第3行")},
         {"blank line 7", QStringLiteral("a=\r\nb=0\r\nc=2\r\nd=x\r\ne=y\r\nf=z\r\n   \r\n"), QStringLiteral("第7行")},
+        // Names that would be cut, leave the data folder or share another group's files.
+        {"draw name with =", QStringLiteral("a=\r\nb=0\r\nc=2\r\nd=x\r\ne=y\r\nf=z\r\n摇号名称=A=B\r\n"),
+         QStringLiteral("第7行")},
+        {"group name with =", QStringLiteral("a=\r\nb=0\r\nc=2\r\nd=x\r\ne=y=1\r\nf=z\r\ng=h\r\n"),
+         QStringLiteral("第5行")},
+        {"relative path", QStringLiteral("a=\r\nb=0\r\nc=2\r\nd=../escape\r\ne=y\r\nf=z\r\ng=h\r\n"),
+         QStringLiteral("第4行的组名称“../escape”")},
+        {"absolute path", QStringLiteral("a=\r\nb=0\r\nc=2\r\nd=x\r\ne=y\r\nf=/tmp/z\r\ng=h\r\n"),
+         QStringLiteral("第6行")},
+        {"dot dot", QStringLiteral("a=\r\nb=0\r\nc=2\r\nd=x\r\ne=..\r\nf=z\r\ng=h\r\n"), QStringLiteral("第5行")},
+        {"control character", QStringLiteral("a=\r\nb=0\r\nc=2\r\nd=x\te\r\ne=y\r\nf=z\r\ng=h\r\n"),
+         QStringLiteral("第4行")},
+        {"alternate suffix", QStringLiteral("a=\r\nb=0\r\nc=2\r\nd=一居室\r\ne=一居室候补\r\nf=z\r\ng=h\r\n"),
+         QStringLiteral("第5行的组名称“一居室候补”")},
+        {"same name", QStringLiteral("a=\r\nb=0\r\nc=2\r\nd=一居室\r\ne=y\r\nf=一居室\r\ng=h\r\n"),
+         QStringLiteral("“一居室”和“一居室”")},
+        {"same name but case", QStringLiteral("a=\r\nb=0\r\nc=1\r\nd=Room A\r\ne=room a\r\nf=z\r\ng=h\r\n"),
+         QStringLiteral("“Room A”和“room a”")},
     };
     for (const ErrorCase &c : cases) {
         TempAppFolder app(false);
@@ -118,6 +132,17 @@ TEST(SettingsFile, MalformedFilesAreErrorsNamingFileAndLine)
     QString error;
     EXPECT_FALSE(SettingsFile::readStartup(empty.path(QStringLiteral("Parameter.ini")), g, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("Parameter.ini")));
+}
+
+TEST(SettingsFile, NamesOfGroupsNotInUseMayRepeat)
+{
+    // One group: the hidden names are never used as file names.
+    TempAppFolder app(false);
+    app.writeText(QStringLiteral("Parameter.ini"),
+                  QStringLiteral("a=\r\nb=0\r\nc=0\r\nd=一居室\r\ne=一居室\r\nf=一居室\r\ng=h\r\n"));
+    Globals g;
+    QString error;
+    EXPECT_TRUE(SettingsFile::readStartup(app.path(QStringLiteral("Parameter.ini")), g, &error)) << error.toStdString();
 }
 
 TEST(SettingsFile, WriteTrimsValuesAndNeverStoresThePrefix)
@@ -148,7 +173,9 @@ TEST(SettingsFile, NoDrawFormSelectedStillWritesAReadableFile)
     TempAppFolder app(false);
     SettingsFile::Fields fields;
     fields.groupTypeIndex = 2;
-    fields.groupName1 = fields.groupName2 = fields.groupName3 = QStringLiteral("x");
+    fields.groupName1 = QStringLiteral("x");
+    fields.groupName2 = QStringLiteral("y");
+    fields.groupName3 = QStringLiteral("z");
     QString error;
     ASSERT_TRUE(SettingsFile::write(app.path(QStringLiteral("Parameter.ini")), fields, &error));
     Globals g;

@@ -660,6 +660,33 @@ TEST(DrawScreen, FailedSaveLeavesTheBatchSavable)
     EXPECT_EQ(tableRows(f.app, ResultDatabase::Table::Results).size(), 18);
 }
 
+// The operator's own files beside the lists and the winners file, with the
+// names a save's undo copies used to have, stay as they are through saves.
+TEST(DrawScreen, SavesLeaveTheOperatorsOwnFilesAlone)
+{
+    Fixture f;
+    f.writeApplicants(QStringLiteral("一居室"), applicantLines(50));
+    const QStringList own = {QStringLiteral("数据库/摇号数据/一居室申购名单.txt.bak"),
+                             QStringLiteral("数据库/中签数据/一居室中签名单.txt.bak"),
+                             QStringLiteral("数据库/中签数据/.一居室中签名单.txt.bak~")};
+    for (const QString &file : own)
+        f.app.writeText(file, QStringLiteral("操作员自己的文件\r\n"));
+    f.open();
+    for (int batch = 0; batch < 2; ++batch) {
+        f.drawBatch();
+        f.click(0);
+        EXPECT_TRUE(f.dialogs.shown.isEmpty()) << f.dialogs.lastText().toStdString();
+        f.click(8);
+    }
+    for (const QString &file : own)
+        EXPECT_EQ(f.app.readText(file), QStringLiteral("操作员自己的文件\r\n")) << file.toStdString();
+    EXPECT_EQ(QDir(f.app.path(QStringLiteral("数据库/摇号数据"))).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("一居室申购名单.txt"), QStringLiteral("一居室申购名单.txt.bak")}));
+    EXPECT_EQ(QDir(f.app.path(QStringLiteral("数据库/中签数据"))).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral(".一居室中签名单.txt.bak~"), QStringLiteral("一居室中签名单.txt"),
+                           QStringLiteral("一居室中签名单.txt.bak")}));
+}
+
 // 打 印 refills the printed table and shows the sheet in a preview; a second
 // print replaces both.
 TEST(DrawScreen, PrintShowsTheSheetInAPreview)

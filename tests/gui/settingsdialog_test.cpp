@@ -457,10 +457,11 @@ TEST(SettingsDialog, ClosingByTheFrameChangesNothing)
 TEST(GroupNameCheck, RefusesNamesThatLeaveAFileName)
 {
     const QStringList unsafe = {
-        QStringLiteral("a/b"),  QStringLiteral("..\\x"),    QStringLiteral("C:"), QStringLiteral("一*"),
-        QStringLiteral("?"),    QStringLiteral("\"引号\""), QStringLiteral("<a"), QStringLiteral("a>"),
-        QStringLiteral("a|b"),  QStringLiteral("."),        QStringLiteral(".."), QStringLiteral("a\tb"),
-        QStringLiteral("a\nb"), QString(QChar(0x7f)),       QString(QChar(0x85)),
+        QStringLiteral("a/b"),        QStringLiteral("..\\x"),    QStringLiteral("C:"), QStringLiteral("一*"),
+        QStringLiteral("?"),          QStringLiteral("\"引号\""), QStringLiteral("<a"), QStringLiteral("a>"),
+        QStringLiteral("a|b"),        QStringLiteral("."),        QStringLiteral(".."), QStringLiteral("a\tb"),
+        QStringLiteral("a\nb"),       QString(QChar(0x7f)),       QString(QChar(0x85)), QStringLiteral("a=b"),
+        QStringLiteral("一居室候补"),
     };
     for (const QString &name : unsafe)
         EXPECT_FALSE(GroupNameCheck::problem(name).isEmpty()) << name.toStdString();
@@ -484,8 +485,9 @@ TEST(SettingsDialog, UnsafeGroupNamesAreRefusedBeforeAnythingChanges)
     {
         const char *field;
         QString name;
-        bool oneGroup; // with one group, Text3 and Text4 are hidden but still checked
-        QString caption;
+        bool oneGroup;                  // with one group, Text3 and Text4 are hidden but still checked
+        QString mention;                // the field's caption or the clashing names
+        QString otherText2 = QString(); // a second name typed in Text2 first
     };
     const Case cases[] = {
         {"Text2", QStringLiteral("../外面"), false, QStringLiteral("第一组名称")},
@@ -494,6 +496,14 @@ TEST(SettingsDialog, UnsafeGroupNamesAreRefusedBeforeAnythingChanges)
         {"Text2", QStringLiteral("C:甲"), false, QStringLiteral("第一组名称")},
         {"Text3", QStringLiteral("a\tb"), false, QStringLiteral("第二组名称")},
         {"Text4", QStringLiteral("a|b"), true, QStringLiteral("第三组名称")},
+        // Cut at the "=" when read back.
+        {"Text2", QStringLiteral("甲=乙"), false, QStringLiteral("第一组名称")},
+        {"Text4", QStringLiteral("丙="), true, QStringLiteral("第三组名称")},
+        {"Text5", QStringLiteral("经济=适用住房"), false, QStringLiteral("摇号名称")},
+        // Two groups that would share files.
+        {"Text3", QStringLiteral("一居室候补"), false, QStringLiteral("第二组名称")},
+        {"Text3", QStringLiteral("一居室"), false, QStringLiteral("“一居室”和“一居室”")},
+        {"Text4", QStringLiteral("room a"), false, QStringLiteral("“Room A”和“room a”"), QStringLiteral("Room A")},
     };
     for (const Case &c : cases) {
         SettingsFixture fixture;
@@ -502,6 +512,8 @@ TEST(SettingsDialog, UnsafeGroupNamesAreRefusedBeforeAnythingChanges)
         const QStringList menuBefore = menuState(*fixture.main);
         auto dialog = fixture.openDialog();
         ASSERT_TRUE(dialog);
+        if (!c.otherText2.isEmpty())
+            edit(dialog.get(), "Text2")->setText(c.otherText2);
         edit(dialog.get(), c.field)->setText(c.name);
         if (c.oneGroup) {
             QTest::mouseClick(option(dialog.get(), "Option3_0"), Qt::LeftButton);
@@ -510,8 +522,7 @@ TEST(SettingsDialog, UnsafeGroupNamesAreRefusedBeforeAnythingChanges)
         clickConfirm(dialog.get());
         ASSERT_EQ(fixture.dialogs.shown.size(), 1) << c.field;
         const QString message = fixture.dialogs.lastText();
-        EXPECT_TRUE(message.contains(c.caption)) << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("文件名"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(c.mention)) << message.toStdString();
         EXPECT_EQ(fixture.dialogs.shown[0].title, QStringLiteral("信息系统提示"));
         EXPECT_TRUE(dialog->isVisible()) << c.field;
         EXPECT_EQ(fixture.fileBytes(), before) << c.field;

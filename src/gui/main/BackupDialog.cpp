@@ -137,7 +137,9 @@ void BackupDialog::Command2Click()
         QString text = QStringLiteral("备份没有完成！\n备份路径“%1”\n").arg(m_Text1->text());
         if (result.failed > 1)
             text += QStringLiteral("共有%1处未能复制，第一处：").arg(result.failed);
-        text += result.firstFailure + QStringLiteral("。");
+        text += result.firstFailure;
+        if (!text.endsWith(QStringLiteral("。")))
+            text += QStringLiteral("。");
         if (dialogs)
             dialogs->message(this, QStringLiteral("系统提示"), text, Dialogs::Icon::Warning);
         return;

@@ -6,6 +6,7 @@
 #include "SettingsDialog.h"
 #include "ApplicantImportScreen.h"
 #include "DrawScreen.h"
+#include "UnfinishedSaves.h"
 #include "HouseDrawScreen.h"
 #include "HouseImportScreen.h"
 #include "Globals.h"
@@ -48,6 +49,9 @@ bool MenuCommands::clearDatabase()
     const AppServices &services = m_services;
     QWidget *window = m_window;
     emit pictureShowEndRequested();
+    // An unfinished save settled later would bring its batch back into the cleared lists.
+    if (!UnfinishedSaves::settle(services, window))
+        return false;
     QString problem;
     if (!DatabaseClearing::clearDatabase(services.folder, &problem)) {
         QString text = QStringLiteral("数据库没有清空完毕！\n") + problem;
@@ -66,6 +70,8 @@ bool MenuCommands::clearDatabase()
 void MenuCommands::importGroup(int group)
 {
     globals().MenuChoice = group;
+    if (!UnfinishedSaves::settle(m_services, m_window))
+        return;
     std::unique_ptr<ImportScreen> screen;
     if (globals().DrawForm != 0)
         screen = std::make_unique<HouseImportScreen>(m_services, m_window);
@@ -114,6 +120,9 @@ void MenuCommands::drawGroup(int group, bool alternate)
                                                  QStringLiteral("摇号数据，请导入该组数据！"));
         return;
     }
+    // A draw must start from lists in which every applicant and house is in exactly one place.
+    if (!UnfinishedSaves::settle(m_services, m_window))
+        return;
     QPointer<DrawScreen> &screen = openDrawScreen();
     DrawScreen *opened = houseForm ? new HouseDrawScreen(m_services, m_window) : new DrawScreen(m_services, m_window);
     opened->setAttribute(Qt::WA_DeleteOnClose);

@@ -207,14 +207,31 @@ void SettingsDialog::Command1Click()
         if (!problem.isEmpty()) {
             if (dialogs)
                 dialogs->inform(
-                    this,
-                    QStringLiteral("%1“%2”%3，不能用作文件名。\n组名称不能含有 %4 和控制字符，也不能是“.”或“..”。")
-                        .arg(m_Label2[group]->text(), name, problem, GroupNameCheck::forbiddenCharacters()));
+                    this, QStringLiteral("%1“%2”%3，不能用作文件名。\n组名称不能含有 %4 "
+                                         "和控制字符，不能是“.”或“..”，也不能以“候补”结尾。")
+                              .arg(m_Label2[group]->text(), name, problem, GroupNameCheck::forbiddenCharacters()));
             return;
         }
     }
 
+    // The draw name is cut at a second "=" when Parameter.ini is read back.
+    if (m_Text5->text().contains(u'=')) {
+        if (dialogs)
+            dialogs->inform(this, QStringLiteral("摇号名称“%1”含有字符“=”，保存后会被截断。\n摇号名称不能含有“=”。")
+                                      .arg(TextFile::trimSpaces(m_Text5->text())));
+        return;
+    }
     const SettingsFile::Fields entered = fields();
+    const QStringList inUse =
+        QStringList{TextFile::trimSpaces(entered.groupName1), TextFile::trimSpaces(entered.groupName2),
+                    TextFile::trimSpaces(entered.groupName3)}
+            .mid(0, GroupNameCheck::groupsInUse(entered.groupTypeIndex));
+    const QString clash = GroupNameCheck::clash(inUse);
+    if (!clash.isEmpty()) {
+        if (dialogs)
+            dialogs->inform(this, clash + QStringLiteral("。\n请为每组取不同的名称。"));
+        return;
+    }
     emit groupTypeApplied(entered.groupTypeIndex);
     const QString text = SettingsFile::text(entered);
 

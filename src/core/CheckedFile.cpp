@@ -1,0 +1,315 @@
+#include "CheckedFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QString failure(const QString &what, const QString &path, int errorNumber)
+{
+    return QStringLiteral("%1“%2”失败：%3。").arg(what, CheckedFile::shown(path), CheckedFile::reason(errorNumber));
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+// Writes all of bytes, going on after a partial write and an interruption.
+int writeAll(int fd, QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return EIO;
+        data += written;
+        left -= written;
+    }
+    return 0;
+}
+
+} // namespace
+
+QString CheckedFile::shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString CheckedFile::reason(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOSPC:
+        return QStringLiteral("磁盘已满");
+    case EDQUOT:
+        return QStringLiteral("磁盘配额已用完");
+    case EIO:
+        return QStringLiteral("读写磁盘出错");
+    case EROFS:
+        return QStringLiteral("磁盘是只读的");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有写入权限");
+    case ENOENT:
+        return QStringLiteral("文件或文件夹不存在");
+    case ENOTDIR:
+        return QStringLiteral("路径中有一项不是文件夹");
+    case EISDIR:
+        return QStringLiteral("这是一个文件夹");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名太长");
+    case EEXIST:
+        return QStringLiteral("文件已存在");
+    case EXDEV:
+        return QStringLiteral("不在同一个磁盘上");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("文件正被其他程序使用");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("打开的文件太多");
+    default:
+        return QStringLiteral("系统错误（错误代码 %1）").arg(errorNumber);
+    }
+}
+
+CheckedFile::CheckedFile(QString target, Mode mode) : m_target(std::move(target)), m_mode(mode) {}
+
+CheckedFile::~CheckedFile()
+{
+    cancel();
+}
+
+bool CheckedFile::open(QString *error)
+{
+    cancel();
+    m_size = 0;
+    m_hash.reset();
+    if (m_mode == Mode::CreateNew) {
+        m_fd = ::open(encoded(m_target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (m_fd < 0) {
+            setError(error, failure(QStringLiteral("创建文件"), m_target, errno));
+            return false;
+        }
+        m_temporary = m_target;
+        return true;
+    }
+    const QFileInfo info(m_target);
+    // A hidden name of the program's own beside the target; mkstemp never opens an existing file.
+    QByteArray pattern = encoded(info.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + info.fileName() +
+                                 QStringLiteral(".XXXXXX"));
+    m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        setError(error, failure(QStringLiteral("写入文件"), m_target, errno));
+        return false;
+    }
+    m_temporary = QFile::decodeName(pattern);
+    // The new file gets the permissions of the one it replaces (mkstemp gives 0600).
+    struct stat old
+    {
+    };
+    const mode_t mode = ::stat(encoded(m_target).constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    ::fchmod(m_fd, mode);
+    return true;
+}
+
+bool CheckedFile::write(QByteArrayView bytes, QString *error)
+{
+    if (m_fd < 0) {
+        setError(error, failure(QStringLiteral("写入文件"), m_target, EBADF));
+        return false;
+    }
+    const int code = writeAll(m_fd, bytes);
+    if (code != 0) {
+        setError(error, failure(QStringLiteral("写入文件"), m_target, code));
+        cancel();
+        return false;
+    }
+    m_hash.addData(bytes);
+    m_size += bytes.size();
+    return true;
+}
+
+bool CheckedFile::syncAndClose(QString *error)
+{
+    if (m_fd < 0) {
+        setError(error, failure(QStringLiteral("写入文件"), m_target, EBADF));
+        return false;
+    }
+    if (::fsync(m_fd) != 0) {
+        setError(error, failure(QStringLiteral("写入文件"), m_target, errno));
+        cancel();
+        return false;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+        setError(error, failure(QStringLiteral("写入文件"), m_target, errno));
+        ::unlink(encoded(m_temporary).constData());
+        m_temporary.clear();
+        return false;
+    }
+    m_temporary.clear();
+    return true;
+}
+
+bool CheckedFile::commit(QString *error)
+{
+    const QString temporary = m_temporary;
+    if (!syncAndClose(error))
+        return false;
+    const QString folder = QFileInfo(m_target).absolutePath();
+    if (m_mode == Mode::CreateNew)
+        return syncFolder(folder, error);
+    const QByteArray from = encoded(temporary);
+    const QByteArray to = encoded(m_target);
+    // A second name of the old content (beside the temporary, so also the
+    // program's own) lets a failure after the rename put it back.
+    const QByteArray kept = from + '~';
+    const bool existed = QFileInfo::exists(m_target);
+    if (existed && ::link(to.constData(), kept.constData()) != 0) {
+        setError(error, failure(QStringLiteral("写入文件"), m_target, errno));
+        ::unlink(from.constData());
+        return false;
+    }
+    if (::rename(from.constData(), to.constData()) != 0) {
+        setError(error, failure(QStringLiteral("写入文件"), m_target, errno));
+        ::unlink(from.constData());
+        if (existed)
+            ::unlink(kept.constData());
+        return false;
+    }
+    // The rename itself is on disk only once the folder is synced, and the
+    // old content is let go only after that.
+    QString problem;
+    bool ok = syncFolder(folder, &problem);
+    if (ok && existed && ::unlink(kept.constData()) != 0) {
+        problem = failure(QStringLiteral("写入文件"), m_target, errno);
+        ok = false;
+    }
+    if (ok)
+        return true;
+    setError(error, problem);
+    if (existed)
+        ::rename(kept.constData(), to.constData());
+    else
+        ::unlink(to.constData());
+    QString ignored;
+    (void)syncFolder(folder, &ignored);
+    return false;
+}
+
+void CheckedFile::cancel()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    // Only the file this object created is removed.
+    if (!m_temporary.isEmpty()) {
+        ::unlink(encoded(m_temporary).constData());
+        m_temporary.clear();
+    }
+}
+
+bool CheckedFile::replace(const QString &path, QByteArrayView bytes, QString *error)
+{
+    CheckedFile file(path);
+    return file.open(error) && file.write(bytes, error) && file.commit(error);
+}
+
+bool CheckedFile::create(const QString &path, QByteArrayView bytes, QString *error)
+{
+    CheckedFile file(path, Mode::CreateNew);
+    return file.open(error) && file.write(bytes, error) && file.commit(error);
+}
+
+bool CheckedFile::syncFolder(const QString &folder, QString *error)
+{
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, failure(QStringLiteral("同步文件夹"), folder, errno));
+        return false;
+    }
+    const int result = ::fsync(fd);
+    const int code = errno;
+    ::close(fd);
+    if (result != 0) {
+        setError(error, failure(QStringLiteral("同步文件夹"), folder, code));
+        return false;
+    }
+    return true;
+}
+
+bool CheckedFile::rename(const QString &from, const QString &to, QString *error)
+{
+    if (::rename(encoded(from).constData(), encoded(to).constData()) != 0) {
+        setError(error, failure(QStringLiteral("写入文件"), to, errno));
+        return false;
+    }
+    return true;
+}
+
+bool CheckedFile::link(const QString &existing, const QString &newName, QString *error, int *errorNumber)
+{
+    if (::link(encoded(existing).constData(), encoded(newName).constData()) != 0) {
+        if (errorNumber)
+            *errorNumber = errno;
+        setError(error, failure(QStringLiteral("保留文件"), existing, errno));
+        return false;
+    }
+    return true;
+}
+
+bool CheckedFile::remove(const QString &path, QString *error)
+{
+    if (::unlink(encoded(path).constData()) != 0 && errno != ENOENT) {
+        setError(error, failure(QStringLiteral("删除文件"), path, errno));
+        return false;
+    }
+    return true;
+}
+
+bool CheckedFile::makeFolder(const QString &path, QString *error)
+{
+    if (::mkdir(encoded(path).constData(), 0755) != 0 && errno != EEXIST) {
+        setError(error, failure(QStringLiteral("创建文件夹"), path, errno));
+        return false;
+    }
+    if (!QFileInfo(path).isDir()) {
+        setError(error, failure(QStringLiteral("创建文件夹"), path, ENOTDIR));
+        return false;
+    }
+    return true;
+}
+
+QByteArray CheckedFile::fileChecksum(const QString &path, qint64 *size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file) || file.error() != QFileDevice::NoError)
+        return QByteArray();
+    if (size)
+        *size = file.size();
+    return hash.result();
+}

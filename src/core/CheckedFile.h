@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QString>
+
+// The one way the program puts bytes on disk. Every write, the sync of the
+// file, its rename into place and the sync of the folder are checked, so
+// success means the new content is on disk; on any failure the target keeps
+// exactly what it held and the message names the file and the reason in
+// Chinese. The new content goes to a temporary file beside the target,
+// created exclusively (".<name>.XXXXXX"), so no operator's file is ever overwritten.
+class CheckedFile
+{
+public:
+    enum class Mode {
+        Replace,  // a temporary beside the target, renamed over it by commit()
+        CreateNew // the target itself, created exclusively; commit() only syncs it
+    };
+    explicit CheckedFile(QString target, Mode mode = Mode::Replace);
+    ~CheckedFile(); // removes the temporary file unless committed
+    CheckedFile(const CheckedFile &) = delete;
+    CheckedFile &operator=(const CheckedFile &) = delete;
+
+    [[nodiscard]] bool open(QString *error);
+    [[nodiscard]] bool write(QByteArrayView bytes, QString *error);
+    // Syncs and closes the file, renames it over the target (Replace) and syncs the folder.
+    [[nodiscard]] bool commit(QString *error);
+    void cancel();
+
+    qint64 size() const { return m_size; }
+    // SHA-256 of what was written so far.
+    QByteArray checksum() const { return m_hash.result(); }
+
+    // Replaces path with bytes through the checked path.
+    [[nodiscard]] static bool replace(const QString &path, QByteArrayView bytes, QString *error);
+    // Creates path (which must not exist) holding bytes, synced.
+    [[nodiscard]] static bool create(const QString &path, QByteArrayView bytes, QString *error);
+
+    // The checked file-system steps the save transaction is made of.
+    [[nodiscard]] static bool syncFolder(const QString &folder, QString *error);
+    [[nodiscard]] static bool rename(const QString &from, const QString &to, QString *error);
+    [[nodiscard]] static bool link(const QString &existing, const QString &newName, QString *error,
+                                   int *errorNumber = nullptr);
+    [[nodiscard]] static bool remove(const QString &path, QString *error);
+    [[nodiscard]] static bool makeFolder(const QString &path, QString *error);
+
+    // SHA-256 of a file's bytes; empty when it cannot be read.
+    static QByteArray fileChecksum(const QString &path, qint64 *size = nullptr);
+    // The operator's words for an errno value.
+    static QString reason(int errorNumber);
+    static QString shown(const QString &path);
+
+private:
+    [[nodiscard]] bool syncAndClose(QString *error);
+
+    QString m_target;
+    QString m_temporary;
+    int m_fd = -1;
+    Mode m_mode;
+    qint64 m_size = 0;
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+};

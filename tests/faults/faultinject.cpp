@@ -1,0 +1,201 @@
+// Fails the n-th file-system call of a kind the save path makes (write,
+// pwrite, fsync, fdatasync, rename, link, unlink) with a chosen errno, counting
+// only calls on paths under a chosen folder. Linked into the fault tests ahead
+// of the C library (or loaded with LD_PRELOAD), so every caller, the database
+// engine included, goes through it.
+#include "faultinject.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+static char scope[4096];
+static size_t scopeLength;
+static long counted;
+static long failAt; // 0: never
+static int failWith;
+static int counting;
+static int crashing; // the chosen call kills the process instead of failing
+static thread_local int inside;
+
+extern "C" void fault_scope(const char *prefix)
+{
+    snprintf(scope, sizeof scope, "%s", prefix);
+    scopeLength = strlen(scope);
+}
+
+extern "C" void fault_start(long nth, int errorNumber)
+{
+    counted = 0;
+    failAt = nth;
+    failWith = errorNumber;
+    counting = 1;
+}
+
+extern "C" void fault_crash_at(long nth)
+{
+    fault_start(nth, 0);
+    crashing = 1;
+}
+
+extern "C" long fault_stop(void)
+{
+    counting = 0;
+    failAt = 0;
+    return counted;
+}
+
+static int inScope(const char *path)
+{
+    return path && scopeLength > 0 && strncmp(path, scope, scopeLength) == 0;
+}
+
+static int fdInScope(int fd)
+{
+    char link[64];
+    char target[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, target, sizeof target - 1);
+    if (length <= 0)
+        return 0;
+    target[length] = '\0';
+    return inScope(target);
+}
+
+// Whether this call is the one to fail; counts it when it is in scope.
+static int shouldFail(int inScopeNow)
+{
+    if (!counting || inside || !inScopeNow)
+        return 0;
+    ++counted;
+    const int chosen = failAt > 0 && counted == failAt;
+    if (chosen && crashing)
+        raise(SIGKILL); // as if the power went or the program was killed just before this call
+    return chosen;
+}
+
+#define REAL(name, type) (reinterpret_cast<type>(dlsym(RTLD_NEXT, name)))
+
+extern "C" {
+
+ssize_t write(int fd, const void *buffer, size_t size)
+{
+    static ssize_t (*real)(int, const void *, size_t);
+    if (!real)
+        real = REAL("write", ssize_t(*)(int, const void *, size_t));
+    if (counting && !inside) {
+        inside = 1;
+        const int scoped = fdInScope(fd);
+        inside = 0;
+        const int fail = shouldFail(scoped);
+        if (fail) {
+            errno = failWith;
+            return -1;
+        }
+    }
+    return real(fd, buffer, size);
+}
+
+ssize_t pwrite(int fd, const void *buffer, size_t size, off_t offset)
+{
+    static ssize_t (*real)(int, const void *, size_t, off_t);
+    if (!real)
+        real = REAL("pwrite", ssize_t(*)(int, const void *, size_t, off_t));
+    if (counting && !inside) {
+        inside = 1;
+        const int scoped = fdInScope(fd);
+        inside = 0;
+        const int fail = shouldFail(scoped);
+        if (fail) {
+            errno = failWith;
+            return -1;
+        }
+    }
+    return real(fd, buffer, size, offset);
+}
+
+ssize_t pwrite64(int fd, const void *buffer, size_t size, off_t offset)
+{
+    static ssize_t (*real)(int, const void *, size_t, off_t);
+    if (!real)
+        real = REAL("pwrite64", ssize_t(*)(int, const void *, size_t, off_t));
+    if (counting && !inside) {
+        inside = 1;
+        const int scoped = fdInScope(fd);
+        inside = 0;
+        const int fail = shouldFail(scoped);
+        if (fail) {
+            errno = failWith;
+            return -1;
+        }
+    }
+    return real(fd, buffer, size, offset);
+}
+
+static int syncCall(const char *name, int fd)
+{
+    auto real = REAL(name, int (*)(int));
+    if (counting && !inside) {
+        inside = 1;
+        const int scoped = fdInScope(fd);
+        inside = 0;
+        const int fail = shouldFail(scoped);
+        if (fail) {
+            errno = failWith;
+            return -1;
+        }
+    }
+    return real(fd);
+}
+
+int fsync(int fd)
+{
+    return syncCall("fsync", fd);
+}
+
+int fdatasync(int fd)
+{
+    return syncCall("fdatasync", fd);
+}
+
+int rename(const char *from, const char *to)
+{
+    static int (*real)(const char *, const char *);
+    if (!real)
+        real = REAL("rename", int (*)(const char *, const char *));
+    if (shouldFail(inScope(from) || inScope(to))) {
+        errno = failWith;
+        return -1;
+    }
+    return real(from, to);
+}
+
+int link(const char *existing, const char *newName)
+{
+    static int (*real)(const char *, const char *);
+    if (!real)
+        real = REAL("link", int (*)(const char *, const char *));
+    if (shouldFail(inScope(existing) || inScope(newName))) {
+        errno = failWith;
+        return -1;
+    }
+    return real(existing, newName);
+}
+
+int unlink(const char *path)
+{
+    static int (*real)(const char *);
+    if (!real)
+        real = REAL("unlink", int (*)(const char *));
+    if (shouldFail(inScope(path))) {
+        errno = failWith;
+        return -1;
+    }
+    return real(path);
+}
+
+} // extern "C"

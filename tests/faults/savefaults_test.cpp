@@ -1,0 +1,442 @@
+// Every file-system call of one save, one import store, one settings write and
+// one backup is made to fail in turn (EIO and ENOSPC); after each, start-up
+// recovery runs and the invariant is checked.
+#include "CheckedFile.h"
+#include "DrawDataFiles.h"
+#include "FolderCopy.h"
+#include "ImportLists.h"
+#include "ResultDatabase.h"
+#include "ResultStore.h"
+#include "SaveIntent.h"
+#include "SaveScenario.h"
+#include "SettingsFile.h"
+#include "TempAppFolder.h"
+#include "faultinject.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <functional>
+#include <iostream>
+
+namespace {
+
+const QString kGroup = QStringLiteral("一居室");
+
+long g_faults = 0;
+long g_crashes = 0;
+long g_violations = 0;
+
+// Every file under folder, by relative path, except the program's private intent folder.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = root.relativeFilePath(path);
+        if (relative.contains(SaveIntent::folderName()))
+            continue;
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        files.insert(relative, file.readAll());
+    }
+    return files;
+}
+
+// What the operator is told on a failure: Chinese, naming the reason.
+void expectOperatorMessage(const QString &message, int errorNumber, const std::string &context)
+{
+    EXPECT_FALSE(message.isEmpty()) << context;
+    for (const char *english : {"Unknown error", "not writable", "No space", "Input/output", "disk I/O"})
+        EXPECT_FALSE(message.contains(QLatin1String(english))) << context << message.toStdString();
+    if (errorNumber == ENOSPC)
+        EXPECT_TRUE(message.contains(QStringLiteral("磁盘已满")) || message.contains(QStringLiteral("读写磁盘出错")))
+            << context << message.toStdString();
+    else
+        EXPECT_TRUE(message.contains(QStringLiteral("出错")) || message.contains(QStringLiteral("失败")))
+            << context << message.toStdString();
+}
+
+struct Attempt
+{
+    bool ok = false;
+    QString message;
+};
+
+// One operation in a fresh folder: prepare() builds the folder and returns the
+// operation; check() looks at the result after recovery.
+struct Sweep
+{
+    std::function<std::function<Attempt()>(TempAppFolder &)> prepare;
+    std::function<void(TempAppFolder &, const Attempt &, const std::string &)> check;
+};
+
+void runSweep(const char *name, const Sweep &sweep)
+{
+    // A dry run counts the calls the operation makes.
+    long calls = 0;
+    {
+        TempAppFolder app;
+        const auto operation = sweep.prepare(app);
+        fault_scope(QFile::encodeName(QFileInfo(app.path(QString())).canonicalFilePath()).constData());
+        fault_start(0, 0);
+        const Attempt attempt = operation();
+        calls = fault_stop();
+        ASSERT_TRUE(attempt.ok) << name << attempt.message.toStdString();
+        ASSERT_GT(calls, 0) << name << ": no calls counted; is the fault library linked?";
+    }
+    std::cout << name << ": " << calls << " calls, each failed with EIO and with ENOSPC" << std::endl;
+    for (const int errorNumber : {EIO, ENOSPC}) {
+        for (long nth = 1; nth <= calls; ++nth) {
+            TempAppFolder app;
+            const auto operation = sweep.prepare(app);
+            fault_scope(QFile::encodeName(QFileInfo(app.path(QString())).canonicalFilePath()).constData());
+            fault_start(nth, errorNumber);
+            const Attempt attempt = operation();
+            fault_stop();
+            ++g_faults;
+            const std::string context = std::string(name) + (errorNumber == EIO ? " EIO" : " ENOSPC") + " call " +
+                                        std::to_string(nth) + ": " + attempt.message.toStdString();
+            const auto partsBefore =
+                ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+            if (!attempt.ok)
+                expectOperatorMessage(attempt.message, errorNumber, context);
+            sweep.check(app, attempt, context);
+            const auto partsAfter =
+                ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+            if (partsAfter != partsBefore)
+                ++g_violations;
+        }
+    }
+}
+
+// Start-up recovery, as the program runs it before anything reads the lists.
+QList<SaveIntent::Outcome> recover(const TempAppFolder &app)
+{
+    return SaveIntent::recoverAll(app.folder(), ResultDatabase(app.folder().databaseFile()));
+}
+
+void expectNoIntentLeft(const TempAppFolder &app, const std::string &context)
+{
+    const QDir intents(SaveIntent::intentsFolder(app.folder()));
+    EXPECT_TRUE(!intents.exists() || intents.isEmpty()) << context;
+}
+
+Sweep saveSweep(SaveScenario::Form form, bool discard = false)
+{
+    struct State
+    {
+        QMap<QString, QByteArray> before;
+        BatchRecord batch;
+    };
+    auto state = std::make_shared<State>();
+    Sweep sweep;
+    sweep.prepare = [form, state, discard](TempAppFolder &app) {
+        const int houses = form == SaveScenario::Form::Applicants ? 0 : 20;
+        SaveScenario scenario(app.folder(), kGroup, 40, houses);
+        QString error;
+        std::mt19937 random(7);
+        const ResultStore store(app.folder());
+        BatchRecord first;
+        EXPECT_TRUE(scenario.seed(&error) && scenario.drawBatch(form, 5, random, &first, &error) &&
+                    store.save(first, &error))
+            << error.toStdString();
+        // The operator's own files beside the lists and the winners files.
+        for (const QString &own : {QStringLiteral("数据库/摇号数据/一居室申购名单.txt.bak"),
+                                   QStringLiteral("数据库/摇号数据/一居室房源编号.txt.bak"),
+                                   QStringLiteral("数据库/中签数据/一居室中签名单.txt.bak"),
+                                   QStringLiteral("数据库/中签数据/一居室候补中签名单.txt.bak")})
+            app.writeText(own, QStringLiteral("操作员自己的文件\r\n"));
+        EXPECT_TRUE(scenario.drawBatch(form, 6, random, &state->batch, &error)) << error.toStdString();
+        state->before = snapshot(app.path(QStringLiteral("数据库")));
+        return std::function<Attempt()>([&app, state, discard] {
+            Attempt attempt;
+            const ResultStore store(app.folder());
+            attempt.ok =
+                discard ? store.discard(state->batch, QDateTime(QDate(2026, 12, 13), QTime(14, 30)), &attempt.message)
+                        : store.save(state->batch, &attempt.message);
+            return attempt;
+        });
+    };
+    sweep.check = [form, state, discard](TempAppFolder &app, const Attempt &attempt, const std::string &context) {
+        recover(app);
+        expectNoIntentLeft(app, context);
+        const SaveScenario scenario(app.folder(), kGroup, 40, form == SaveScenario::Form::Applicants ? 0 : 20);
+        EXPECT_EQ(scenario.violations(), QStringList()) << context;
+        const QMap<QString, QByteArray> after = snapshot(app.path(QStringLiteral("数据库")));
+        if (!attempt.ok) {
+            // Not saved: every file exactly as it was, nothing new beside them.
+            EXPECT_EQ(after, state->before) << context;
+        } else {
+            EXPECT_NE(after, state->before) << context;
+            if (!discard) {
+                EXPECT_EQ(after.keys(), state->before.keys()) << context;
+            }
+            const QString winners =
+                app.readText(QStringLiteral("数据库/中签数据/") + state->batch.currentGroupName +
+                             (discard ? QStringLiteral("作废名单.txt") : QStringLiteral("中签名单.txt")));
+            for (const BatchWinner &winner : state->batch.winners)
+                EXPECT_TRUE(winners.contains(winner.recordLine.section(u'=', 1, 1))) << context;
+        }
+        for (auto it = state->before.cbegin(); it != state->before.cend(); ++it) {
+            if (it.key().endsWith(QStringLiteral(".bak"))) {
+                EXPECT_EQ(after.value(it.key()), it.value()) << context << " " << it.key().toStdString();
+            }
+        }
+    };
+    return sweep;
+}
+
+TEST(SaveFaults, EveryCallOfAnApplicantSave)
+{
+    runSweep("applicant save", saveSweep(SaveScenario::Form::Applicants));
+}
+
+TEST(SaveFaults, EveryCallOfAHouseSave)
+{
+    runSweep("house save", saveSweep(SaveScenario::Form::Houses));
+}
+
+TEST(SaveFaults, EveryCallOfAnAlternateSave)
+{
+    runSweep("alternate save", saveSweep(SaveScenario::Form::Alternate));
+}
+
+TEST(SaveFaults, EveryCallOfAHouseDrawDiscard)
+{
+    runSweep("house discard", saveSweep(SaveScenario::Form::Houses, true));
+}
+
+Sweep importSweep(ImportLists::Form form)
+{
+    struct State
+    {
+        QMap<QString, QByteArray> before;
+        std::unique_ptr<ImportLists> lists;
+        qsizetype applicants = 0;
+        qsizetype houses = 0;
+    };
+    auto state = std::make_shared<State>();
+    Sweep sweep;
+    sweep.prepare = [form, state](TempAppFolder &app) {
+        QString error;
+        EXPECT_TRUE(SaveScenario(app.folder(), kGroup, 30, 12).seed(&error)) << error.toStdString();
+        app.writeText(QStringLiteral("数据库/摇号数据/一居室申购名单.txt.bak"), QStringLiteral("操作员的\r\n"));
+        app.writeText(QStringLiteral("新申请人.txt"), QStringLiteral("赵六=110101199900000001=西门社区\r\n"
+                                                                     "钱七=110101199900000002=西门社区\r\n"));
+        app.writeText(QStringLiteral("新房源.txt"), QStringLiteral("H9001\r\nH9002\r\n"));
+        state->lists = std::make_unique<ImportLists>(DrawDataFiles(app.folder()), kGroup, form);
+        EXPECT_TRUE(state->lists->readBack().found);
+        EXPECT_TRUE(state->lists->appendApplicantFile(app.path(QStringLiteral("新申请人.txt"))).ok());
+        if (form == ImportLists::Form::ApplicantsAndHouses) {
+            EXPECT_TRUE(state->lists->appendHouseFile(app.path(QStringLiteral("新房源.txt"))).ok());
+        }
+        state->applicants = state->lists->applicantCount();
+        state->houses = state->lists->houseCount();
+        state->before = snapshot(app.path(QStringLiteral("数据库")));
+        return std::function<Attempt()>([state] {
+            Attempt attempt;
+            attempt.ok = state->lists->store(&attempt.message);
+            return attempt;
+        });
+    };
+    sweep.check = [form, state](TempAppFolder &app, const Attempt &attempt, const std::string &context) {
+        recover(app);
+        expectNoIntentLeft(app, context);
+        const QMap<QString, QByteArray> after = snapshot(app.path(QStringLiteral("数据库")));
+        if (!attempt.ok) {
+            EXPECT_EQ(after, state->before) << context;
+            return;
+        }
+        EXPECT_EQ(after.keys(), state->before.keys()) << context;
+        ImportLists stored(DrawDataFiles(app.folder()), kGroup, form);
+        EXPECT_TRUE(stored.readBack().error.isEmpty()) << context;
+        EXPECT_EQ(stored.applicantCount(), state->applicants) << context;
+        if (form == ImportLists::Form::ApplicantsAndHouses) {
+            EXPECT_EQ(stored.houseCount(), state->houses) << context;
+        }
+        EXPECT_EQ(after.value(QStringLiteral("摇号数据/一居室申购名单.txt.bak")),
+                  state->before.value(QStringLiteral("摇号数据/一居室申购名单.txt.bak")))
+            << context;
+    };
+    return sweep;
+}
+
+TEST(StoreFaults, EveryCallOfAnApplicantImportStore)
+{
+    runSweep("applicant import", importSweep(ImportLists::Form::Applicants));
+}
+
+TEST(StoreFaults, EveryCallOfAnApplicantAndHouseImportStore)
+{
+    runSweep("applicant and house import", importSweep(ImportLists::Form::ApplicantsAndHouses));
+}
+
+TEST(SettingsFaults, EveryCallOfASettingsWrite)
+{
+    auto before = std::make_shared<QByteArray>();
+    Sweep sweep;
+    SettingsFile::Fields fields;
+    fields.scrollText = QStringLiteral("欢迎");
+    fields.drawFormIndex = 1;
+    fields.groupTypeIndex = 1;
+    fields.groupName1 = QStringLiteral("九十平米");
+    fields.groupName2 = QStringLiteral("一百二十平米");
+    fields.groupName3 = QStringLiteral("三居室");
+    fields.drawName = QStringLiteral("限价房");
+    sweep.prepare = [before, fields](TempAppFolder &app) {
+        *before = app.readBytes(QStringLiteral("Parameter.ini"));
+        return std::function<Attempt()>([&app, fields] {
+            Attempt attempt;
+            attempt.ok = SettingsFile::write(app.folder().settingsFile(), fields, &attempt.message);
+            return attempt;
+        });
+    };
+    sweep.check = [before, fields](TempAppFolder &app, const Attempt &attempt, const std::string &context) {
+        const QByteArray now = app.readBytes(QStringLiteral("Parameter.ini"));
+        EXPECT_EQ(now, attempt.ok ? TextFile::encode(SettingsFile::text(fields)) : *before) << context;
+        // No temporary file stays beside it.
+        EXPECT_EQ(QDir(app.path(QString())).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("Parameter.ini")})
+            << context;
+        Globals g;
+        QString error;
+        EXPECT_TRUE(SettingsFile::readStartup(app.folder().settingsFile(), g, &error)) << context;
+    };
+    runSweep("settings write", sweep);
+}
+
+TEST(BackupFaults, EveryCallOfABackup)
+{
+    auto earlier = std::make_shared<QMap<QString, QByteArray>>();
+    Sweep sweep;
+    sweep.prepare = [earlier](TempAppFolder &app) {
+        QString error;
+        const ResultStore store(app.folder());
+        SaveScenario scenario(app.folder(), kGroup, 30, 10);
+        std::mt19937 random(3);
+        BatchRecord batch;
+        EXPECT_TRUE(scenario.seed(&error) &&
+                    scenario.drawBatch(SaveScenario::Form::Houses, 4, random, &batch, &error) &&
+                    store.save(batch, &error));
+        // An earlier backup at the target, older than the data.
+        EXPECT_TRUE(FolderCopy::copy(app.path(QStringLiteral("数据库")), app.path(QStringLiteral("备份"))).ok());
+        EXPECT_TRUE(scenario.drawBatch(SaveScenario::Form::Houses, 4, random, &batch, &error) &&
+                    store.save(batch, &error));
+        *earlier = snapshot(app.path(QStringLiteral("备份")));
+        return std::function<Attempt()>([&app] {
+            const FolderCopy::Result result =
+                FolderCopy::copy(app.path(QStringLiteral("数据库")), app.path(QStringLiteral("备份")));
+            return Attempt{result.ok(), result.firstFailure};
+        });
+    };
+    sweep.check = [earlier](TempAppFolder &app, const Attempt &attempt, const std::string &context) {
+        const QMap<QString, QByteArray> source = snapshot(app.path(QStringLiteral("数据库")));
+        const QMap<QString, QByteArray> copy = snapshot(app.path(QStringLiteral("备份")));
+        if (attempt.ok) {
+            EXPECT_EQ(copy, source) << context;
+        }
+        EXPECT_EQ(copy.keys(), source.keys()) << context;
+        // Each copied file is whole: the earlier backup's or the data's, never cut off.
+        for (auto it = copy.cbegin(); it != copy.cend(); ++it)
+            EXPECT_TRUE(it.value() == source.value(it.key()) || it.value() == earlier->value(it.key()))
+                << context << " " << it.key().toStdString();
+    };
+    runSweep("backup", sweep);
+}
+
+// The same saves, killed just before each of their calls in turn (in a
+// forked child), then settled by start-up recovery.
+void runCrashes(const char *name, SaveScenario::Form form)
+{
+    const Sweep sweep = saveSweep(form);
+    long calls = 0;
+    {
+        TempAppFolder app;
+        const auto operation = sweep.prepare(app);
+        fault_scope(QFile::encodeName(QFileInfo(app.path(QString())).canonicalFilePath()).constData());
+        fault_start(0, 0);
+        ASSERT_TRUE(operation().ok);
+        calls = fault_stop();
+    }
+    int completed = 0;
+    int rolledBack = 0;
+    for (long nth = 1; nth <= calls; ++nth) {
+        TempAppFolder app;
+        const auto operation = sweep.prepare(app);
+        const QMap<QString, QByteArray> before = snapshot(app.path(QStringLiteral("数据库")));
+        fault_scope(QFile::encodeName(QFileInfo(app.path(QString())).canonicalFilePath()).constData());
+        std::cout.flush();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            fault_crash_at(nth);
+            operation();
+            ::_exit(0); // not reached when the call was made
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ++g_crashes;
+        const std::string context = std::string(name) + " killed before call " + std::to_string(nth);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << context;
+        for (const SaveIntent::Outcome &outcome : recover(app)) {
+            EXPECT_NE(outcome.kind, SaveIntent::Outcome::Kind::Unresolved) << context << outcome.message.toStdString();
+            completed += outcome.kind == SaveIntent::Outcome::Kind::Completed;
+            if (outcome.kind == SaveIntent::Outcome::Kind::RolledBack) {
+                ++rolledBack;
+                EXPECT_EQ(snapshot(app.path(QStringLiteral("数据库"))), before) << context;
+            }
+        }
+        expectNoIntentLeft(app, context);
+        const QStringList found =
+            SaveScenario(app.folder(), kGroup, 40, form == SaveScenario::Form::Applicants ? 0 : 20).violations();
+        EXPECT_EQ(found, QStringList()) << context;
+        g_violations += found.size();
+        const QMap<QString, QByteArray> after = snapshot(app.path(QStringLiteral("数据库")));
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key().endsWith(QStringLiteral(".bak"))) {
+                EXPECT_EQ(after.value(it.key()), it.value()) << context;
+            }
+        }
+    }
+    std::cout << name << ": killed before each of " << calls << " calls; recovery completed " << completed
+              << ", rolled back " << rolledBack << std::endl;
+    EXPECT_GT(completed, 0);
+    EXPECT_GT(rolledBack, 0);
+}
+
+TEST(SaveCrashes, KilledBeforeEveryCallOfAnApplicantSave)
+{
+    runCrashes("applicant save", SaveScenario::Form::Applicants);
+}
+
+TEST(SaveCrashes, KilledBeforeEveryCallOfAHouseSave)
+{
+    runCrashes("house save", SaveScenario::Form::Houses);
+}
+
+TEST(SaveCrashes, KilledBeforeEveryCallOfAnAlternateSave)
+{
+    runCrashes("alternate save", SaveScenario::Form::Alternate);
+}
+
+// Printed last by name order of the suites: the totals for the record.
+TEST(ZTotals, FaultsInjectedAndViolations)
+{
+    std::cout << "faults injected: " << g_faults << ", kills before a call: " << g_crashes
+              << ", violations: " << g_violations << std::endl;
+    EXPECT_EQ(g_violations, 0);
+}
+
+} // namespace

@@ -2,7 +2,7 @@
 // tick takes on the screen (the rows of the tick, the result box's text and
 // its painting at 1920 x 1080), against the 20 ms between two ticks.
 
-#include "Sections.h"
+#include "BenchCommands.h"
 
 #include "AppFolder.h"
 #include "Dialogs.h"

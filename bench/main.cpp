@@ -1,27 +1,52 @@
-#include "Sections.h"
+#include "BenchCommands.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
+#include <time.h>
 
-// The large-list benchmark: every figure in one run, on one machine, so the
-// comparisons inside a section are fair.
+void printFigure(const char *key, double value)
+{
+    std::printf("%s=%.3f\n", key, value);
+    std::fflush(stdout);
+}
+
+qint64 nowNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+double elapsedMs(qint64 startNs)
+{
+    return double(nowNs() - startNs) / 1e6;
+}
+
+// Without a sub-command: the whole benchmark (--5m adds 5,000,000 rows).
+// With one: a single measurement in this fresh process, for the parent.
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString work = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const qsizetype rows = argc > 3 ? QString::fromLocal8Bit(argv[3]).toLongLong() : 0;
+    if (command == QLatin1String("import") || command == QLatin1String("draw")) {
+        QCoreApplication app(argc, argv); // the database driver needs one; no windows
+        return command == QLatin1String("import") ? BenchCommands::importSteps(work, rows)
+                                                  : BenchCommands::drawSteps(work, rows);
+    }
     QApplication app(argc, argv);
-    QTemporaryDir work;
-    if (!work.isValid()) {
-        std::fprintf(stderr, "cannot create a scratch folder\n");
+    if (command == QLatin1String("draw-screen"))
+        return BenchCommands::drawScreenOpen(work);
+    if (command == QLatin1String("import-then-draw"))
+        return BenchCommands::importThenDraw(work);
+    if (command == QLatin1String("rolling"))
+        return BenchSections::drawScreenRolling(work) ? 0 : 3;
+    if (!command.isEmpty() && command != QLatin1String("--5m")) {
+        std::fprintf(stderr, "usage: lottery_bench [--5m]\n");
         return 2;
     }
-    bool met = true;
-    met = BenchSections::importLists(work.path()) && met;
-    met = BenchSections::drawSession(work.path()) && met;
-    met = BenchSections::drawScreenRolling(work.path()) && met;
-    met = BenchSections::resultStore(work.path()) && met;
-    std::printf("\n%s\n", met ? "all goals met" : "SOME GOALS MISSED");
-    return met ? 0 : 1;
+    return BenchCommands::runAll(QCoreApplication::applicationFilePath(), command == QLatin1String("--5m"));
 }

@@ -1,0 +1,102 @@
+// The core's own steps, each run in a fresh process: an import (read, shuffle,
+// store, close) and a draw (load of both lists, a batch of 10,000 saved, close).
+
+#include "BenchCommands.h"
+
+#include "AppFolder.h"
+#include "DrawDataFiles.h"
+#include "DrawSession.h"
+#include "Globals.h"
+#include "ImportLists.h"
+#include "RandomSource.h"
+#include "ResultStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QString kGroup = QStringLiteral("一居室");
+constexpr int kBatch = 10000;
+
+} // namespace
+
+int BenchCommands::importSteps(const QString &work, qsizetype rows)
+{
+    const AppFolder folder(QDir(work).filePath(QStringLiteral("import")));
+    SystemRandomSource random;
+    auto lists = std::make_unique<ImportLists>(DrawDataFiles(folder), kGroup, ImportLists::Form::Applicants);
+    qint64 start = nowNs();
+    const ImportLists::Append appended = lists->appendApplicantFile(QDir(work).filePath(QStringLiteral("source.txt")));
+    printFigure("read_ms", elapsedMs(start));
+    if (!appended.ok() || appended.added != rows) {
+        std::fprintf(stderr, "import: %s\n", qPrintable(appended.error));
+        return 1;
+    }
+    start = nowNs();
+    lists->shuffle(random);
+    printFigure("shuffle_ms", elapsedMs(start));
+    start = nowNs();
+    QString error;
+    if (!lists->store(&error)) {
+        std::fprintf(stderr, "store: %s\n", qPrintable(error));
+        return 1;
+    }
+    printFigure("store_ms", elapsedMs(start));
+    printFigure("store_bytes", double(QFileInfo(lists->applicantListPath()).size()));
+    start = nowNs();
+    lists.reset();
+    printFigure("close_ms", elapsedMs(start));
+    return 0;
+}
+
+int BenchCommands::drawSteps(const QString &work, qsizetype rows)
+{
+    const AppFolder folder(QDir(work).filePath(QStringLiteral("draw")));
+    SystemRandomSource random;
+    Globals settings;
+    settings.DrawTitle = QStringLiteral("经济适用住房");
+    settings.GroupName1 = kGroup;
+    settings.MenuChoice = 1;
+    auto session = std::make_unique<DrawSession>(random, DrawSession::Form::ApplicantsAndHouses);
+    qint64 start = nowNs();
+    const DrawSession::Outcome loaded = session->load(folder, settings);
+    printFigure("load_ms", elapsedMs(start));
+    if (!loaded.ok || session->poolSize() != rows || session->housePoolSize() != rows) {
+        std::fprintf(stderr, "load: %s\n", qPrintable(loaded.message));
+        return 1;
+    }
+    const int count = int(std::min<qsizetype>(kBatch, rows / 2));
+    session->applyParameters(
+        {QString::number(session->batchNumber()), QString::number(session->startNumber()), QString::number(count)});
+    start = nowNs();
+    const DrawSession::Outcome drawn = session->startDraw();
+    session->revealDraw();
+    printFigure("pick_ms", elapsedMs(start));
+    if (!drawn.ok || session->winners().size() != count) {
+        std::fprintf(stderr, "draw: %s\n", qPrintable(drawn.message));
+        return 1;
+    }
+    // The save as the screen does it: the batch record, then the store.
+    const ResultStore store(folder);
+    start = nowNs();
+    QString error;
+    if (!store.save(session->batchRecord(), &error)) {
+        std::fprintf(stderr, "save: %s\n", qPrintable(error));
+        return 1;
+    }
+    printFigure("save_ms", elapsedMs(start));
+    session->markSaved();
+    const DrawDataFiles files(folder);
+    printFigure("save_bytes",
+                double(QFileInfo(files.applicantListPath(kGroup)).size() +
+                       QFileInfo(files.houseListPath(kGroup)).size() + QFileInfo(store.winnersFile(kGroup)).size()));
+    start = nowNs();
+    session.reset();
+    printFigure("close_ms", elapsedMs(start));
+    return 0;
+}

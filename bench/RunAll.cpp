@@ -1,0 +1,343 @@
+// The parent run: for each size, the files, the children (each a fresh
+// process) and cat/dd of the same bytes side by side, then the table and the
+// targets as ratios.
+
+#include "BenchCommands.h"
+
+#include "BenchLines.h"
+#include "ChildRun.h"
+#include "TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QString kApplicantList = QStringLiteral("数据库/摇号数据/一居室申购名单.txt");
+const QString kHouseList = QStringLiteral("数据库/摇号数据/一居室房源编号.txt");
+const QString kWinners = QStringLiteral("数据库/中签数据");
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// Every figure of one size, by name.
+struct Figures
+{
+    qsizetype rows = 0;
+    QMap<QString, double> value;
+    double operator[](const QString &key) const { return value.value(key, -1); }
+    double operator[](const char *key) const { return value.value(QString::fromLatin1(key), -1); }
+};
+
+double median3(const std::function<double()> &measure)
+{
+    double runs[3] = {measure(), measure(), measure()};
+    std::sort(std::begin(runs), std::end(runs));
+    return runs[1];
+}
+
+double ddRead(const QString &path)
+{
+    return runChild(QStringLiteral("dd"), {QStringLiteral("if=") + path, QStringLiteral("of=/dev/null"),
+                                           QStringLiteral("bs=1M"), QStringLiteral("status=none")})
+        .wallMs;
+}
+
+double catRead(const QStringList &paths)
+{
+    return runChild(QStringLiteral("sh"),
+                    QStringList{QStringLiteral("-c"), QStringLiteral("cat \"$@\" >/dev/null"), QStringLiteral("sh")} +
+                        paths)
+        .wallMs;
+}
+
+// Writes the bytes of source to a new file and waits until they are on the disk.
+double ddWriteFsync(const QString &source, const QString &target)
+{
+    QFile::remove(target);
+    const double ms = runChild(QStringLiteral("dd"),
+                               {QStringLiteral("if=") + source, QStringLiteral("of=") + target, QStringLiteral("bs=1M"),
+                                QStringLiteral("conv=fsync"), QStringLiteral("status=none")})
+                          .wallMs;
+    QFile::remove(target);
+    return ms;
+}
+
+// An application folder with the settings (摇号形式 drawForm) and, if given, the group's two lists.
+bool makeAppFolder(const QString &path, int drawForm, const QString &listsFrom)
+{
+    QDir(path).removeRecursively();
+    QDir root(path);
+    root.mkpath(QStringLiteral("数据库/摇号数据"));
+    root.mkpath(kWinners);
+    root.mkpath(QStringLiteral("LOOG"));
+    QString error;
+    const QString settings =
+        QStringLiteral("滚动字幕=\r\n摇号形式=%1\r\n分组类型=2\r\n第一组名称=一居室\r\n第二组名称=二居室\r\n"
+                       "第三组名称=三居室\r\n摇号名称=经济适用住房\r\n")
+            .arg(drawForm);
+    if (!TextFile::writeText(root.filePath(QStringLiteral("Parameter.ini")), settings, &error))
+        return false;
+    if (listsFrom.isEmpty())
+        return true;
+    return QFile::copy(QDir(listsFrom).filePath(kApplicantList), root.filePath(kApplicantList)) &&
+           QFile::copy(QDir(listsFrom).filePath(kHouseList), root.filePath(kHouseList));
+}
+
+// The bytes a save wrote (both lists and the winners file) in one file, for dd to write again.
+bool joinSavedFiles(const QString &appFolder, const QString &target)
+{
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const QString written[] = {kApplicantList, kHouseList, kWinners + QStringLiteral("/一居室中签名单.txt")};
+    for (const QString &file : written) {
+        QFile in(QDir(appFolder).filePath(file));
+        if (!in.open(QIODevice::ReadOnly) || out.write(in.readAll()) < 0)
+            return false;
+    }
+    return true;
+}
+
+bool measure(const QString &program, const QString &work, Figures *f)
+{
+    const qsizetype rows = f->rows;
+    const QString count = QString::number(rows);
+    auto put = [f](const QString &prefix, const ChildRun &child) {
+        for (auto it = child.figures.cbegin(); it != child.figures.cend(); ++it)
+            f->value.insert(prefix + it.key(), it.value());
+        f->value.insert(prefix + QStringLiteral("rss_mib"), child.maxRssMiB);
+        f->value.insert(prefix + QStringLiteral("process_ms"), child.wallMs);
+        return child.ok;
+    };
+    QDir(work).removeRecursively();
+    QDir().mkpath(work);
+    const QString source = QDir(work).filePath(QStringLiteral("source.txt"));
+    const QString lists = QDir(work).filePath(QStringLiteral("lists"));
+    QDir(lists).mkpath(QStringLiteral("数据库/摇号数据"));
+    if (!BenchLines::writeSource(source, rows, 20240601 + quint64(rows)) ||
+        !BenchLines::writeDrawLists(QDir(lists).filePath(kApplicantList), QDir(lists).filePath(kHouseList), rows,
+                                    20240611 + quint64(rows)))
+        return false;
+    const QString applicants = QDir(lists).filePath(kApplicantList);
+    const QString houses = QDir(lists).filePath(kHouseList);
+    f->value[QStringLiteral("source_mb")] = double(QFileInfo(source).size()) / 1e6;
+    f->value[QStringLiteral("lists_mb")] = double(QFileInfo(applicants).size() + QFileInfo(houses).size()) / 1e6;
+
+    // The same bytes through cat and dd, each a child process like ours.
+    // The reads are so short that process start-up noise matters: the median of three.
+    f->value[QStringLiteral("dd_source")] = median3([&] { return ddRead(source); });
+    f->value[QStringLiteral("cat_source")] = median3([&] { return catRead({source}); });
+    f->value[QStringLiteral("dd_lists")] = median3([&] { return ddRead(applicants) + ddRead(houses); });
+    f->value[QStringLiteral("cat_lists")] = median3([&] { return catRead({applicants, houses}); });
+
+    // Import of the source in the core.
+    if (!makeAppFolder(QDir(work).filePath(QStringLiteral("import")), 0, QString()) ||
+        !put(QStringLiteral("import."), runChild(program, {QStringLiteral("import"), work, count})))
+        return false;
+    const QString stored = QDir(work).filePath(QStringLiteral("import/") + kApplicantList);
+    f->value[QStringLiteral("dd_store")] = ddWriteFsync(stored, QDir(work).filePath(QStringLiteral("dd.out")));
+
+    // Load of both lists and a saved batch in the core.
+    if (!makeAppFolder(QDir(work).filePath(QStringLiteral("draw")), 1, lists) ||
+        !put(QStringLiteral("draw."), runChild(program, {QStringLiteral("draw"), work, count})))
+        return false;
+    const QString saved = QDir(work).filePath(QStringLiteral("saved.bin"));
+    if (!joinSavedFiles(QDir(work).filePath(QStringLiteral("draw")), saved))
+        return false;
+    f->value[QStringLiteral("save_file_bytes")] = double(QFileInfo(saved).size());
+    f->value[QStringLiteral("dd_save")] = ddWriteFsync(saved, QDir(work).filePath(QStringLiteral("dd.out")));
+    QFile::remove(saved);
+
+    // The real screens.
+    const QString screenWork = QDir(work).filePath(QStringLiteral("draw-screen"));
+    if (!makeAppFolder(QDir(screenWork).filePath(QStringLiteral("screens")), 1, lists) ||
+        !put(QStringLiteral("screen."), runChild(program, {QStringLiteral("draw-screen"), screenWork})))
+        return false;
+    const QString sessionWork = QDir(work).filePath(QStringLiteral("session"));
+    if (!makeAppFolder(QDir(sessionWork).filePath(QStringLiteral("screens")), 1, QString()) ||
+        !QFile::link(source, QDir(sessionWork).filePath(QStringLiteral("source.txt"))) ||
+        !BenchLines::writeHouseSource(QDir(sessionWork).filePath(QStringLiteral("houses.txt")), rows) ||
+        !put(QStringLiteral("session."), runChild(program, {QStringLiteral("import-then-draw"), sessionWork})))
+        return false;
+    QDir(work).removeRecursively();
+    return true;
+}
+
+QString number(double value)
+{
+    if (value < 0)
+        return QStringLiteral("-");
+    return QString::number(value, 'f', value < 10 ? 2 : (value < 1000 ? 1 : 0));
+}
+
+void print(const QString &text)
+{
+    std::printf("%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString sizeName(qsizetype rows)
+{
+    return rows >= 1000000 ? QStringLiteral("%1M").arg(rows / 1000000) : QStringLiteral("%1k").arg(rows / 1000);
+}
+
+// One target line: the figure, what it is measured against, met or not.
+bool target(const QString &what, double value, double limit, const QString &against)
+{
+    const bool met = value >= 0 && value <= limit;
+    print(QStringLiteral("  %1 %2: %3  [%4]")
+              .arg(met ? QStringLiteral("met    ") : QStringLiteral("NOT met"), what, number(value), against));
+    return met;
+}
+
+} // namespace
+
+int BenchCommands::runAll(const QString &program, bool withFiveMillion)
+{
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return 2;
+    std::vector<qsizetype> sizes{10000, 100000, 1000000};
+    if (withFiveMillion)
+        sizes.push_back(5000000);
+    print(QStringLiteral(
+        "Large-list benchmark. Every figure comes from a fresh process of this program (first load, cold allocator),\n"
+        "timed by the child's own clock around the step; cat and dd run as child processes on the same bytes and are\n"
+        "timed from spawn to exit (median of three). Times in ms, memory is the child's peak resident size "
+        "(wait4).\n"));
+    const qint64 start = nowNs();
+    std::vector<Figures> all;
+    for (const qsizetype rows : sizes) {
+        Figures f;
+        f.rows = rows;
+        if (!measure(program, scratch.filePath(sizeName(rows)), &f)) {
+            print(QStringLiteral("the run at %1 rows failed").arg(rows));
+            return 2;
+        }
+        all.push_back(f);
+        std::fprintf(stderr, "%s rows done after %.0f s\n", qPrintable(sizeName(rows)), elapsedMs(start) / 1000);
+    }
+
+    struct Row
+    {
+        const char *label;
+        const char *key;
+    };
+    const Row rows[] = {
+        {"source file (MB, GB18030)", "source_mb"},
+        {"both list files (MB)", "lists_mb"},
+        {"dd read of the source", "dd_source"},
+        {"cat of the source", "cat_source"},
+        {"dd read of both lists", "dd_lists"},
+        {"cat of both lists", "cat_lists"},
+        {"import: read the source", "import.read_ms"},
+        {"import: shuffle", "import.shuffle_ms"},
+        {"import: store", "import.store_ms"},
+        {"dd conv=fsync of the stored list", "dd_store"},
+        {"import: free the lists", "import.close_ms"},
+        {"import: whole process", "import.process_ms"},
+        {"import: peak memory (MiB)", "import.rss_mib"},
+        {"draw: load both lists", "draw.load_ms"},
+        {"draw: pick a batch of 10,000", "draw.pick_ms"},
+        {"draw: save the batch", "draw.save_ms"},
+        {"dd conv=fsync of the saved bytes", "dd_save"},
+        {"draw: free the session", "draw.close_ms"},
+        {"draw: peak memory (MiB)", "draw.rss_mib"},
+        {"screen: menu command to draw screen shown", "screen.open_ms"},
+        {"screen: close the draw screen", "screen.close_ms"},
+        {"screen: peak memory (MiB)", "screen.rss_mib"},
+        {"session: import both lists by the screens, draw, save", "session.process_ms"},
+        {"session: peak memory (MiB)", "session.rss_mib"},
+    };
+    QString header = QStringLiteral("%1").arg(QString(), -52);
+    for (const Figures &f : all)
+        header += QStringLiteral("%1").arg(sizeName(f.rows), 10);
+    print(header);
+    auto line = [&](const QString &label, const QString &key) {
+        QString text = QStringLiteral("%1").arg(label, -52);
+        for (const Figures &f : all)
+            text += QStringLiteral("%1").arg(number(f[key]), 10);
+        print(text);
+    };
+    for (const Row &row : rows)
+        line(QString::fromUtf8(row.label), QString::fromLatin1(row.key));
+    print(QStringLiteral("longest event-loop gap (ms) in the session:"));
+    QStringList gapKeys;
+    for (const QString &key : all.back().value.keys()) {
+        if (key.startsWith(QLatin1String("session.gap ")))
+            gapKeys.append(key);
+    }
+    for (const QString &key : gapKeys)
+        line(QStringLiteral("  ") + key.mid(12), key);
+
+    // The targets, judged at 1,000,000 rows.
+    const Figures &m = all[2];
+    print(QStringLiteral("\nTargets at 1,000,000 rows (ratios of figures from this run):"));
+    bool met = true;
+    met = target(QStringLiteral("open the draw screen / dd read of both lists"), m["screen.open_ms"] / m["dd_lists"],
+                 10, QStringLiteral("at most 10x")) &&
+          met;
+    met = target(QStringLiteral("open the draw screen (ms)"), m["screen.open_ms"], 500,
+                 QStringLiteral("at most 500 ms")) &&
+          met;
+    met = target(QStringLiteral("import read / dd read of the source"), m["import.read_ms"] / m["dd_source"], 10,
+                 QStringLiteral("at most 10x")) &&
+          met;
+    met = target(QStringLiteral("shuffle of 1M rows (ms)"), m["import.shuffle_ms"], 50,
+                 QStringLiteral("at most 50 ms")) &&
+          met;
+    met = target(QStringLiteral("store / dd conv=fsync of the stored list"), m["import.store_ms"] / m["dd_store"], 1.5,
+                 QStringLiteral("at most 1.5x")) &&
+          met;
+    met = target(QStringLiteral("save of 10,000 from 1M / dd conv=fsync of its bytes"),
+                 m["draw.save_ms"] / m["dd_save"], 1.5, QStringLiteral("at most 1.5x")) &&
+          met;
+    const QStringList closes = {QStringLiteral("import.close_ms"), QStringLiteral("draw.close_ms"),
+                                QStringLiteral("screen.close_ms")};
+    for (const QString &key : closes)
+        met = target(QStringLiteral("closing: ") + key + QStringLiteral(" (ms)"), m[key], 50,
+                     QStringLiteral("under 50 ms")) &&
+              met;
+    for (const QString &key : gapKeys)
+        met = target(QStringLiteral("event loop blocked, ") + key.mid(12) + QStringLiteral(" (ms)"), m[key], 100,
+                     QStringLiteral("at most 100 ms")) &&
+              met;
+    const double filesMiB = m["lists_mb"] * 1e6 / kMiB;
+    met =
+        target(
+            QStringLiteral("peak memory of the draw screen (MiB)"), m["screen.rss_mib"], 1.5 * filesMiB + 60e6 / kMiB,
+            QStringLiteral("at most 1.5x the files + 60 MB = %1 MiB").arg(number(1.5 * filesMiB + 60 * 1e6 / kMiB))) &&
+        met;
+    met = target(QStringLiteral("peak memory of import-then-draw (MiB)"), m["session.rss_mib"], 300,
+                 QStringLiteral("at most 300 MiB")) &&
+          met;
+    if (all.size() > 3) {
+        const Figures &big = all[3];
+        print(QStringLiteral("\nLinear growth, 5M / 1M:"));
+        const QStringList keys = {QStringLiteral("screen.open_ms"),    QStringLiteral("import.read_ms"),
+                                  QStringLiteral("import.shuffle_ms"), QStringLiteral("import.store_ms"),
+                                  QStringLiteral("draw.load_ms"),      QStringLiteral("draw.save_ms"),
+                                  QStringLiteral("import.close_ms"),   QStringLiteral("screen.close_ms")};
+        for (const QString &key : keys)
+            met = target(key, big[key] / m[key], 6, QStringLiteral("at most 6x")) && met;
+    } else {
+        print(QStringLiteral("\nLinear growth (5M / 1M at most 6x): not measured, run with --5m"));
+    }
+
+    print(QStringLiteral("\nRolling on the draw screen, pool of 1,000,000 (fresh process):"));
+    const ChildRun rolling =
+        runChild(program, {QStringLiteral("rolling"), scratch.filePath(QStringLiteral("rolling"))});
+    std::printf("%s", rolling.output.constData());
+    met = rolling.ok && met;
+
+    print(QStringLiteral("\nwhole run: %1 s\n%2")
+              .arg(number(elapsedMs(start) / 1000),
+                   met ? QStringLiteral("all targets met") : QStringLiteral("SOME TARGETS NOT MET")));
+    return met ? 0 : 1;
+}

@@ -1,0 +1,254 @@
+// The real screens, offscreen, each run in a fresh process: how long the menu
+// command takes until the draw screen is shown with its lists, and how long
+// the event loop stands still during an import and a save (a zero-interval
+// timer notes the longest gap between two of its turns).
+
+#include "BenchCommands.h"
+
+#include "AppFolder.h"
+#include "AppServices.h"
+#include "Dialogs.h"
+#include "DrawScreen.h"
+#include "MainWindow.h"
+#include "RandomSource.h"
+#include "Startup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Answers every question with Yes and every file dialog with the next path; messages go to stderr.
+class AnsweringDialogs : public Dialogs
+{
+public:
+    void message(QWidget *, const QString &, const QString &text, Icon) override
+    {
+        std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
+        if (onMessage)
+            onMessage(text);
+    }
+    bool question(QWidget *, const QString &, const QString &) override { return true; }
+    QString openFileName(QWidget *) override { return files.isEmpty() ? QString() : files.takeFirst(); }
+    QString saveFileName(QWidget *) override { return QString(); }
+    bool printerSetup(QWidget *, QPrinter *) override { return false; }
+    bool chooseSheetColumns(QWidget *, const QString &, const SheetTable &, bool, SheetColumns *) override
+    {
+        return false;
+    }
+    // A list check that finds something is confirmed (仍然保存), as an operator keeping the list would.
+    bool confirmListCheck(QWidget *, const QString &, const ListCheck::Report &) override { return true; }
+    QStringList files;
+    std::function<void(const QString &)> onMessage;
+};
+
+struct Screens
+{
+    explicit Screens(const QString &work)
+        : folder(QDir(work).filePath(QStringLiteral("screens"))), services{folder, &dialogs, &random}
+    {}
+    bool open()
+    {
+        window = Startup::openMainWindow(services);
+        if (!window)
+            return false;
+        window->show();
+        QApplication::processEvents();
+        return true;
+    }
+    DrawScreen *drawScreen() const
+    {
+        for (DrawScreen *screen : window->findChildren<DrawScreen *>()) {
+            if (screen->isVisible())
+                return screen;
+        }
+        return nullptr;
+    }
+
+    AppFolder folder;
+    AnsweringDialogs dialogs;
+    SystemRandomSource random;
+    AppServices services;
+    std::unique_ptr<MainWindow> window;
+};
+
+// The longest gap between two turns of a zero-interval timer, for each step.
+// Beginning a step closes the gap under way, so each gap is cut at the step
+// boundaries and every part of it is put on the step it belongs to.
+class GapCounter
+{
+public:
+    GapCounter()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { note(); });
+        m_last = nowNs();
+        m_timer.start();
+    }
+    void begin(const std::string &step)
+    {
+        note();
+        m_step = step;
+    }
+    void print() const
+    {
+        for (const auto &[step, longest] : m_longest) {
+            if (!step.empty())
+                std::printf("gap %s=%.1f\n", step.c_str(), longest);
+        }
+    }
+
+private:
+    void note()
+    {
+        double &longest = m_longest[m_step];
+        longest = std::max(longest, elapsedMs(m_last));
+        m_last = nowNs();
+    }
+
+    QTimer m_timer;
+    qint64 m_last = 0;
+    std::string m_step; // none before the first step
+    std::map<std::string, double> m_longest;
+};
+
+// Runs act once the modal window named name is open (polled, so the poll adds no gap).
+void whenOpen(const QString &name, std::function<void(QWidget *)> act, int triesLeft = 60000)
+{
+    QTimer::singleShot(1, qApp, [name, act = std::move(act), triesLeft]() mutable {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == name && modal->isVisible())
+            act(modal);
+        else if (triesLeft > 0)
+            whenOpen(name, std::move(act), triesLeft - 1);
+        else
+            act(nullptr);
+    });
+}
+
+void click(QWidget *window, const char *button)
+{
+    auto *pushButton = window ? window->findChild<QPushButton *>(QString::fromLatin1(button)) : nullptr;
+    if (!pushButton) {
+        std::fprintf(stderr, "no %s\n", button);
+        QCoreApplication::exit(1);
+        return;
+    }
+    pushButton->click();
+}
+
+// The house draw on the lists just imported: open, a batch of 18 rolled and revealed, saved, the screen left.
+void openDrawAndSave(Screens &screens, GapCounter &gaps)
+{
+    gaps.begin("draw: open the screen");
+    screens.window->menuItem(QStringLiteral("SJSYH"))->trigger();
+    DrawScreen *screen = screens.drawScreen();
+    if (!screen) {
+        std::fprintf(stderr, "the draw screen did not open\n");
+        QCoreApplication::exit(1);
+        return;
+    }
+    QTimer::singleShot(0, screen, [&gaps, screen] {
+        gaps.begin("draw: start a batch of 18");
+        screen->StartDraw();
+        QTimer::singleShot(200, screen, [&gaps, screen] {
+            gaps.begin("draw: reveal the batch");
+            screen->RevealDraw();
+            QTimer::singleShot(0, screen, [&gaps, screen] {
+                gaps.begin("draw: save the batch");
+                screen->SaveResults();
+                QTimer::singleShot(0, screen, [&gaps, screen] {
+                    gaps.begin("draw: close the screen");
+                    screen->ExitDraw();
+                    QTimer::singleShot(100, qApp, [] { QCoreApplication::exit(0); });
+                });
+            });
+        });
+    });
+}
+
+} // namespace
+
+int BenchCommands::drawScreenOpen(const QString &work)
+{
+    Screens screens(work);
+    if (!screens.open())
+        return 1;
+    qint64 start = nowNs();
+    screens.window->menuItem(QStringLiteral("SJSYH"))->trigger();
+    QPointer<DrawScreen> screen = screens.drawScreen();
+    if (!screen)
+        return 1;
+    QApplication::processEvents(); // painted
+    printFigure("open_ms", elapsedMs(start));
+    start = nowNs();
+    screen->ExitDraw();
+    // Deleted on close, as the event loop would delete it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    if (screen) {
+        std::fprintf(stderr, "the draw screen did not close\n");
+        return 1;
+    }
+    printFigure("close_ms", elapsedMs(start));
+    return 0;
+}
+
+int BenchCommands::importThenDraw(const QString &work)
+{
+    Screens screens(work);
+    if (!screens.open())
+        return 1;
+    screens.dialogs.files = {QDir(work).filePath(QStringLiteral("source.txt")),
+                             QDir(work).filePath(QStringLiteral("houses.txt"))};
+    GapCounter gaps;
+    // After OK on the success message the screen closes and frees its lists.
+    screens.dialogs.onMessage = [&gaps](const QString &text) {
+        if (text == QStringLiteral("数据导入成功！"))
+            gaps.begin("import: close the screen after the success message");
+    };
+    // The operator's steps, each once the window it needs is open: 导入数据; 浏 览 and 确 定 for the
+    // applicants, then for the houses; 打乱顺序; 输入数据库 (the screen closes after 数据导入成功！);
+    // then the draw and a saved batch.
+    const QString screenName = QStringLiteral("Frmyhmd");
+    whenOpen(screenName, [&](QWidget *importScreen) {
+        whenOpen(QStringLiteral("Frmsjdr"), [&](QWidget *picker) {
+            whenOpen(screenName, [&](QWidget *back) {
+                gaps.begin("import: shuffle");
+                click(back, "Command1_1");
+                QTimer::singleShot(0, qApp, [&, back] {
+                    gaps.begin("import: store");
+                    click(back, "Command1_2");
+                });
+            });
+            click(picker, "Command1_0");
+            gaps.begin("import: read the applicants");
+            click(picker, "Command1_1");
+            QTimer::singleShot(0, qApp, [&, picker] {
+                click(picker, "Command1_2");
+                gaps.begin("import: read the houses");
+                click(picker, "Command1_3");
+            });
+        });
+        click(importScreen, "Command1_0");
+    });
+    QTimer::singleShot(0, qApp, [&] {
+        gaps.begin("import: open the screen");
+        screens.window->menuItem(QStringLiteral("SJSYHSJ"))->trigger();
+        QTimer::singleShot(0, qApp, [&] { openDrawAndSave(screens, gaps); });
+    });
+    const int result = QApplication::exec();
+    gaps.print();
+    return result;
+}

@@ -39,7 +39,7 @@ public:
         if (onMessage)
             onMessage(text);
     }
-    bool question(QWidget *, const QString &, const QString &) override { return true; }
+    bool question(QWidget *, const QString &, const QString &, Answer) override { return true; }
     QString openFileName(QWidget *) override { return files.isEmpty() ? QString() : files.takeFirst(); }
     QString saveFileName(QWidget *) override { return QString(); }
     bool printerSetup(QWidget *, QPrinter *) override { return false; }

@@ -79,7 +79,7 @@ QByteArray hex(unsigned value, int digits)
     return QByteArray::number(value, 16).toUpper().rightJustified(digits, '0');
 }
 
-// A ToUnicode CMap of single-glyph entries, as the PDF specification gives it.
+// A ToUnicode CMap of single-glyph entries, in the form PDF readers expect.
 std::string toUnicodeCMap(const std::map<unsigned, char32_t> &glyphs)
 {
     QByteArray text = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"

@@ -1,5 +1,6 @@
 #include "SourceTextDecoding.h"
 
+#include "EncodingDetector.h"
 #include "Gb18030Decoder.h"
 
 #include <QStringDecoder>
@@ -32,9 +33,15 @@ SourceTextDecoding::Result SourceTextDecoding::decode(const QByteArray &bytes)
         return decodeWith(QStringDecoder::Utf16LE, view.sliced(2), "UTF-16LE");
     if (bytes.startsWith("\xFE\xFF"))
         return decodeWith(QStringDecoder::Utf16BE, view.sliced(2), "UTF-16BE");
-    Result utf8 = decodeWith(QStringDecoder::Utf8, view, "UTF-8");
-    if (utf8.ok)
-        return utf8;
+    // Without a BOM the pickers' detector decides, so a CSV and a text list of
+    // the same bytes are read alike (GBK that happens to be valid UTF-8 stays GBK).
+    const EncodingDetector::Verdict verdict = EncodingDetector::detect(view);
+    if (verdict.encoding == EncodingDetector::Encoding::Utf8)
+        return decodeWith(QStringDecoder::Utf8, view, "UTF-8");
+    if (verdict.encoding == EncodingDetector::Encoding::Utf16Le)
+        return decodeWith(QStringDecoder::Utf16LE, view, "UTF-16LE");
+    if (verdict.encoding == EncodingDetector::Encoding::Utf16Be)
+        return decodeWith(QStringDecoder::Utf16BE, view, "UTF-16BE");
     Result result;
     result.encoding = QStringLiteral("GB18030");
     result.ok = Gb18030Decoder::decode(view, &result.text);

@@ -3,11 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
-// Decodes an operator's text source: a BOM (UTF-8, UTF-16 LE or BE) is
-// certain; without one, valid UTF-8 is taken as UTF-8 and anything else as
-// GB18030 (a superset of GBK).
-// TODO(merge): the maintained encoding detector of the text pickers replaces
-// the UTF-8-validity guess here, so both pickers decide alike.
+// Decodes an operator's delimited text source: a BOM (UTF-8, UTF-16 LE or BE)
+// is certain; without one the text pickers' EncodingDetector decides between
+// UTF-8 and GB18030 (a superset of GBK).
 class SourceTextDecoding
 {
 public:

@@ -246,3 +246,17 @@ TEST(SpreadsheetImport, TextFilesWithoutUtf16BomStayTextImportsAndBrokenFilesAre
 }
 
 } // namespace
+
+TEST(SpreadsheetImport, CsvInGbkThatIsAlsoValidUtf8ReadsAsGbk)
+{
+    // 楼 in GBK is C2 A5, which UTF-8 would read as ¥: valid UTF-8 alone is no evidence.
+    TempAppFolder app(false);
+    QStringEncoder gbk("GB18030");
+    const QByteArray bytes = gbk.encode(QStringLiteral("1楼101,2楼202\r\n"));
+    app.writeBytes(QStringLiteral("h.csv"), bytes);
+    const SheetTable table = SpreadsheetReader::read(app.path(QStringLiteral("h.csv")));
+    ASSERT_TRUE(table.ok()) << table.error.toStdString();
+    ASSERT_EQ(table.rows.size(), 1);
+    EXPECT_EQ(table.rows[0].cell(0).text, QStringLiteral("1楼101"));
+    EXPECT_EQ(table.rows[0].cell(1).text, QStringLiteral("2楼202"));
+}

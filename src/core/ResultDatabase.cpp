@@ -123,6 +123,23 @@ struct ResultDatabase::Transaction::Connection
         return true;
     }
 
+    // Prepares sql, binds its one value and runs it; the failure names what was done.
+    bool execBound(QSqlQuery &query, const QString &sql, const QVariant &value, const QString &what, QString *error)
+    {
+        if (!query.prepare(sql)) {
+            if (error)
+                *error = failure(what, query.lastError());
+            return false;
+        }
+        query.bindValue(0, value);
+        if (!query.exec()) {
+            if (error)
+                *error = failure(what, query.lastError());
+            return false;
+        }
+        return true;
+    }
+
     bool userVersion(int *version, QString *error)
     {
         QSqlQuery query(*db);
@@ -270,18 +287,8 @@ bool ResultDatabase::Transaction::deleteAllRows(Table table, QString *error)
 bool ResultDatabase::Transaction::markSaved(const QString &saveId, QString *error)
 {
     QSqlQuery query(*m_connection->db);
-    if (!query.prepare(QStringLiteral("INSERT INTO \"已保存批次\" (\"编号\") VALUES (?)"))) {
-        if (error)
-            *error = m_connection->failure(QStringLiteral("写入"), query.lastError());
-        return false;
-    }
-    query.bindValue(0, saveId);
-    if (!query.exec()) {
-        if (error)
-            *error = m_connection->failure(QStringLiteral("写入"), query.lastError());
-        return false;
-    }
-    return true;
+    return m_connection->execBound(query, QStringLiteral("INSERT INTO \"已保存批次\" (\"编号\") VALUES (?)"), saveId,
+                                   QStringLiteral("写入"), error);
 }
 
 bool ResultDatabase::Transaction::commit(QString *error)
@@ -329,17 +336,9 @@ bool ResultDatabase::hasSave(const QString &saveId, bool *found, QString *error)
     if (!connection)
         return false;
     QSqlQuery query(*connection->db);
-    if (!query.prepare(QStringLiteral("SELECT 1 FROM \"已保存批次\" WHERE \"编号\" = ?"))) {
-        if (error)
-            *error = connection->failure(QStringLiteral("读取"), query.lastError());
+    if (!connection->execBound(query, QStringLiteral("SELECT 1 FROM \"已保存批次\" WHERE \"编号\" = ?"), saveId,
+                               QStringLiteral("读取"), error))
         return false;
-    }
-    query.bindValue(0, saveId);
-    if (!query.exec()) {
-        if (error)
-            *error = connection->failure(QStringLiteral("读取"), query.lastError());
-        return false;
-    }
     *found = query.next();
     if (query.lastError().isValid()) {
         if (error)

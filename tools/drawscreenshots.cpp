@@ -2,9 +2,11 @@
 // sample applicants and houses in a temporary application folder, each screen
 // full-screen in its ready, rolling, revealed and parameters-panel states; then
 // the projector's hard cases at 1024x768 and 1920x1080: a 13-character draw
-// name with 候补, 7-digit counts and a 20-character community name.
+// name with 候补, 7-digit counts and a 20-character community name; and the
+// import screen's progress panel while it stores a million applicants.
 // Run it under a display server (xvfb-run -s "-screen 0 1920x1080x24") so the
 // screens render as they do on a projector.
+#include "ApplicantImportScreen.h"
 #include "CheckReport.h"
 #include "ChineseIdNumber.h"
 #include "Dialogs.h"
@@ -22,12 +24,15 @@
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPrintPreviewDialog>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -200,6 +205,54 @@ bool shootImportDialogs(const QString &out)
     return ok;
 }
 
+// Adds to the stored list and keeps it whatever the list check finds, as an operator importing a large list.
+class StoringDialogs : public SilentDialogs
+{
+public:
+    bool question(QWidget *, const QString &, const QString &, Answer) override { return true; }
+    bool confirmListCheck(QWidget *, const QString &, const ListCheck::Report &) override { return true; }
+};
+
+// The import screen storing a million applicants: its panel says what is being done, the bar how far
+// it got, while the screen keeps repainting. Taken from inside the store, once the bar has moved.
+bool shootStoreProgress(const QString &out)
+{
+    QTemporaryDir dir;
+    const AppFolder folder(dir.path());
+    QDir().mkpath(folder.drawDataFolder());
+    QString error;
+    if (!TextFile::writeLines(folder.drawDataFolder() + QStringLiteral("/一居室申购名单.txt"),
+                              sampleApplicants(1000000), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    globals().MenuChoice = 1;
+    StoringDialogs dialogs;
+    SeededRandomSource random(20240601);
+    ApplicantImportScreen screen(AppServices{folder, &dialogs, &random});
+    screen.load();
+    screen.show();
+    settle();
+    bool ok = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const bool storing =
+            screen.frame2()->isVisible() &&
+            screen.frame2()->findChild<QLabel *>(QStringLiteral("Label6"))->text() == QStringLiteral("正在保存…");
+        if (!storing || screen.progressBar1()->value() < screen.progressBar1()->maximum() / 4)
+            return;
+        watch.stop();
+        const QString path = out + QStringLiteral("/progress-store.png");
+        ok = screen.grab().save(path);
+        std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    });
+    watch.start(10);
+    screen.Command1Click(2);
+    if (!ok)
+        std::fprintf(stderr, "the store ended before its panel could be taken\n");
+    return ok;
+}
+
 // A small picture for the repository: the screen's few flat colours fit a palette.
 bool saveSmall(QWidget *widget, const QString &path)
 {
@@ -310,6 +363,7 @@ int main(int argc, char *argv[])
         ok &= shoot(screen, out, QStringLiteral("housedraw"));
     }
     ok &= shootImportDialogs(out);
+    ok &= shootStoreProgress(out);
     ok &= shootProjectorCases(out, dialogs, random);
     return ok ? 0 : 1;
 }

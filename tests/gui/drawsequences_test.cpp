@@ -5,6 +5,7 @@
 // discard file and 中签结果表, and those agree with what the audience saw.
 #include "DrawScreenFixture.h"
 
+#include "HeldWork.h"
 #include "HouseDrawScreen.h"
 #include "ResultDatabase.h"
 #include "TextFile.h"
@@ -44,6 +45,18 @@ QString houseOf(const QString &row)
 {
     static const QRegularExpression house(QStringLiteral("(9-\\d+)$"));
     return house.match(row).captured(1);
+}
+
+// The panel a screen shows while long work runs for it.
+QWidget *busyPanel(const QWidget *screen)
+{
+    return screen->findChild<QWidget *>(QStringLiteral("BusyPanel"));
+}
+
+QString busyCaption(const QWidget *screen)
+{
+    const QWidget *panel = busyPanel(screen);
+    return panel ? panel->findChild<QLabel *>(QStringLiteral("BusyCaption"))->text() : QString();
 }
 
 // The lines of a file of the application folder; none when it does not exist.
@@ -300,6 +313,55 @@ template <typename Screen> QList<Case<Screen>> cases()
              s.f.dialogs.questionAnswers = {false};
              s.f.click(8);
              EXPECT_EQ(s.f.session().batchNumber(), 2);
+             s.batch();
+             s.f.click(0);
+         }},
+        {"Esc, 退 出, Caps Lock and closing during the save",
+         [](S &s) {
+             s.batch();
+             bool closed = true;
+             QString caption;
+             HeldWork held(
+                 QStringLiteral("正在保存…"),
+                 [&] {
+                     caption = busyCaption(s.f.screen.get());
+                     s.f.key(Qt::Key_Escape);
+                     s.f.click(9);
+                     s.f.key(Qt::Key_CapsLock);
+                     s.f.key(Qt::Key_Space);
+                     closed = s.f.screen->close();
+                 },
+                 [&] { return busyPanel(s.f.screen.get()) && busyPanel(s.f.screen.get())->isVisible(); });
+             s.f.click(0);
+             ASSERT_TRUE(held.acted());
+             EXPECT_EQ(caption, QStringLiteral("正在保存…"));
+             EXPECT_FALSE(closed);
+             EXPECT_TRUE(s.f.screen->isVisible());
+             EXPECT_EQ(busyPanel(s.f.screen.get()), nullptr);
+             EXPECT_TRUE(s.f.dialogs.shown.isEmpty()) << s.f.dialogs.lastText().toStdString();
+             EXPECT_EQ(s.f.session().batchPhase(), DrawSession::BatchPhase::Saved);
+             EXPECT_EQ(s.f.session().drawState(), DrawSession::Ready) << "no batch was started";
+             EXPECT_FALSE(s.f.button(0)->isEnabled());
+             EXPECT_TRUE(s.f.button(8)->isEnabled());
+         }},
+        {"Caps Lock, space and closing while the screen opens",
+         [](S &s) {
+             s.f.screen->ExitDraw();
+             ASSERT_FALSE(s.f.screen->isVisible());
+             bool closed = true;
+             HeldWork held(QStringLiteral("正在打开摇号界面…"), [&] {
+                 s.f.key(Qt::Key_CapsLock);
+                 s.f.key(Qt::Key_Space);
+                 closed = s.f.screen->close();
+             });
+             s.f.open(1);
+             ASSERT_TRUE(held.acted());
+             ASSERT_TRUE(s.f.loaded);
+             EXPECT_FALSE(closed);
+             EXPECT_TRUE(s.f.screen->isVisible());
+             EXPECT_EQ(s.f.session().drawState(), DrawSession::Ready);
+             EXPECT_EQ(s.f.session().batchPhase(), DrawSession::BatchPhase::Waiting);
+             EXPECT_EQ(s.f.session().poolSize(), 40);
              s.batch();
              s.f.click(0);
          }},

@@ -13,6 +13,8 @@
 #include "TempAppFolder.h"
 #include "TextFile.h"
 #include "ApplicantSourcePicker.h"
+#include "HeldWork.h"
+#include "WhenModal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -64,10 +67,11 @@ QStringList shownRows(const QListView *view)
     return rows;
 }
 
-// Runs action on the modal window that opens next, from inside its event loop.
+// Runs action on the modal window that opens next, from inside its event loop. Polled, as the
+// event loop also turns while long steps (the read-back) run before the window opens.
 void onNextModal(std::function<void(QWidget *)> action)
 {
-    QTimer::singleShot(0, qApp, [action] { action(QApplication::activeModalWidget()); });
+    whenModal<QWidget>(std::move(action));
 }
 
 struct ScreenFixture
@@ -228,15 +232,19 @@ TEST(ApplicantImportScreen, ImportShuffleAndStoreThroughTheButtons)
 
     // "输入数据库": the progress panel shows while storing, then the message, then the screen closes.
     bool panelShown = false;
-    int progressMaximum = -1;
-    QTimer::singleShot(0, qApp, [&] {
-        panelShown = screen.frame2()->isVisible();
-        progressMaximum = screen.progressBar1()->maximum();
-    });
+    QString panelText;
+    HeldWork held(
+        QStringLiteral("正在保存…"),
+        [&] {
+            panelShown = screen.frame2()->isVisible();
+            panelText = screen.frame2()->findChild<QLabel *>(QStringLiteral("Label6"))->text();
+        },
+        [&] { return screen.frame2()->isVisible(); });
     f.dialogs.clear();
     QTest::mouseClick(screen.command1(2), Qt::LeftButton);
     EXPECT_TRUE(panelShown);
-    EXPECT_EQ(progressMaximum, 150);
+    EXPECT_EQ(panelText, QStringLiteral("正在保存…"));
+    EXPECT_EQ(screen.progressBar1()->maximum(), 150);
     EXPECT_EQ(screen.progressBar1()->value(), 150);
     EXPECT_FALSE(screen.frame2()->isVisibleTo(&screen));
     // The made-up ID numbers fail the list check; its report comes first and is answered 仍然保存.
@@ -385,10 +393,8 @@ TEST(HouseImportScreen, ImportsBothListsShufflesEachAndStoresBothFiles)
     EXPECT_EQ(shownRows(screen.list1()), screen.lists().applicantRows());
     EXPECT_EQ(shownRows(screen.list2()), screen.lists().houseLines());
 
-    int progressMaximum = -1;
-    QTimer::singleShot(0, qApp, [&] { progressMaximum = screen.progressBar1()->maximum(); });
     screen.Command1Click(2);
-    EXPECT_EQ(progressMaximum, 380);
+    EXPECT_EQ(screen.progressBar1()->maximum(), 380);
     EXPECT_TRUE(f.dialogs.texts().contains(QStringLiteral("数据导入成功！")));
     EXPECT_TRUE(f.dialogs.lastText().contains(
         ListFingerprint::shortForm(ListFingerprint::ofFile(f.app.path(kHouses1), nullptr))));
@@ -464,6 +470,109 @@ TEST(ImportMenu, OpensTheImportScreenOfTheDrawForm)
         EXPECT_EQ(title, c.title) << c.item;
         EXPECT_EQ(f.dialogs.shown.size(), c.menuChoice == 2 ? 1 : 0) << c.item;
     }
+}
+
+// Input while a source is read behind the picker: 输入数据库 on the screen, Esc on the picker and
+// closing either window are all dropped; the rows read are then stored, each exactly once.
+TEST(ApplicantImportScreen, StoreEscapeAndCloseWhileASourceIsReadAreIgnored)
+{
+    ScreenFixture f;
+    const QStringList stored = applicantLines(120, QStringLiteral("旧"));
+    const QStringList incoming = applicantLines(30, QStringLiteral("新"));
+    f.app.writeText(kApplicants1, crlf(stored));
+    f.app.writeText(QStringLiteral("source.txt"), crlf(incoming));
+    f.dialogs.questionAnswers = {true};
+    ApplicantImportScreen screen(f.services);
+    screen.load();
+    screen.show();
+    const QByteArray before = f.app.readBytes(kApplicants1);
+
+    ApplicantSourcePicker *picker = nullptr;
+    const auto pickerPanel = [&]() -> QWidget * {
+        return picker ? picker->findChild<QWidget *>(QStringLiteral("BusyPanel")) : nullptr;
+    };
+    QString caption;
+    bool pickerClosed = true;
+    bool screenClosed = true;
+    HeldWork held(
+        QStringLiteral("正在读取…"),
+        [&] {
+            caption = pickerPanel()->findChild<QLabel *>(QStringLiteral("BusyCaption"))->text();
+            QTest::mouseClick(screen.command1(2), Qt::LeftButton);
+            QTest::keyClick(picker, Qt::Key_Escape);
+            pickerClosed = picker->close();
+            screenClosed = screen.close();
+        },
+        [&] { return pickerPanel() && pickerPanel()->isVisible(); });
+    f.dialogs.fileAnswers = {f.path(QStringLiteral("source.txt"))};
+    onNextModal([&](QWidget *modal) {
+        picker = qobject_cast<ApplicantSourcePicker *>(modal);
+        ASSERT_TRUE(picker);
+        QTest::mouseClick(picker->command1(0), Qt::LeftButton);
+        QTest::mouseClick(picker->command1(1), Qt::LeftButton);
+    });
+    QTest::mouseClick(screen.command1(0), Qt::LeftButton);
+
+    ASSERT_TRUE(held.acted());
+    EXPECT_EQ(caption, QStringLiteral("正在读取…"));
+    EXPECT_FALSE(pickerClosed);
+    EXPECT_FALSE(screenClosed);
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_EQ(screen.label2()->text(), QStringLiteral("共150名"));
+    EXPECT_EQ(shownRows(screen.list1()), screen.lists().applicantRows());
+    EXPECT_FALSE(f.dialogs.texts().contains(ImportScreen::successMessage()));
+    EXPECT_EQ(f.app.readBytes(kApplicants1), before) << "nothing was stored during the read";
+
+    screen.Command1Click(2);
+    ASSERT_EQ(f.dialogs.texts().count(ImportScreen::successMessage()), 1);
+    QStringList onDisk = TextFile::readRecordLines(f.path(kApplicants1)).lines;
+    QStringList everyone = stored + incoming;
+    std::sort(onDisk.begin(), onDisk.end());
+    std::sort(everyone.begin(), everyone.end());
+    EXPECT_EQ(onDisk, everyone);
+}
+
+// Esc, a second 输入数据库, 打乱顺序 and closing while the lists are stored are all dropped:
+// one store, in the order shown, said once and on the disk.
+TEST(ApplicantImportScreen, InputDuringTheStoreIsIgnored)
+{
+    ScreenFixture f;
+    const QStringList incoming = applicantLines(150, QStringLiteral("新"));
+    f.app.writeText(QStringLiteral("source.txt"), crlf(incoming));
+    ApplicantImportScreen screen(f.services);
+    screen.load();
+    screen.show();
+    ASSERT_TRUE(screen.lists().appendApplicantFile(f.path(QStringLiteral("source.txt"))).ok());
+    screen.Command1Click(1);
+    const QStringList order = screen.lists().applicantLines();
+    ASSERT_NE(order, incoming);
+
+    bool closed = true;
+    QStringList rowsWhileStoring;
+    HeldWork held(
+        QStringLiteral("正在保存…"),
+        [&] {
+            QTest::keyClick(&screen, Qt::Key_Escape);
+            QTest::mouseClick(screen.command1(2), Qt::LeftButton);
+            QTest::mouseClick(screen.command1(1), Qt::LeftButton);
+            closed = screen.close();
+            screen.reject();
+            rowsWhileStoring = shownRows(screen.list1());
+        },
+        [&] { return screen.frame2()->isVisible(); });
+    f.dialogs.clear();
+    screen.Command1Click(2);
+
+    ASSERT_TRUE(held.acted());
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(rowsWhileStoring.size(), 150) << "the list still shows while it is stored";
+    EXPECT_EQ(f.dialogs.texts().count(ImportScreen::successMessage()), 1);
+    EXPECT_EQ(screen.result(), QDialog::Accepted);
+    EXPECT_EQ(screen.lists().applicantLines(), order);
+    EXPECT_EQ(f.app.readText(kApplicants1), crlf(order) + QStringLiteral("\r\n"));
+    const DrawRecord::Reading imports = DrawRecord::read(ImportRecord::path(f.app.folder()));
+    ASSERT_TRUE(imports.ok());
+    EXPECT_EQ(imports.lines.size(), 1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "DrawScreen.h"
 
+#include "BackgroundWork.h"
 #include "CaptionLabel.h"
 #include "Dialogs.h"
 #include "DrawDataFiles.h"
@@ -452,7 +453,26 @@ QPrinter *DrawScreen::printer()
 void DrawScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // Placing reads the session, which is the worker's while it loads or saves: placed afterwards.
+    if (m_busy) {
+        m_placeAfterWork = true;
+        return;
+    }
     placeControls();
+}
+
+// The session is left to the worker meanwhile: no tick, resize or key of this screen reads it
+// (input is dropped by the work itself). Before the screen is shown (the load) the work is shown
+// over the window it opens from.
+void DrawScreen::runBusy(const QString &caption, const BackgroundWork::Task &task)
+{
+    m_busy = true;
+    BackgroundWork::run(isVisible() ? this : parentWidget(), caption, task);
+    m_busy = false;
+    if (m_placeAfterWork) {
+        m_placeAfterWork = false;
+        placeControls();
+    }
 }
 
 void DrawScreen::changeEvent(QEvent *event)
@@ -464,6 +484,8 @@ void DrawScreen::changeEvent(QEvent *event)
 
 bool DrawScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_busy)
+        return false;
     // A double click on the band unlocks the buttons, also on a button that
     // is disabled (Qt hands such clicks to no one but this filter).
     if (event->type() == QEvent::MouseButtonDblClick) {
@@ -561,11 +583,17 @@ bool DrawScreen::load(const std::function<void()> &stopPictureShow)
 {
     if (stopPictureShow)
         stopPictureShow();
-    DrawSession::Outcome outcome = m_draw->open(globals());
+    // The settings are read and CurrentGroupName set on a copy, put back once the load is over.
+    Globals settings = globals();
+    DrawSession::Outcome outcome;
+    runBusy(QStringLiteral("正在打开摇号界面…"), [&](BackgroundWork::Progress &) {
+        outcome = m_draw->open(settings);
+        if (!outcome.ok && m_houses)
+            outcome = loadWithOneListMissing(outcome, settings);
+    });
+    globals() = settings;
     // A screen that takes over a batch a crash left unsaved works on the restored session.
     m_session = &m_draw->session();
-    if (!outcome.ok && m_houses)
-        outcome = loadWithOneListMissing(outcome);
     if (!outcome.ok) {
         if (!outcome.message.isEmpty())
             m_services.dialogs->error(this, outcome.message);
@@ -596,13 +624,12 @@ bool DrawScreen::load(const std::function<void()> &stopPictureShow)
 // The menu opens a normal house draw when either of the group's two lists
 // exists. The missing one is taken as empty, so the screen is fully set up and
 // the operator is told which file is missing.
-DrawSession::Outcome DrawScreen::loadWithOneListMissing(const DrawSession::Outcome &failure)
+DrawSession::Outcome DrawScreen::loadWithOneListMissing(const DrawSession::Outcome &failure, Globals &settings)
 {
-    const Globals &g = globals();
-    const int choice = g.MenuChoice;
+    const int choice = settings.MenuChoice;
     if (choice < 1 || choice > 6 || choice % 2 == 0)
         return failure;
-    const QString group = g.groupName((choice + 1) / 2);
+    const QString group = settings.groupName((choice + 1) / 2);
     const DrawDataFiles files(m_services.folder);
     const QString applicantPath = files.applicantListPath(group);
     const QString housePath = files.houseListPath(group);
@@ -612,9 +639,10 @@ DrawSession::Outcome DrawScreen::loadWithOneListMissing(const DrawSession::Outco
     const TextFile::ReadResult read = DrawDataFiles::readLines(applicants ? applicantPath : housePath);
     if (!read.ok())
         return {false, read.error};
-    m_session->setUp(g.DrawTitle, group, false, applicants ? read.lines : QStringList(),
-                     applicants ? QStringList() : read.lines);
-    globals().CurrentGroupName = m_session->currentGroupName();
+    DrawSession &session = m_draw->session();
+    session.setUp(settings.DrawTitle, group, false, applicants ? read.lines : QStringList(),
+                  applicants ? QStringList() : read.lines);
+    settings.CurrentGroupName = session.currentGroupName();
     const DrawSession::Outcome recorded = m_draw->beginRecord();
     if (!recorded.ok)
         return recorded;
@@ -682,12 +710,17 @@ void DrawScreen::RevealDraw()
 
 void DrawScreen::RollTick()
 {
+    // The session is the worker's while a save runs.
+    if (m_busy)
+        return;
     if (m_session->rollTick())
         setResultText(m_session->resultBoxText());
 }
 
 void DrawScreen::ScrollTick()
 {
+    if (m_busy)
+        return;
     m_session->scrollTick();
     placeResultBox();
 }
@@ -746,7 +779,8 @@ void DrawScreen::SaveResults()
         m_services.dialogs->inform(this, allowed.message);
         return;
     }
-    const DrawSession::Outcome outcome = m_draw->save();
+    DrawSession::Outcome outcome;
+    runBusy(QStringLiteral("正在保存…"), [&](BackgroundWork::Progress &) { outcome = m_draw->save(); });
     if (!outcome.ok) {
         m_services.dialogs->error(this, m_session->hasUnsavedBatch()
                                             ? outcome.message +
@@ -914,7 +948,8 @@ bool DrawScreen::settleUnsavedBatch(bool offerSaveOnly)
 
 bool DrawScreen::discardBatch()
 {
-    const DrawSession::Outcome outcome = m_draw->discard();
+    DrawSession::Outcome outcome;
+    runBusy(QStringLiteral("正在作废本批结果…"), [&](BackgroundWork::Progress &) { outcome = m_draw->discard(); });
     if (!outcome.ok) {
         m_services.dialogs->error(this, outcome.message);
         return false;
@@ -935,6 +970,10 @@ void DrawScreen::ExitDraw()
 // path: never while names roll, and never dropping a revealed batch unasked.
 void DrawScreen::closeEvent(QCloseEvent *event)
 {
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
     if (!m_closed) {
         const DrawSession::Outcome allowed = m_session->leaveAllowed();
         if (!allowed.ok) {

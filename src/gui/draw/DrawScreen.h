@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppServices.h"
+#include "BackgroundWork.h"
 #include "DrawSession.h"
 #include "RecordedDraw.h"
 #include "ResultReport.h"
@@ -21,6 +22,7 @@ class QPrintPreviewDialog;
 class QPrinter;
 class QPushButton;
 class RowBox;
+struct Globals;
 
 // The full-screen draw screen. It turns keys, clicks and timer ticks into
 // calls on its DrawSession and shows the session's state; every rule of the
@@ -112,7 +114,9 @@ private:
     void fitTitle();
     void placeCounters();
     void placeRows();
-    DrawSession::Outcome loadWithOneListMissing(const DrawSession::Outcome &failure);
+    DrawSession::Outcome loadWithOneListMissing(const DrawSession::Outcome &failure, Globals &settings);
+    // Runs a long step (load, save, discard) off the screen's thread.
+    void runBusy(const QString &caption, const BackgroundWork::Task &task);
     static bool isA4Portrait(const QPrinter &printer);
     void showPreview(const ResultReport::Sheet &sheet);
     void focusText2();
@@ -128,6 +132,8 @@ private:
     int m_rowsLeft = 0; // the rows' box, in pixels: the design's, or wider for long rows
     int m_rowsWidth = 0;
     bool m_closed = false; // the close was allowed; a second close event passes
+    bool m_busy = false;   // a load, save or discard is running on a worker
+    bool m_placeAfterWork = false;
 
     QFrame *m_frame1 = nullptr;
     QLabel *m_label1 = nullptr;

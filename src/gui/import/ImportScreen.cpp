@@ -1,5 +1,6 @@
 #include "ImportScreen.h"
 
+#include "BackgroundWork.h"
 #include "Dialogs.h"
 #include "Globals.h"
 #include "ImportListModel.h"
@@ -8,9 +9,7 @@
 #include "ListCheck.h"
 #include "ListFingerprint.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,7 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <limits>
+#include <optional>
 
 using namespace ImportWidgets;
 
@@ -35,11 +34,6 @@ QString groupOfMenuChoice()
     return globals().groupName(globals().MenuChoice);
 }
 
-int progressValue(qsizetype value)
-{
-    return static_cast<int>(std::min<qsizetype>(value, std::numeric_limits<int>::max()));
-}
-
 } // namespace
 
 ImportScreen::ImportScreen(const AppServices &services, ImportLists::Form form, QWidget *parent)
@@ -51,7 +45,12 @@ ImportScreen::ImportScreen(const AppServices &services, ImportLists::Form form, 
     m_applicantModel = new ImportListModel(m_lists, ImportListModel::Kind::Applicants, this);
 }
 
-ImportScreen::~ImportScreen() = default;
+ImportScreen::~ImportScreen()
+{
+    // A million rows take long to free: that happens on a worker, so the screen closes at once.
+    // The views ask nothing more of the lists (the models check every row against the count).
+    BackgroundWork::replace(m_lists, ImportLists(m_lists.files(), m_lists.groupName(), m_lists.form()));
+}
 
 QString ImportScreen::appendQuestion(const QString &groupName)
 {
@@ -117,7 +116,11 @@ void ImportScreen::showLists()
 void ImportScreen::load()
 {
     setTitles();
-    const ImportLists::ReadBack readBack = m_lists.readBack();
+    ImportLists stored(m_lists.files(), m_lists.groupName(), m_lists.form());
+    ImportLists::ReadBack readBack;
+    runBusy(QStringLiteral("正在读取…"), [&](BackgroundWork::Progress &) { readBack = stored.readBack(); });
+    if (readBack.error.isEmpty())
+        BackgroundWork::replace(m_lists, std::move(stored));
     showLists();
     if (!readBack.error.isEmpty()) {
         // Storing now would replace data that could not be read: keep it as it is.
@@ -127,6 +130,17 @@ void ImportScreen::load()
     }
     if (readBack.found)
         setButtonsVisible(dialogs().ask(this, appendQuestion(m_lists.groupName())));
+}
+
+// Before the screen is shown (the read-back) the work is shown over the window it opens from.
+void ImportScreen::runBusy(const QString &caption, const BackgroundWork::Task &task)
+{
+    m_busy = true;
+    if (isVisible())
+        BackgroundWork::run(BackgroundWork::Panel{m_frame2, m_label6, m_progressBar1}, caption, task);
+    else
+        BackgroundWork::run(parentWidget(), caption, task);
+    m_busy = false;
 }
 
 void ImportScreen::setButtonsVisible(bool visible)
@@ -142,7 +156,7 @@ RandomSource &ImportScreen::random()
 
 void ImportScreen::Command1Click(int index)
 {
-    if (m_storing)
+    if (m_busy)
         return;
     switch (index) {
     case 0:
@@ -159,9 +173,16 @@ void ImportScreen::Command1Click(int index)
     }
 }
 
+// Each step works on lists of its own while the view keeps showing the screen's, which are
+// replaced only when the step is over.
 void ImportScreen::shuffleLists()
 {
-    m_lists.shuffle(random());
+    std::optional<ImportLists> shuffled;
+    runBusy(QStringLiteral("正在打乱顺序…"), [&](BackgroundWork::Progress &) {
+        shuffled.emplace(m_lists);
+        shuffled->shuffle(random());
+    });
+    BackgroundWork::replace(m_lists, std::move(*shuffled));
     showLists();
 }
 
@@ -173,47 +194,40 @@ void ImportScreen::storeLists()
     }
     if (!listsPassCheck())
         return;
-    m_storing = true;
-    m_progressBar1->setRange(0, progressValue(m_lists.storeTotal()));
-    m_progressBar1->setValue(0);
-    m_frame2->show();
-    m_frame2->raise();
-    // Only painting and timers run while storing: no click may reach the screen half way.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    QString error;
-    const bool stored = m_lists.store(&error, [this](qsizetype done, qsizetype) {
-        m_progressBar1->setValue(progressValue(done));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
-
-    m_frame2->hide();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_storing = false;
-    if (!stored) {
-        dialogs().error(this, error);
-        return;
-    }
-    dialogs().inform(this, successMessage());
-    showFingerprints();
-    accept();
-}
-
-// The notary notes the fingerprints of the lists as stored, to compare them with
-// the ones the draw screen shows and the sheets print.
-void ImportScreen::showFingerprints()
-{
+    // The import record with the stored lists' fingerprints is written before success is said.
     QStringList files{m_lists.applicantListPath()};
     QList<qsizetype> counts{m_lists.applicantCount()};
     if (m_lists.form() == ImportLists::Form::ApplicantsAndHouses) {
         files.append(m_lists.houseListPath());
         counts.append(m_lists.houseCount());
     }
+    bool stored = false;
     QString error;
-    const QStringList fingerprints =
-        ImportRecord::recordStore(m_services.folder, m_lists.groupName(), files, counts, &error);
+    QStringList fingerprints;
+    QString recordError;
+    runBusy(QStringLiteral("正在保存…"), [&](BackgroundWork::Progress &progress) {
+        ImportLists storing = m_lists;
+        stored = storing.store(&error, [&progress](qsizetype done, qsizetype total) { progress.report(done, total); });
+        if (stored)
+            fingerprints =
+                ImportRecord::recordStore(m_services.folder, storing.groupName(), files, counts, &recordError);
+    });
+    if (!stored) {
+        dialogs().error(this, error);
+        return;
+    }
+    dialogs().inform(this, successMessage());
+    showFingerprints(fingerprints, recordError);
+    accept();
+}
+
+// The notary notes the fingerprints of the lists as stored, to compare them with
+// the ones the draw screen shows and the sheets print.
+void ImportScreen::showFingerprints(const QStringList &fingerprints, const QString &recordError)
+{
     if (fingerprints.isEmpty()) {
-        dialogs().error(this, error + QStringLiteral("\n名单已保存，但导入记录没有写入。"));
+        dialogs().error(this, recordError + QStringLiteral("\n名单已保存，但导入记录没有写入。"));
         return;
     }
     QString text = QStringLiteral("请公证人员记录名单指纹：");
@@ -226,30 +240,30 @@ void ImportScreen::showFingerprints()
 bool ImportScreen::listsPassCheck()
 {
     const Globals &g = globals();
+    const QStringList groupNames{g.GroupName1, g.GroupName2, g.GroupName3};
+    const bool houses = m_lists.form() == ImportLists::Form::ApplicantsAndHouses;
     QString unreadable;
-    const QList<ListCheck::OtherList> others = ListCheck::otherGroupLists(
-        m_lists.files(), {g.GroupName1, g.GroupName2, g.GroupName3}, m_lists.groupName(), &unreadable);
+    ListCheck::Report report;
+    runBusy(QStringLiteral("正在检查名单…"), [&](BackgroundWork::Progress &) {
+        const QList<ListCheck::OtherList> others =
+            ListCheck::otherGroupLists(m_lists.files(), groupNames, m_lists.groupName(), &unreadable);
+        report = ListCheck::check(m_lists.applicantLines(), houses ? m_lists.houseLines() : QStringList(), others);
+    });
     if (!unreadable.isEmpty())
         dialogs().error(this, QStringLiteral("其他组的已存名单无法读取，未与之比对：\n") + unreadable);
-    const bool houses = m_lists.form() == ImportLists::Form::ApplicantsAndHouses;
-    // A large list takes a moment to check: show that the program is busy.
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    const ListCheck::Report report =
-        ListCheck::check(m_lists.applicantLines(), houses ? m_lists.houseLines() : QStringList(), others);
-    QApplication::restoreOverrideCursor();
     return report.clean() || dialogs().confirmListCheck(this, m_lists.groupName(), report);
 }
 
 void ImportScreen::reject()
 {
-    if (m_storing)
+    if (m_busy)
         return;
     QDialog::reject();
 }
 
 void ImportScreen::closeEvent(QCloseEvent *event)
 {
-    if (m_storing) {
+    if (m_busy) {
         event->ignore();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppServices.h"
+#include "BackgroundWork.h"
 #include "ImportLists.h"
 #include "RandomSource.h"
 
@@ -37,7 +38,8 @@ public:
     QListView *list1() const { return m_list1; }
     QFrame *frame2() const { return m_frame2; }
     QProgressBar *progressBar1() const { return m_progressBar1; }
-    bool isStoring() const { return m_storing; }
+    // Whether a step of the screen is running on a worker (input is dropped meanwhile).
+    bool isBusy() const { return m_busy; }
 
     static QString appendQuestion(const QString &groupName);
     static QString successMessage();
@@ -71,7 +73,9 @@ protected:
 private:
     void shuffleLists();
     void storeLists();
-    void showFingerprints();
+    void showFingerprints(const QStringList &fingerprints, const QString &recordError);
+    // Runs a long step off the screen's thread, shown on the screen's progress panel.
+    void runBusy(const QString &caption, const BackgroundWork::Task &task);
     // The list check before a store; false when the operator goes back to correct the lists.
     bool listsPassCheck();
     void setButtonsVisible(bool visible);
@@ -86,5 +90,5 @@ private:
     QFrame *m_frame2 = nullptr;
     QLabel *m_label6 = nullptr;
     QProgressBar *m_progressBar1 = nullptr;
-    bool m_storing = false;
+    bool m_busy = false;
 };

@@ -1,12 +1,12 @@
 #include "PickerRead.h"
 
+#include "BackgroundWork.h"
 #include "Dialogs.h"
 #include "ImportLists.h"
 #include "SheetRecords.h"
 #include "SpreadsheetReader.h"
 
-#include <QApplication>
-#include <QCursor>
+#include <optional>
 
 namespace {
 
@@ -27,13 +27,16 @@ bool isTable(const QString &path, SourceText::Choice encoding)
     return first.lines.isEmpty() || first.lines.first().contains(u'\t');
 }
 
+QString readingCaption()
+{
+    return QStringLiteral("正在读取…");
+}
+
 // A spreadsheet: its first rows shown, the operator's choice of columns, then
 // the rows as record lines. Nothing is appended unless every row is taken.
-bool readSheet(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QString &path, bool applicants)
+bool readSheet(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QString &path, const SheetTable &table,
+               bool applicants)
 {
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    const SheetTable table = SpreadsheetReader::read(path);
-    QApplication::restoreOverrideCursor();
     if (!table.ok()) {
         dialogs.error(picker, table.error);
         return false;
@@ -41,33 +44,52 @@ bool readSheet(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QStr
     SheetColumns columns = SheetColumns::guess(table);
     if (!dialogs.chooseSheetColumns(picker, path, table, !applicants, &columns))
         return false;
-    const SheetRecords::Result records =
-        applicants ? SheetRecords::applicants(table, columns, path) : SheetRecords::houses(table, columns, path);
+    SheetRecords::Result records;
+    std::optional<ImportLists> grown;
+    BackgroundWork::run(picker, readingCaption(), [&](BackgroundWork::Progress &) {
+        records =
+            applicants ? SheetRecords::applicants(table, columns, path) : SheetRecords::houses(table, columns, path);
+        if (!records.ok())
+            return;
+        grown.emplace(lists);
+        if (applicants)
+            grown->appendApplicantLines(records.lines);
+        else
+            grown->appendHouseLines(records.lines);
+    });
     if (!records.ok()) {
         dialogs.error(picker, records.error);
         return false;
     }
-    if (applicants)
-        lists.appendApplicantLines(records.lines);
-    else
-        lists.appendHouseLines(records.lines);
+    BackgroundWork::replace(lists, std::move(*grown));
     return true;
 }
 
+// The lists with the new rows are made on the worker from a copy, while the screen behind the
+// picker keeps showing (and reading) its own; they take the screen's place once complete.
 bool read(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QString &path, SourceText::Choice encoding,
           bool applicants)
 {
-    if (SpreadsheetReader::isSpreadsheet(path) && isTable(path, encoding))
-        return readSheet(lists, dialogs, picker, path, applicants);
-    // A list of a million lines takes a moment: show that the program is busy.
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    const ImportLists::Append result =
-        applicants ? lists.appendApplicantFile(path, encoding) : lists.appendHouseFile(path, encoding);
-    QApplication::restoreOverrideCursor();
+    bool sheet = false;
+    SheetTable table;
+    std::optional<ImportLists> grown;
+    ImportLists::Append result;
+    BackgroundWork::run(picker, readingCaption(), [&](BackgroundWork::Progress &) {
+        sheet = SpreadsheetReader::isSpreadsheet(path) && isTable(path, encoding);
+        if (sheet) {
+            table = SpreadsheetReader::read(path);
+            return;
+        }
+        grown.emplace(lists);
+        result = applicants ? grown->appendApplicantFile(path, encoding) : grown->appendHouseFile(path, encoding);
+    });
+    if (sheet)
+        return readSheet(lists, dialogs, picker, path, table, applicants);
     if (!result.ok()) {
         dialogs.error(picker, result.error);
         return false;
     }
+    BackgroundWork::replace(lists, std::move(*grown));
     return true;
 }
 

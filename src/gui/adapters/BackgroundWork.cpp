@@ -1,0 +1,222 @@
+#include "BackgroundWork.h"
+
+#include "BusyPanel.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMutex>
+#include <QPointer>
+#include <QProgressBar>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace {
+
+// How often the bar follows the work's progress.
+constexpr int kProgressInterval = 50;
+
+int s_running = 0;
+int s_showDelay = 100;
+
+QMutex s_hookLock;
+std::function<void(const QString &)> s_beforeTask;
+
+std::function<void(const QString &)> beforeTask()
+{
+    const QMutexLocker locker(&s_hookLock);
+    return s_beforeTask;
+}
+
+// Drops the operator's input to every window while installed; a close is refused (ignored,
+// so the window stays open), not swallowed as if it had happened. Installed last, it sees
+// each event before the screens' own filters (the draw screen's key preview).
+class InputBlocker : public QObject
+{
+public:
+    InputBlocker() { qApp->installEventFilter(this); }
+    ~InputBlocker() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Close:
+            event->ignore();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+// The bar's range is an int: a larger count is shown in proportion.
+void showProgress(QProgressBar *bar, const BackgroundWork::Progress &progress)
+{
+    const qint64 total = progress.total();
+    if (total <= 0) {
+        bar->setRange(0, 0); // no progress reported: the bar just shows that work goes on
+        return;
+    }
+    const qint64 done = std::clamp<qint64>(progress.done(), 0, total);
+    constexpr qint64 kLargest = std::numeric_limits<int>::max();
+    if (total <= kLargest) {
+        bar->setRange(0, int(total));
+        bar->setValue(int(done));
+    } else {
+        bar->setRange(0, int(kLargest));
+        bar->setValue(int(double(done) / double(total) * double(kLargest)));
+    }
+}
+
+// The panel the work is shown on: the screen's own, or one made over the host's window once shown.
+class PanelShown
+{
+public:
+    PanelShown(const BackgroundWork::Panel &panel, QWidget *host, const QString &caption)
+        : m_frame(panel.frame), m_caption(panel.caption), m_bar(panel.bar), m_host(host), m_text(caption)
+    {}
+    ~PanelShown()
+    {
+        if (m_made)
+            delete m_made.data();
+        else if (m_frame)
+            m_frame->hide();
+    }
+
+    void show()
+    {
+        if (!m_frame && m_host && m_host->isVisible()) {
+            m_made = new BusyPanel(m_host->window());
+            m_made->place();
+            m_frame = m_made;
+            m_caption = m_made->caption();
+            m_bar = m_made->bar();
+        }
+        if (!m_frame)
+            return;
+        if (m_caption)
+            m_caption->setText(m_text);
+        m_frame->show();
+        m_frame->raise();
+    }
+    // Also after the work: the screen's own bar keeps the last figures.
+    void follow(const BackgroundWork::Progress &progress)
+    {
+        if (m_bar)
+            showProgress(m_bar, progress);
+    }
+
+private:
+    QPointer<QWidget> m_frame;
+    QPointer<QLabel> m_caption;
+    QPointer<QProgressBar> m_bar;
+    QPointer<QWidget> m_host;
+    QPointer<BusyPanel> m_made;
+    QString m_text;
+};
+
+void runShown(PanelShown &shown, const QString &caption, const BackgroundWork::Task &task)
+{
+    BackgroundWork::Progress progress;
+    const InputBlocker blocker;
+    ++s_running;
+    const std::function<void(const QString &)> hook = beforeTask();
+    const std::unique_ptr<QThread> worker(QThread::create([&] {
+        if (hook)
+            hook(caption);
+        task(progress);
+    }));
+    QEventLoop loop;
+    // Queued to this thread: a worker that ends before the loop turns still ends it.
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    worker->start();
+
+    QTimer progressTimer;
+    progressTimer.setInterval(kProgressInterval);
+    QObject::connect(&progressTimer, &QTimer::timeout, [&] { shown.follow(progress); });
+    QTimer showTimer;
+    showTimer.setSingleShot(true);
+    QObject::connect(&showTimer, &QTimer::timeout, [&] {
+        shown.show();
+        shown.follow(progress);
+        progressTimer.start();
+    });
+    showTimer.start(s_showDelay);
+
+    if (!worker->isFinished())
+        loop.exec();
+    // The loop also ends when the application is told to quit: the task's objects live here,
+    // so it must be over before this returns.
+    worker->wait();
+    shown.follow(progress);
+    --s_running;
+}
+
+} // namespace
+
+void BackgroundWork::run(QWidget *host, const QString &caption, const Task &task)
+{
+    PanelShown shown(Panel{}, host, caption);
+    runShown(shown, caption, task);
+}
+
+void BackgroundWork::run(const Panel &panel, const QString &caption, const Task &task)
+{
+    PanelShown shown(panel, nullptr, caption);
+    runShown(shown, caption, task);
+}
+
+bool BackgroundWork::running()
+{
+    return s_running > 0;
+}
+
+int BackgroundWork::showDelay()
+{
+    return s_showDelay;
+}
+
+void BackgroundWork::setShowDelay(int milliseconds)
+{
+    s_showDelay = milliseconds;
+}
+
+void BackgroundWork::setBeforeTask(std::function<void(const QString &caption)> hook)
+{
+    const QMutexLocker locker(&s_hookLock);
+    s_beforeTask = std::move(hook);
+}
+
+void BackgroundWork::dropOnWorker(std::function<void()> job)
+{
+    QThreadPool::globalInstance()->start(std::move(job));
+}

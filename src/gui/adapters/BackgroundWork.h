@@ -66,14 +66,19 @@ public:
     // while it sends input; an empty function removes it.
     static void setBeforeTask(std::function<void(const QString &caption)> hook);
 
-    // Puts value in place of target; the old value is freed on a worker thread, as dropping a
-    // large list would hold the screen up.
+    // Frees value on a worker thread: dropping a large list would hold the screen up. value must
+    // hold no object that lives in the screen's thread (no widget or timer).
+    template <typename T> static void drop(T &&value)
+    {
+        // Moved out inside the job, so the contents die on the worker whichever copy of the job is last.
+        dropOnWorker([held = std::make_shared<T>(std::move(value))] { T dropped = std::move(*held); });
+    }
+    // Puts value in place of target; the old value is dropped as above.
     template <typename T> static void replace(T &target, T &&value)
     {
         using std::swap;
         swap(target, value);
-        // Moved out inside the job, so the contents die on the worker whichever copy of the job is last.
-        dropOnWorker([old = std::make_shared<T>(std::move(value))] { T dropped = std::move(*old); });
+        drop(std::move(value));
     }
 
 private:

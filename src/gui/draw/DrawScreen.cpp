@@ -104,6 +104,9 @@ DrawScreen::DrawScreen(const AppServices &services, bool houses, QWidget *parent
 DrawScreen::~DrawScreen()
 {
     qApp->removeEventFilter(this);
+    // The pools of a million rows take long to free: the screen closes at once, they go on a worker.
+    m_session = nullptr;
+    BackgroundWork::drop(std::move(m_draw));
 }
 
 void DrawScreen::build()

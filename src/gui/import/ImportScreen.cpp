@@ -251,7 +251,10 @@ bool ImportScreen::listsPassCheck()
     });
     if (!unreadable.isEmpty())
         dialogs().error(this, QStringLiteral("其他组的已存名单无法读取，未与之比对：\n") + unreadable);
-    return report.clean() || dialogs().confirmListCheck(this, m_lists.groupName(), report);
+    const bool passed = report.clean() || dialogs().confirmListCheck(this, m_lists.groupName(), report);
+    // A long list of findings takes a while to free.
+    BackgroundWork::drop(std::move(report));
+    return passed;
 }
 
 void ImportScreen::reject()

@@ -1,5 +1,6 @@
 #include "SourcePreview.h"
 
+#include "BackgroundWork.h"
 #include "DrawDataFiles.h"
 #include "ImportWidgets.h"
 #include "TextFile.h"
@@ -72,32 +73,39 @@ void SourcePreview::refresh()
     m_verdict->setToolTip(QString());
     if (m_path.isEmpty() || !QFileInfo(m_path).isFile())
         return;
-    QByteArray bytes;
-    QString error;
-    if (!SourceText::readFile(m_path, &bytes, &error)) {
-        m_verdict->setText(error);
-        return;
-    }
-    const SourceText::Choice choice = choiceFor(m_path);
-    const SourceText::Verdict verdict = SourceText::resolve(bytes, choice);
+    const QString path = m_path;
+    const Kind kind = m_kind;
+    const SourceText::Choice choice = choiceFor(path);
     QStringList rows;
-    const SourceText::Failure failure = SourceText::scan(bytes, verdict, [&](QString &&line, qsizetype) {
-        const QString trimmed = TextFile::trimSpaces(line);
-        if (!trimmed.isEmpty())
-            rows.append(m_kind == Kind::Applicants ? DrawDataFiles::displayRow(trimmed) : line);
-        return rows.size() < kRows;
+    QString shown;
+    QString toolTip;
+    // The encoding is judged on the whole file: a large list is read off the screen's thread.
+    BackgroundWork::run(this, QStringLiteral("正在读取…"), [&](BackgroundWork::Progress &) {
+        QByteArray bytes;
+        QString error;
+        if (!SourceText::readFile(path, &bytes, &error)) {
+            shown = error;
+            return;
+        }
+        const SourceText::Verdict verdict = SourceText::resolve(bytes, choice);
+        const SourceText::Failure failure = SourceText::scan(bytes, verdict, [&](QString &&line, qsizetype) {
+            const QString trimmed = TextFile::trimSpaces(line);
+            if (!trimmed.isEmpty())
+                rows.append(kind == Kind::Applicants ? DrawDataFiles::displayRow(trimmed) : line);
+            return rows.size() < kRows;
+        });
+        shown = EncodingDetector::name(verdict.encoding) + QStringLiteral("（") +
+                EncodingDetector::basisText(verdict.basis) + QStringLiteral("）");
+        if (!failure.ok()) {
+            // Rows that do not decode are never shown as if they were applicants.
+            rows.clear();
+            toolTip = SourceText::undecodableMessage(path, failure.line, verdict);
+            shown = QStringLiteral("第%1行无法按 %2 读取，请选择其他编码")
+                        .arg(failure.line)
+                        .arg(EncodingDetector::name(verdict.encoding));
+        }
     });
-    QString shown = EncodingDetector::name(verdict.encoding) + QStringLiteral("（") +
-                    EncodingDetector::basisText(verdict.basis) + QStringLiteral("）");
-    if (!failure.ok()) {
-        // Rows that do not decode are never shown as if they were applicants.
-        rows.clear();
-        const QString message = SourceText::undecodableMessage(m_path, failure.line, verdict);
-        shown = QStringLiteral("第%1行无法按 %2 读取，请选择其他编码")
-                    .arg(failure.line)
-                    .arg(EncodingDetector::name(verdict.encoding));
-        m_verdict->setToolTip(message);
-    }
     m_verdict->setText(shown);
+    m_verdict->setToolTip(toolTip);
     m_rows->addItems(rows);
 }

@@ -9,13 +9,13 @@
 #include <QMutex>
 #include <QPointer>
 #include <QProgressBar>
-#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -150,16 +150,16 @@ void runShown(PanelShown &shown, const QString &caption, const BackgroundWork::T
     const InputBlocker blocker;
     ++s_running;
     const std::function<void(const QString &)> hook = beforeTask();
-    const std::unique_ptr<QThread> worker(QThread::create([&] {
+    QEventLoop loop;
+    // A plain thread, started and joined: the hand-over of the task's objects both ways is the
+    // thread's start and its join, which every race checker sees.
+    std::thread worker([&] {
         if (hook)
             hook(caption);
         task(progress);
-    }));
-    QEventLoop loop;
-    // Queued to this thread: a worker that ends before the loop turns still ends it.
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    worker->start();
-
+        // Queued to the screen's thread: a task that ends before the loop turns still ends it.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
     QTimer progressTimer;
     progressTimer.setInterval(kProgressInterval);
     QObject::connect(&progressTimer, &QTimer::timeout, [&] { shown.follow(progress); });
@@ -172,11 +172,10 @@ void runShown(PanelShown &shown, const QString &caption, const BackgroundWork::T
     });
     showTimer.start(s_showDelay);
 
-    if (!worker->isFinished())
-        loop.exec();
+    loop.exec();
     // The loop also ends when the application is told to quit: the task's objects live here,
     // so it must be over before this returns.
-    worker->wait();
+    worker.join();
     shown.follow(progress);
     --s_running;
 }

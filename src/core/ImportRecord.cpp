@@ -1,10 +1,24 @@
 #include "ImportRecord.h"
 
 #include "DrawRecord.h"
-#include "ListFingerprint.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonObject>
+
+const QString ImportRecord::ListStored = QStringLiteral("listStored");
+const QString ImportRecord::Cleared = QStringLiteral("cleared");
+
+namespace {
+
+DrawRecord openRecord(const AppFolder &app, QString *error)
+{
+    if (!DrawRecord::ensureFolder(app, error))
+        return {};
+    return DrawRecord::openForAppend(ImportRecord::path(app), error);
+}
+
+} // namespace
 
 QString ImportRecord::path(const AppFolder &app)
 {
@@ -14,17 +28,22 @@ QString ImportRecord::path(const AppFolder &app)
 QStringList ImportRecord::recordStore(const AppFolder &app, const QString &groupName, const QStringList &files,
                                       const QList<qsizetype> &lineCounts, QString *error)
 {
-    if (!DrawRecord::ensureFolder(app, error))
-        return {};
-    DrawRecord record = DrawRecord::openForAppend(path(app), error);
+    DrawRecord record = openRecord(app, error);
     if (!record.isValid())
         return {};
     QStringList fingerprints;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString fingerprint = ListFingerprint::ofFile(files.at(i), error);
+        QFile file(files.at(i));
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error =
+                QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(files.at(i)), file.errorString());
+            return {};
+        }
+        // The copy lets an auditor see what a later change outside the program altered.
+        const QString fingerprint = DrawRecord::keepListCopy(app, file.readAll(), error);
         if (fingerprint.isEmpty())
             return {};
-        if (!record.append(QStringLiteral("listStored"),
+        if (!record.append(ListStored,
                            {{QStringLiteral("group"), groupName},
                             {QStringLiteral("file"), QDir(app.root()).relativeFilePath(files.at(i))},
                             {QStringLiteral("fingerprint"), fingerprint},
@@ -34,4 +53,10 @@ QStringList ImportRecord::recordStore(const AppFolder &app, const QString &group
         fingerprints.append(fingerprint);
     }
     return fingerprints;
+}
+
+bool ImportRecord::recordClearing(const AppFolder &app, QString *error)
+{
+    DrawRecord record = openRecord(app, error);
+    return record.isValid() && record.append(Cleared, {}, error);
 }

@@ -5,6 +5,7 @@
 #include "ListFingerprint.h"
 #include "RecordReplayer.h"
 #include "RecordVerifier.h"
+#include "SaveIntent.h"
 #include "TextFile.h"
 
 #include <QCoreApplication>
@@ -22,10 +23,12 @@ const QString RecordedDraw::NotaryNumbers = QStringLiteral("notaryNumbers");
 const QString RecordedDraw::ParametersApplied = QStringLiteral("parametersApplied");
 const QString RecordedDraw::BatchStarted = QStringLiteral("batchStarted");
 const QString RecordedDraw::BatchRevealed = QStringLiteral("batchRevealed");
+const QString RecordedDraw::BatchSaving = QStringLiteral("batchSaving");
 const QString RecordedDraw::BatchSaved = QStringLiteral("batchSaved");
 const QString RecordedDraw::BatchDiscarded = QStringLiteral("batchDiscarded");
 const QString RecordedDraw::SheetPrinted = QStringLiteral("sheetPrinted");
 const QString RecordedDraw::Closed = QStringLiteral("closed");
+const QString RecordedDraw::DiscardTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 namespace {
 
@@ -155,21 +158,11 @@ DrawSession::Outcome RecordedDraw::takeOver(const QString &path)
     }
 
     if (replayer.lastBatchOpen()) {
-        // Saved on the disk but not yet recorded (the crash came between the two): recorded now,
-        // so the batch is not offered for saving a second time.
-        const OnDisk onDisk = m_session->hasUnsavedBatch() ? batchOnDisk() : OnDisk::Nothing;
-        if (onDisk == OnDisk::Saved) {
-            m_session->markSaved();
-            const DrawSession::Outcome saved = write(BatchSaved, storedFields(false));
-            if (!saved.ok)
-                return saved;
-        } else if (onDisk == OnDisk::Discarded) {
-            const QJsonObject fields = storedFields(true);
-            m_session->markDiscarded();
-            const DrawSession::Outcome discarded = write(BatchDiscarded, fields);
-            if (!discarded.ok)
-                return discarded;
-        } else {
+        bool settled = false;
+        const DrawSession::Outcome settledOutcome = settleOpenBatch(replayer.openBatchSaveIds(), &settled);
+        if (!settledOutcome.ok)
+            return settledOutcome;
+        if (!settled) {
             // The same winners again, for saving: never a new draw of the batch.
             if (m_session->drawState() == DrawSession::Rolling) {
                 const DrawSession::Outcome revealed = revealDraw();
@@ -196,22 +189,69 @@ DrawSession::Outcome RecordedDraw::takeOver(const QString &path)
     return {true, QString()};
 }
 
-RecordedDraw::OnDisk RecordedDraw::batchOnDisk() const
+DrawSession::Outcome RecordedDraw::settleOpenBatch(const QStringList &saveIds, bool *settled)
+{
+    *settled = false;
+    if (!m_session->hasUnsavedBatch())
+        return {};
+    // A save is stored exactly when the database holds its mark: the id was recorded before the store ran.
+    bool stored = false;
+    for (const QString &id : saveIds) {
+        if (QFileInfo::exists(QDir(SaveIntent::intentsFolder(m_app)).filePath(id)))
+            return {false, QStringLiteral("上次的保存还没有处理完，请重新启动程序后再打开摇号界面。")};
+        bool found = false;
+        QString error;
+        if (!m_store.database().hasSave(id, &found, &error))
+            return {false, error};
+        stored = stored || found;
+    }
+    QDateTime when;
+    if (stored) {
+        m_session->markSaved();
+        QJsonObject fields = storedFields(false);
+        fields.insert(QStringLiteral("saveId"), saveIds.last());
+        *settled = true;
+        return write(BatchSaved, fields);
+    }
+    if (discardOnDisk(&when)) {
+        QJsonObject fields = storedFields(true);
+        fields.insert(QStringLiteral("discardedAt"), when.toString(DiscardTimeFormat));
+        m_session->markDiscarded();
+        *settled = true;
+        return write(BatchDiscarded, fields);
+    }
+    return {};
+}
+
+bool RecordedDraw::discardOnDisk(QDateTime *when) const
 {
     const BatchRecord batch = m_session->batchRecord();
     QString error;
-    // A save and a discard both rewrite the lists from the pools; the batch's rows tell which one ran.
+    // A discard rewrites the list from the pools and appends the batch's rows, stamped, to the discard file.
     if (ListFingerprint::ofFile(DrawDataFiles(m_app).applicantListPath(batch.baseGroupName()), &error) !=
         ListFingerprint::ofBytes(TextFile::encode(TextFile::listText(batch.pool))))
-        return OnDisk::Nothing;
-    const QStringList rows = batch.resultText.split(QStringLiteral("\r\n"));
-    const QStringList winners = DrawDataFiles::readLines(m_store.winnersFile(batch.currentGroupName)).lines;
-    QStringList trimmed;
-    for (const QString &row : rows)
-        trimmed.append(TextFile::trimSpaces(row));
-    return winners.size() >= trimmed.size() && winners.mid(winners.size() - trimmed.size()) == trimmed
-               ? OnDisk::Saved
-               : OnDisk::Discarded;
+        return false;
+    const QStringList rows = TextFile::splitLines(batch.resultText);
+    const QStringList lines = TextFile::readRecordLines(m_store.discardFile(batch.currentGroupName)).lines;
+    if (rows.isEmpty()) {
+        // Nothing was stamped: the moment of this opening stands for it.
+        *when = QDateTime::currentDateTime();
+        return true;
+    }
+    if (lines.size() < rows.size())
+        return false;
+    // The stamp of the last line: the date and time before the closing "  作废" (checked with the rows below).
+    const QString &last = lines.last();
+    const qsizetype stampSize = DiscardTimeFormat.size();
+    *when = QDateTime::fromString(last.mid(last.size() - 4 - stampSize, stampSize), DiscardTimeFormat);
+    if (!when->isValid())
+        return false;
+    const QStringList tail = lines.mid(lines.size() - rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (tail.at(i) != TextFile::trimSpaces(ResultStore::discardLine(rows.at(i), *when)))
+            return false;
+    }
+    return true;
 }
 
 DrawSession::Outcome RecordedDraw::beginRecord()
@@ -338,11 +378,20 @@ DrawSession::Outcome RecordedDraw::save()
     const DrawSession::Outcome allowed = m_session->saveAllowed();
     if (!allowed.ok)
         return allowed;
+    // The save's id goes into the record before the store runs: after a crash the database's
+    // mark for it says whether this batch was stored, whatever the files look like.
+    const QString saveId = SaveIntent::newId();
+    const DrawSession::Outcome begun =
+        write(BatchSaving, {{QStringLiteral("batch"), qint64(m_batches)}, {QStringLiteral("saveId"), saveId}});
+    if (!begun.ok)
+        return begun;
     QString error;
-    if (!m_store.save(m_session->batchRecord(), &error))
+    if (!m_store.save(m_session->batchRecord(), &error, saveId))
         return {false, error};
     m_session->markSaved();
-    return write(BatchSaved, storedFields(false));
+    QJsonObject fields = storedFields(false);
+    fields.insert(QStringLiteral("saveId"), saveId);
+    return write(BatchSaved, fields);
 }
 
 QJsonObject RecordedDraw::storedFields(bool discarded) const
@@ -367,9 +416,13 @@ DrawSession::Outcome RecordedDraw::discard()
         return {false, QString()};
     // The discard file and the lists without the batch first, then the record of both.
     QString error;
-    if (!m_store.discard(m_session->batchRecord(), QDateTime::currentDateTime(), &error))
+    // Whole seconds: the discard file shows no more, and the record names the same moment.
+    QDateTime when = QDateTime::currentDateTime();
+    when.setTime(QTime(when.time().hour(), when.time().minute(), when.time().second()));
+    if (!m_store.discard(m_session->batchRecord(), when, &error))
         return {false, error};
     QJsonObject fields = storedFields(true);
+    fields.insert(QStringLiteral("discardedAt"), when.toString(DiscardTimeFormat));
     m_session->markDiscarded();
     return write(BatchDiscarded, fields);
 }

@@ -153,7 +153,7 @@ QList<ResultRow> ResultStore::resultRows(const BatchRecord &batch, bool withHous
     return rows;
 }
 
-bool ResultStore::save(const BatchRecord &batch, QString *error) const
+bool ResultStore::save(const BatchRecord &batch, QString *error, const QString &saveId) const
 {
     QString reason;
     const auto fail = [&](const QString &why) {
@@ -196,7 +196,7 @@ bool ResultStore::save(const BatchRecord &batch, QString *error) const
     // but are committed only after the files are in place.
     SaveIntent intent(
         m_folder, QStringLiteral("保存“%1”的中签结果（%2名）").arg(batch.currentGroupName).arg(batch.winners.size()),
-        true);
+        true, saveId);
     const std::unique_ptr<ResultDatabase::Transaction> transaction = m_database.begin(&reason);
     if (!transaction)
         return fail(reason);

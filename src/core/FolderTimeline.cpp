@@ -25,48 +25,72 @@ struct Event
     enum class Kind { ListStored, Cleared, Opened, Batch };
     Kind kind;
     QString time;
-    qint64 line = 0;    // in the import record
+    qint64 line = 0;    // in its record (1-based)
     QJsonObject fields; // of an import record line
     const RecordReplayer::Result *replay = nullptr;
     const RecordReplayer::StoredBatch *batch = nullptr;
 };
 
-// The sources merged by time, each kept in its own order (a record resumed after a crash
-// continues later, between the lines of other records).
-std::vector<Event> merge(const std::vector<std::vector<Event>> &sources)
+// The import record's lines in their order, each after the draw record lines written before it;
+// the draw records' lines among themselves by time, each record kept in its own order (one
+// resumed after a crash continues later, between the lines of other records).
+std::vector<Event> merge(const std::vector<Event> &imports, const std::vector<std::vector<Event>> &draws)
 {
     std::vector<Event> merged;
-    std::vector<std::size_t> next(sources.size(), 0);
-    for (;;) {
-        std::size_t best = sources.size();
-        for (std::size_t s = 0; s < sources.size(); ++s) {
-            if (next[s] < sources[s].size() &&
-                (best == sources.size() || sources[s][next[s]].time < sources[best][next[best]].time))
-                best = s;
+    std::vector<std::size_t> next(draws.size(), 0);
+    const auto drawsUpTo = [&](const Event *bound) {
+        for (;;) {
+            std::size_t best = draws.size();
+            for (std::size_t s = 0; s < draws.size(); ++s) {
+                if (next[s] == draws[s].size())
+                    continue;
+                const Event &head = draws[s][next[s]];
+                if (bound &&
+                    !FolderTimeline::writtenBefore(head.replay->recordName, head.line, head.time, bound->fields))
+                    continue;
+                if (best == draws.size() || head.time < draws[best][next[best]].time)
+                    best = s;
+            }
+            if (best == draws.size())
+                return;
+            merged.push_back(draws[best][next[best]++]);
         }
-        if (best == sources.size())
-            return merged;
-        merged.push_back(sources[best][next[best]++]);
+    };
+    for (const Event &event : imports) {
+        drawsUpTo(&event);
+        merged.push_back(event);
     }
+    drawsUpTo(nullptr);
+    return merged;
 }
 
 } // namespace
 
-QStringList FolderTimeline::clearings(const AppFolder &app)
+QList<QJsonObject> FolderTimeline::clearings(const AppFolder &app)
 {
-    QStringList times;
+    QList<QJsonObject> lines;
     for (const QJsonObject &line : DrawRecord::read(ImportRecord::path(app)).lines) {
         if (str(line, "event") == ImportRecord::Cleared)
-            times.append(str(line, "time"));
+            lines.append(line);
     }
-    return times;
+    return lines;
+}
+
+bool FolderTimeline::writtenBefore(const QString &record, qint64 line, const QString &time,
+                                   const QJsonObject &importLine)
+{
+    const QJsonValue counts = importLine.value(QLatin1String("records"));
+    if (!counts.isObject())
+        return time <= str(importLine, "time");
+    return line <= counts.toObject().value(record).toInteger(0);
 }
 
 FolderTimeline::Result FolderTimeline::walk(const AppFolder &app, const QList<RecordReplayer::Result> &replays)
 {
     Result result;
     const QString importName = ImportRecord::fileName();
-    std::vector<std::vector<Event>> sources(1);
+    std::vector<Event> imports;
+    std::vector<std::vector<Event>> draws;
     if (QFileInfo::exists(ImportRecord::path(app))) {
         const DrawRecord::Reading reading = DrawRecord::read(ImportRecord::path(app));
         if (!reading.ok()) {
@@ -78,17 +102,17 @@ FolderTimeline::Result FolderTimeline::walk(const AppFolder &app, const QList<Re
             const QJsonObject &line = reading.lines.at(i);
             const QString event = str(line, "event");
             if (event == ImportRecord::ListStored || event == ImportRecord::Cleared)
-                sources[0].push_back({event == ImportRecord::Cleared ? Event::Kind::Cleared : Event::Kind::ListStored,
-                                      str(line, "time"), i + 1, line});
+                imports.push_back({event == ImportRecord::Cleared ? Event::Kind::Cleared : Event::Kind::ListStored,
+                                   str(line, "time"), i + 1, line});
         }
     } else {
         result.report.append(QStringLiteral("没有导入记录（%1）").arg(importName));
     }
     for (const RecordReplayer::Result &replay : replays) {
-        std::vector<Event> events{{Event::Kind::Opened, replay.openedAt, 0, {}, &replay}};
+        std::vector<Event> events{{Event::Kind::Opened, replay.openedAt, 1, {}, &replay}};
         for (const RecordReplayer::StoredBatch &batch : replay.stored)
-            events.push_back({Event::Kind::Batch, batch.time, 0, {}, &replay, &batch});
-        sources.push_back(std::move(events));
+            events.push_back({Event::Kind::Batch, batch.time, batch.line, {}, &replay, &batch});
+        draws.push_back(std::move(events));
     }
 
     const QString listFolder = QDir(app.root()).relativeFilePath(app.drawDataFolder()) + QLatin1Char('/');
@@ -96,7 +120,7 @@ FolderTimeline::Result FolderTimeline::walk(const AppFolder &app, const QList<Re
         result.divergence = divergence;
         return result;
     };
-    for (const Event &event : merge(sources)) {
+    for (const Event &event : merge(imports, draws)) {
         switch (event.kind) {
         case Event::Kind::ListStored: {
             const QString file = str(event.fields, "file");

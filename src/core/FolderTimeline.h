@@ -3,6 +3,7 @@
 #include "AppFolder.h"
 #include "RecordReplayer.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,7 +12,8 @@
 
 // The history of an application folder's lists, winners files and table, put
 // together from the import record (stores and clearings) and the replayed draw
-// records, in the order of their lines' times. Walking it tells what each
+// records: each import record line is placed after the draw record lines it
+// counted, the draw records' lines among themselves by their times. Walking it tells what each
 // draw screen was entitled to find when it opened: the lists of the last
 // import store of each file, changed only by the saves and discards in between;
 // and which saves the winners files and 中签结果表 still hold: those after the
@@ -32,8 +34,12 @@ public:
 
     // replays: the folder's records, each run successfully.
     static Result walk(const AppFolder &app, const QList<RecordReplayer::Result> &replays);
-    // The times of the clearings in the import record (the times of its lines, as recorded).
-    static QStringList clearings(const AppFolder &app);
+    // The clearing lines of the import record.
+    static QList<QJsonObject> clearings(const AppFolder &app);
+    // Whether a draw record's line (by the record's file name, its 1-based number and its time)
+    // was written before a line of the import record: by the draw records' line counts that
+    // line names, or by the times where it names none.
+    static bool writtenBefore(const QString &record, qint64 line, const QString &time, const QJsonObject &importLine);
     // The list files now in 数据库/摇号数据 that the history does not account for, or whose
     // fingerprint differs from it; empty when the folder is as the history leaves it.
     static QString checkListsNow(const AppFolder &app, const std::map<QString, QString> &lists);

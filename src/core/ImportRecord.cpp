@@ -11,6 +11,22 @@ const QString ImportRecord::Cleared = QStringLiteral("cleared");
 
 namespace {
 
+// How many lines each draw record has now. No draw screen is open while the lists are imported or
+// cleared, so this places the line exactly among the draw records' lines, whatever the clock says.
+QJsonObject recordLines(const AppFolder &app)
+{
+    QJsonObject counts;
+    const QDir folder(DrawRecord::folder(app));
+    for (const QString &name : folder.entryList({QStringLiteral("*.jsonl")}, QDir::Files, QDir::Name)) {
+        if (name == ImportRecord::fileName())
+            continue;
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            counts.insert(name, qint64(file.readAll().count('\n')));
+    }
+    return counts;
+}
+
 DrawRecord openRecord(const AppFolder &app, QString *error)
 {
     if (!DrawRecord::ensureFolder(app, error))
@@ -47,7 +63,8 @@ QStringList ImportRecord::recordStore(const AppFolder &app, const QString &group
                            {{QStringLiteral("group"), groupName},
                             {QStringLiteral("file"), QDir(app.root()).relativeFilePath(files.at(i))},
                             {QStringLiteral("fingerprint"), fingerprint},
-                            {QStringLiteral("lines"), qint64(lineCounts.value(i))}},
+                            {QStringLiteral("lines"), qint64(lineCounts.value(i))},
+                            {QStringLiteral("records"), recordLines(app)}},
                            error))
             return {};
         fingerprints.append(fingerprint);
@@ -58,5 +75,5 @@ QStringList ImportRecord::recordStore(const AppFolder &app, const QString &group
 bool ImportRecord::recordClearing(const AppFolder &app, QString *error)
 {
     DrawRecord record = openRecord(app, error);
-    return record.isValid() && record.append(Cleared, {}, error);
+    return record.isValid() && record.append(Cleared, {{QStringLiteral("records"), recordLines(app)}}, error);
 }

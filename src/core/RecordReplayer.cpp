@@ -291,6 +291,9 @@ bool RecordReplayer::savedBatch(const QJsonObject &line, qint64 number)
 {
     if (m_unrevealed || !m_batchOpen)
         return fail(number, m_batch, QStringLiteral("本批没有揭晓就保存了")).ok;
+    if (!m_saveIds.contains(str(line, "saveId")))
+        return fail(number, m_batch, QStringLiteral("保存编号“%1”之前没有“开始保存”的记录").arg(str(line, "saveId")))
+            .ok;
     if (!checkListFiles(line, number))
         return false;
     const BatchRecord batch = m_session->batchRecord();

@@ -88,10 +88,12 @@ RecordVerifier::Result RecordVerifier::verifyRecord(const QString &recordPath, c
         return finish(result, divergence);
     }
     // A clearing after a batch emptied its files and rows on purpose: only the later ones are looked for.
-    const QStringList clearings = FolderTimeline::clearings(AppFolder(appRoot));
+    const QList<QJsonObject> clearings = FolderTimeline::clearings(AppFolder(appRoot));
     QList<RecordReplayer::StoredBatch> kept;
     for (const RecordReplayer::StoredBatch &batch : replay.stored) {
-        if (std::none_of(clearings.begin(), clearings.end(), [&](const QString &at) { return at > batch.time; }))
+        if (std::none_of(clearings.begin(), clearings.end(), [&](const QJsonObject &clearing) {
+                return FolderTimeline::writtenBefore(batch.record, batch.line, batch.time, clearing);
+            }))
             kept.append(batch);
     }
     if (kept.size() < replay.stored.size())

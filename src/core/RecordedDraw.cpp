@@ -195,7 +195,7 @@ DrawSession::Outcome RecordedDraw::settleOpenBatch(const QStringList &saveIds, b
     if (!m_session->hasUnsavedBatch())
         return {};
     // A save is stored exactly when the database holds its mark: the id was recorded before the store ran.
-    bool stored = false;
+    QString stored;
     for (const QString &id : saveIds) {
         if (QFileInfo::exists(QDir(SaveIntent::intentsFolder(m_app)).filePath(id)))
             return {false, QStringLiteral("上次的保存还没有处理完，请重新启动程序后再打开摇号界面。")};
@@ -203,13 +203,14 @@ DrawSession::Outcome RecordedDraw::settleOpenBatch(const QStringList &saveIds, b
         QString error;
         if (!m_store.database().hasSave(id, &found, &error))
             return {false, error};
-        stored = stored || found;
+        if (found)
+            stored = id;
     }
     QDateTime when;
-    if (stored) {
+    if (!stored.isEmpty()) {
         m_session->markSaved();
         QJsonObject fields = storedFields(false);
-        fields.insert(QStringLiteral("saveId"), saveIds.last());
+        fields.insert(QStringLiteral("saveId"), stored);
         *settled = true;
         return write(BatchSaved, fields);
     }

@@ -352,6 +352,15 @@ TEST(RecordVerifier, AClearingBetweenTwoDaysIsRecordedAndBothDaysVerify)
         const RecordVerifier::Result one = RecordVerifier::verifyRecord(record);
         EXPECT_TRUE(one.ok) << one.report.join(u'\n').toStdString();
     }
+    // The clearing is placed by the draw records' line counts it noted, not by the clock: one set
+    // back (or lines written within the same millisecond) changes nothing.
+    editRecord(
+        ImportRecord::path(days.app.folder()), 3,
+        [](QJsonObject &o) { o.insert(QStringLiteral("time"), QStringLiteral("2000-01-01T00:00:00.000")); }, true);
+    const RecordVerifier::Result clockBack = RecordVerifier::verifyFolder(days.app.folder());
+    EXPECT_TRUE(clockBack.ok) << clockBack.report.join(u'\n').toStdString();
+    EXPECT_TRUE(RecordVerifier::verifyRecord(days.first).ok);
+
     // The clearing kept every record, the list copies and the import record.
     const DrawRecord::Reading imports = DrawRecord::read(ImportRecord::path(days.app.folder()));
     ASSERT_TRUE(imports.ok());

@@ -2,11 +2,29 @@
 
 #include <QRandomGenerator>
 
+quint64 SystemRandomSource::next()
+{
+    if (m_used == m_block.size()) {
+        QRandomGenerator::system()->fillRange(m_block.data(), m_block.size());
+        m_used = 0;
+    }
+    // Each value is used once and then forgotten.
+    const quint64 value = m_block[m_used];
+    m_block[m_used++] = 0;
+    return value;
+}
+
 quint64 SystemRandomSource::index(quint64 n)
 {
     Q_ASSERT(n > 0);
-    // The 64-bit bound rejects out-of-range values instead of scaling: exactly uniform.
-    return QRandomGenerator::system()->bounded(n);
+    // Values at or above the largest multiple of n are rejected instead of
+    // scaled, so every index is exactly equally likely.
+    const quint64 limit = n * ((~quint64(0)) / n); // a multiple of n; 2^64 - limit < n
+    quint64 value;
+    do {
+        value = next();
+    } while (value >= limit && limit != 0);
+    return value % n;
 }
 
 SeededRandomSource::SeededRandomSource(quint64 seed) : m_engine(seed) {}

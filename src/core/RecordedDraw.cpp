@@ -68,7 +68,7 @@ DrawSession::Outcome RecordedDraw::write(const QString &event, const QJsonObject
     return {};
 }
 
-DrawSession::Outcome RecordedDraw::keepList(const QString &path, const QStringList &loaded, QString *fingerprint)
+DrawSession::Outcome RecordedDraw::keepList(const QString &path, const EncodedLines &loaded, QString *fingerprint)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -78,7 +78,7 @@ DrawSession::Outcome RecordedDraw::keepList(const QString &path, const QStringLi
     if (fingerprint->isEmpty())
         return {false, error};
     // The copy must be what the pools hold: a list changed while the screen opened is refused.
-    if (DrawDataFiles::readLines(DrawRecord::listCopyPath(m_app, *fingerprint)).lines != loaded)
+    if (DrawDataFiles::readList(DrawRecord::listCopyPath(m_app, *fingerprint)).lines != loaded)
         return {false,
                 QStringLiteral("文件“%1”在读取时被改动，请重新打开摇号界面。").arg(QDir::toNativeSeparators(path))};
     return {};
@@ -202,7 +202,7 @@ RecordedDraw::OnDisk RecordedDraw::batchOnDisk() const
     QString error;
     // A save and a discard both rewrite the lists from the pools; the batch's rows tell which one ran.
     if (ListFingerprint::ofFile(DrawDataFiles(m_app).applicantListPath(batch.baseGroupName()), &error) !=
-        ListFingerprint::ofBytes(TextFile::encode(TextFile::listText(batch.pool))))
+        ListFingerprint::ofBytes(batch.pool.listBytes({true, true})))
         return OnDisk::Nothing;
     const QStringList rows = batch.resultText.split(QStringLiteral("\r\n"));
     const QStringList winners = DrawDataFiles::readLines(m_store.winnersFile(batch.currentGroupName)).lines;
@@ -218,7 +218,7 @@ DrawSession::Outcome RecordedDraw::beginRecord()
 {
     const DrawDataFiles files(m_app);
     QJsonArray lists;
-    const auto addList = [&](const QString &role, const QString &path, const QStringList &loaded,
+    const auto addList = [&](const QString &role, const QString &path, const EncodedLines &loaded,
                              QString *fingerprint) -> DrawSession::Outcome {
         // A list opened as empty because its file is missing has nothing to copy.
         if (!DrawDataFiles::exists(path) && loaded.isEmpty())
@@ -232,10 +232,10 @@ DrawSession::Outcome RecordedDraw::beginRecord()
         return kept;
     };
     DrawSession::Outcome kept = addList(QStringLiteral("applicants"), files.applicantListPath(m_session->groupName()),
-                                        m_session->pool(), &m_applicantFingerprint);
+                                        m_session->poolLines(), &m_applicantFingerprint);
     if (kept.ok && m_session->hasHousePool())
-        kept = addList(QStringLiteral("houses"), files.houseListPath(m_session->groupName()), m_session->housePool(),
-                       &m_houseFingerprint);
+        kept = addList(QStringLiteral("houses"), files.houseListPath(m_session->groupName()),
+                       m_session->housePoolLines(), &m_houseFingerprint);
     if (!kept.ok)
         return kept;
 

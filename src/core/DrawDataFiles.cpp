@@ -35,6 +35,12 @@ DrawDataFiles::ListRead DrawDataFiles::readList(const QString &path)
     QByteArray bytes;
     if (!SourceText::readFile(path, &bytes, &result.error))
         return result;
+    return listFromBytes(std::move(bytes), path);
+}
+
+DrawDataFiles::ListRead DrawDataFiles::listFromBytes(QByteArray bytes, const QString &path)
+{
+    ListRead result;
     const SourceText::Verdict verdict = SourceText::resolve(bytes, SourceText::Choice::Auto);
     EncodedLinesReader::Result read =
         EncodedLinesReader::read(std::move(bytes), verdict, EncodedLinesReader::Keep::Trimmed);

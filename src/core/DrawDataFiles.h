@@ -33,6 +33,8 @@ public:
         bool ok() const { return error.isEmpty(); }
     };
     static ListRead readList(const QString &path);
+    // The same from the file's bytes already read; path only names the file in an error.
+    static ListRead listFromBytes(QByteArray bytes, const QString &path);
     // The message for a line longer than a list can hold.
     static QString tooLongMessage(const QString &path, qsizetype line);
     // Each line followed by CR LF, then one more CR LF; the file is replaced as a whole.

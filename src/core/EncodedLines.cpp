@@ -123,15 +123,26 @@ EncodedLines EncodedLines::without(std::vector<qsizetype> positions) const
 
 void EncodedLines::appendListLines(QByteArray *out, qsizetype from, qsizetype to, bool trimSpaces) const
 {
-    qsizetype needed = out->size();
+    qsizetype needed = 0;
     for (qsizetype i = from; i < to; ++i)
         needed += qsizetype(m_spans[size_t(i)].length) + 2;
-    out->reserve(needed);
+    const qsizetype start = out->size();
+    out->resize(start + needed);
+    char *write = out->data() + start;
+    const char *const base = m_buffer.constData();
+    // After a shuffle the lines lie anywhere in the buffer: the next ones are
+    // fetched into the cache while this one is copied.
+    constexpr qsizetype kAhead = 16;
     for (qsizetype i = from; i < to; ++i) {
+        if (i + kAhead < to)
+            __builtin_prefetch(base + m_spans[size_t(i + kAhead)].offset);
         const QByteArrayView line = trimSpaces ? trimmedSpaces(bytes(i)) : bytes(i);
-        out->append(line.data(), line.size());
-        out->append("\r\n", 2);
+        std::memcpy(write, line.data(), size_t(line.size()));
+        write += line.size();
+        *write++ = '\r';
+        *write++ = '\n';
     }
+    out->resize(write - out->data());
 }
 
 QByteArray EncodedLines::listBytes(ListOptions options) const

@@ -2,10 +2,28 @@
 
 #include <QRandomGenerator>
 
+#include <sys/random.h>
+
+#include <cerrno>
+
 quint64 SystemRandomSource::next()
 {
     if (m_used == m_block.size()) {
-        QRandomGenerator::system()->fillRange(m_block.data(), m_block.size());
+        // The kernel's generator directly: a block costs one call (the processor's
+        // own instruction, which Qt may prefer, is far slower per value).
+        auto *bytes = reinterpret_cast<char *>(m_block.data());
+        size_t filled = 0;
+        const size_t wanted = sizeof(m_block);
+        while (filled < wanted) {
+            const ssize_t got = ::getrandom(bytes + filled, wanted - filled, 0);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            filled += size_t(got);
+        }
+        if (filled < wanted)
+            QRandomGenerator::system()->fillRange(m_block.data(), m_block.size());
         m_used = 0;
     }
     // Each value is used once and then forgotten.

@@ -5,6 +5,7 @@
 #include "ListFingerprint.h"
 #include "RecordReplayer.h"
 #include "RecordVerifier.h"
+#include "SourceText.h"
 #include "TextFile.h"
 
 #include <QCoreApplication>
@@ -70,15 +71,17 @@ DrawSession::Outcome RecordedDraw::write(const QString &event, const QJsonObject
 
 DrawSession::Outcome RecordedDraw::keepList(const QString &path, const EncodedLines &loaded, QString *fingerprint)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {false, QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString())};
+    QByteArray bytes;
     QString error;
-    *fingerprint = DrawRecord::keepListCopy(m_app, file.readAll(), &error);
+    if (!SourceText::readFile(path, &bytes, &error))
+        return {false, error};
+    *fingerprint = DrawRecord::keepListCopy(m_app, bytes, &error);
     if (fingerprint->isEmpty())
         return {false, error};
     // The copy must be what the pools hold: a list changed while the screen opened is refused.
-    if (DrawDataFiles::readList(DrawRecord::listCopyPath(m_app, *fingerprint)).lines != loaded)
+    // A GB18030 list is held as the very bytes of its file, so comparing the bytes suffices.
+    const bool same = loaded.buffer() == bytes || DrawDataFiles::listFromBytes(bytes, path).lines == loaded;
+    if (!same)
         return {false,
                 QStringLiteral("文件“%1”在读取时被改动，请重新打开摇号界面。").arg(QDir::toNativeSeparators(path))};
     return {};

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonArray>
 
+#include <cstring>
 #include <utility>
 
 const QString RecordedDraw::Opened = QStringLiteral("opened");
@@ -69,21 +70,45 @@ DrawSession::Outcome RecordedDraw::write(const QString &event, const QJsonObject
     return {};
 }
 
+namespace {
+
+// Whether the file holds exactly these bytes, read a piece at a time so no second copy of a large list is made.
+bool fileHolds(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size())
+        return false;
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    qsizetype at = 0;
+    qint64 got = 0;
+    while ((got = file.read(piece.data(), piece.size())) > 0) {
+        if (at + got > bytes.size() || std::memcmp(piece.constData(), bytes.constData() + at, size_t(got)) != 0)
+            return false;
+        at += qsizetype(got);
+    }
+    return got == 0 && at == bytes.size();
+}
+
+} // namespace
+
 DrawSession::Outcome RecordedDraw::keepList(const QString &path, const EncodedLines &loaded, QString *fingerprint)
 {
-    QByteArray bytes;
+    // A GB18030 list is held as the very bytes of its file: when the file still holds them,
+    // they are the copy, without reading the file into memory a second time.
+    QByteArray bytes = loaded.buffer();
+    if (!fileHolds(path, bytes)) {
+        QString error;
+        if (!SourceText::readFile(path, &bytes, &error))
+            return {false, error};
+        // The copy must be what the pools hold: a list changed while the screen opened is refused.
+        if (DrawDataFiles::listFromBytes(bytes, path).lines != loaded)
+            return {false,
+                    QStringLiteral("文件“%1”在读取时被改动，请重新打开摇号界面。").arg(QDir::toNativeSeparators(path))};
+    }
     QString error;
-    if (!SourceText::readFile(path, &bytes, &error))
-        return {false, error};
     *fingerprint = DrawRecord::keepListCopy(m_app, bytes, &error);
     if (fingerprint->isEmpty())
         return {false, error};
-    // The copy must be what the pools hold: a list changed while the screen opened is refused.
-    // A GB18030 list is held as the very bytes of its file, so comparing the bytes suffices.
-    const bool same = loaded.buffer() == bytes || DrawDataFiles::listFromBytes(bytes, path).lines == loaded;
-    if (!same)
-        return {false,
-                QStringLiteral("文件“%1”在读取时被改动，请重新打开摇号界面。").arg(QDir::toNativeSeparators(path))};
     return {};
 }
 

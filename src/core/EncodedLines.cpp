@@ -82,6 +82,11 @@ void EncodedLines::append(const EncodedLines &other)
         *this = other;
         return;
     }
+    if (&other == this) {
+        const EncodedLines copy = other; // its lines must outlive the buffer growing below
+        append(copy);
+        return;
+    }
     qsizetype bytesNeeded = 0;
     for (const Span &span : other.m_spans)
         bytesNeeded += qsizetype(span.length);

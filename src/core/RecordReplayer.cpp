@@ -104,8 +104,8 @@ bool RecordReplayer::setUp(const QJsonObject &opened, const QByteArray &secret, 
     m_result.report.append(
         QStringLiteral("组别：%1；承诺值：%2，与公开的秘密值相符").arg(str(opened, "currentGroupName"), commitment));
     const QString folder = QFileInfo(m_path).absolutePath();
-    QStringList applicants;
-    QStringList houses;
+    EncodedLines applicants;
+    EncodedLines houses;
     for (const QJsonValue &value : opened.value(QLatin1String("lists")).toArray()) {
         const QJsonObject list = value.toObject();
         const QString fingerprint = str(list, "fingerprint");
@@ -117,7 +117,7 @@ bool RecordReplayer::setUp(const QJsonObject &opened, const QByteArray &secret, 
                      .arg(str(list, "file"), fingerprint + QStringLiteral(".txt")));
             return false;
         }
-        const TextFile::ReadResult lines = DrawDataFiles::readLines(copy);
+        const DrawDataFiles::ListRead lines = DrawDataFiles::readList(copy);
         if (!lines.ok() || lines.lines.size() != num(list, "lines")) {
             fail(1, 0, QStringLiteral("名单“%1”的行数与记录不符").arg(str(list, "file")));
             return false;
@@ -255,10 +255,10 @@ bool RecordReplayer::checkListFiles(const QJsonObject &line, qint64 number)
     const DrawDataFiles files{AppFolder(m_appRoot)};
     std::map<QString, QString> expected;
     expected[QDir(m_appRoot).relativeFilePath(files.applicantListPath(batch.baseGroupName()))] =
-        ListFingerprint::ofBytes(TextFile::encode(TextFile::listText(batch.pool)));
+        ListFingerprint::ofBytes(batch.pool.listBytes({true, true}));
     if (batch.rewriteHouseList)
         expected[QDir(m_appRoot).relativeFilePath(files.houseListPath(batch.baseGroupName()))] =
-            ListFingerprint::ofBytes(TextFile::encode(TextFile::listText(batch.housePool)));
+            ListFingerprint::ofBytes(batch.housePool.listBytes({true, true}));
     const QJsonArray written = line.value(QLatin1String("files")).toArray();
     for (const auto &[file, fingerprint] : expected) {
         bool found = false;

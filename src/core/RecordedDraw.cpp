@@ -6,6 +6,7 @@
 #include "RecordReplayer.h"
 #include "RecordVerifier.h"
 #include "SaveIntent.h"
+#include "SourceText.h"
 #include "TextFile.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonArray>
 
+#include <cstring>
 #include <utility>
 
 const QString RecordedDraw::Opened = QStringLiteral("opened");
@@ -71,19 +73,45 @@ DrawSession::Outcome RecordedDraw::write(const QString &event, const QJsonObject
     return {};
 }
 
-DrawSession::Outcome RecordedDraw::keepList(const QString &path, const QStringList &loaded, QString *fingerprint)
+namespace {
+
+// Whether the file holds exactly these bytes, read a piece at a time so no second copy of a large list is made.
+bool fileHolds(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {false, QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString())};
+    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size())
+        return false;
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    qsizetype at = 0;
+    qint64 got = 0;
+    while ((got = file.read(piece.data(), piece.size())) > 0) {
+        if (at + got > bytes.size() || std::memcmp(piece.constData(), bytes.constData() + at, size_t(got)) != 0)
+            return false;
+        at += qsizetype(got);
+    }
+    return got == 0 && at == bytes.size();
+}
+
+} // namespace
+
+DrawSession::Outcome RecordedDraw::keepList(const QString &path, const EncodedLines &loaded, QString *fingerprint)
+{
+    // A GB18030 list is held as the very bytes of its file: when the file still holds them,
+    // they are the copy, without reading the file into memory a second time.
+    QByteArray bytes = loaded.buffer();
+    if (!fileHolds(path, bytes)) {
+        QString error;
+        if (!SourceText::readFile(path, &bytes, &error))
+            return {false, error};
+        // The copy must be what the pools hold: a list changed while the screen opened is refused.
+        if (DrawDataFiles::listFromBytes(bytes, path).lines != loaded)
+            return {false,
+                    QStringLiteral("文件“%1”在读取时被改动，请重新打开摇号界面。").arg(QDir::toNativeSeparators(path))};
+    }
     QString error;
-    *fingerprint = DrawRecord::keepListCopy(m_app, file.readAll(), &error);
+    *fingerprint = DrawRecord::keepListCopy(m_app, bytes, &error);
     if (fingerprint->isEmpty())
         return {false, error};
-    // The copy must be what the pools hold: a list changed while the screen opened is refused.
-    if (DrawDataFiles::readLines(DrawRecord::listCopyPath(m_app, *fingerprint)).lines != loaded)
-        return {false,
-                QStringLiteral("文件“%1”在读取时被改动，请重新打开摇号界面。").arg(QDir::toNativeSeparators(path))};
     return {};
 }
 
@@ -230,7 +258,7 @@ bool RecordedDraw::discardOnDisk(QDateTime *when) const
     QString error;
     // A discard rewrites the list from the pools and appends the batch's rows, stamped, to the discard file.
     if (ListFingerprint::ofFile(DrawDataFiles(m_app).applicantListPath(batch.baseGroupName()), &error) !=
-        ListFingerprint::ofBytes(TextFile::encode(TextFile::listText(batch.pool))))
+        ListFingerprint::ofBytes(batch.pool.listBytes({true, true})))
         return false;
     const QStringList rows = TextFile::splitLines(batch.resultText);
     const QStringList lines = TextFile::readRecordLines(m_store.discardFile(batch.currentGroupName)).lines;
@@ -259,7 +287,7 @@ DrawSession::Outcome RecordedDraw::beginRecord()
 {
     const DrawDataFiles files(m_app);
     QJsonArray lists;
-    const auto addList = [&](const QString &role, const QString &path, const QStringList &loaded,
+    const auto addList = [&](const QString &role, const QString &path, const EncodedLines &loaded,
                              QString *fingerprint) -> DrawSession::Outcome {
         // A list opened as empty because its file is missing has nothing to copy.
         if (!DrawDataFiles::exists(path) && loaded.isEmpty())
@@ -273,10 +301,10 @@ DrawSession::Outcome RecordedDraw::beginRecord()
         return kept;
     };
     DrawSession::Outcome kept = addList(QStringLiteral("applicants"), files.applicantListPath(m_session->groupName()),
-                                        m_session->pool(), &m_applicantFingerprint);
+                                        m_session->poolLines(), &m_applicantFingerprint);
     if (kept.ok && m_session->hasHousePool())
-        kept = addList(QStringLiteral("houses"), files.houseListPath(m_session->groupName()), m_session->housePool(),
-                       &m_houseFingerprint);
+        kept = addList(QStringLiteral("houses"), files.houseListPath(m_session->groupName()),
+                       m_session->housePoolLines(), &m_houseFingerprint);
     if (!kept.ok)
         return kept;
 

@@ -79,7 +79,7 @@ private:
     bool discardOnDisk(QDateTime *when) const;
     // The batch line of a save or discard: the files written and their fingerprints afterwards.
     QJsonObject storedFields(bool discarded) const;
-    DrawSession::Outcome keepList(const QString &path, const QStringList &loaded, QString *fingerprint);
+    DrawSession::Outcome keepList(const QString &path, const EncodedLines &loaded, QString *fingerprint);
 
     AppFolder m_app;
     RandomSource *m_rolling = nullptr;

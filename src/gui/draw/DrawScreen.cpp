@@ -639,12 +639,12 @@ DrawSession::Outcome DrawScreen::loadWithOneListMissing(const DrawSession::Outco
     const bool applicants = DrawDataFiles::exists(applicantPath);
     if (applicants == DrawDataFiles::exists(housePath))
         return failure; // both there (then the failure is another) or neither
-    const TextFile::ReadResult read = DrawDataFiles::readLines(applicants ? applicantPath : housePath);
+    DrawDataFiles::ListRead read = DrawDataFiles::readList(applicants ? applicantPath : housePath);
     if (!read.ok())
         return {false, read.error};
     DrawSession &session = m_draw->session();
-    session.setUp(settings.DrawTitle, group, false, applicants ? read.lines : QStringList(),
-                  applicants ? QStringList() : read.lines);
+    session.setUp(settings.DrawTitle, group, false, applicants ? read.lines : EncodedLines(),
+                  applicants ? EncodedLines() : read.lines);
     settings.CurrentGroupName = session.currentGroupName();
     const DrawSession::Outcome recorded = m_draw->beginRecord();
     if (!recorded.ok)

@@ -1,5 +1,6 @@
 #include "DrawSession.h"
 
+#include "ByteScan.h"
 #include "DrawDataFiles.h"
 #include "Globals.h"
 #include "RandomSource.h"
@@ -58,8 +59,8 @@ DrawDataFiles::ListRead readList(const QString &path, const QString &what)
 // Three pieces need two "=" ("=" is never part of a multi-byte GB18030 character).
 bool hasThreePieces(QByteArrayView line)
 {
-    const qsizetype first = line.indexOf('=');
-    return first >= 0 && line.indexOf('=', first + 1) >= 0;
+    const qsizetype first = ByteScan::indexOf(line, '=');
+    return first >= 0 && ByteScan::indexOf(line, '=', first + 1) >= 0;
 }
 
 // Warns of applicant lines without the three pieces name=ID=community, by line number.
@@ -165,7 +166,7 @@ void DrawSession::measureLists()
     const EncodedLines &applicants = m_applicants.settled();
     for (qsizetype i = 0; i < applicants.size(); ++i) {
         const QByteArrayView record = EncodedLines::trimmedSpaces(applicants.bytes(i));
-        const qsizetype first = record.indexOf('=');
+        const qsizetype first = ByteScan::indexOf(record, '=');
         const QByteArrayView name = first < 0 ? record : record.first(first);
         int characters = 0;
         const int width = TextLayout::gbkWidth(name, &characters);
@@ -173,12 +174,12 @@ void DrawSession::measureLists()
         m_widestName = std::max(m_widestName, characters == 2 ? width + 2 : width);
         if (first < 0)
             continue;
-        const qsizetype second = record.indexOf('=', first + 1);
+        const qsizetype second = ByteScan::indexOf(record, '=', first + 1);
         const QByteArrayView id = record.sliced(first + 1, (second < 0 ? record.size() : second) - first - 1);
         m_widestId = std::max(m_widestId, TextLayout::gbkWidth(id));
         if (second < 0)
             continue;
-        const qsizetype third = record.indexOf('=', second + 1);
+        const qsizetype third = ByteScan::indexOf(record, '=', second + 1);
         const QByteArrayView community = record.sliced(second + 1, (third < 0 ? record.size() : third) - second - 1);
         m_widestCommunity = std::max(m_widestCommunity, TextLayout::gbkWidth(community));
     }

@@ -1,5 +1,6 @@
 #include "DrawSession.h"
 
+#include "ByteScan.h"
 #include "DrawDataFiles.h"
 #include "Globals.h"
 #include "RandomSource.h"
@@ -58,8 +59,8 @@ DrawDataFiles::ListRead readList(const QString &path, const QString &what)
 // Three pieces need two "=" ("=" is never part of a multi-byte GB18030 character).
 bool hasThreePieces(QByteArrayView line)
 {
-    const qsizetype first = line.indexOf('=');
-    return first >= 0 && line.indexOf('=', first + 1) >= 0;
+    const qsizetype first = ByteScan::indexOf(line, '=');
+    return first >= 0 && ByteScan::indexOf(line, '=', first + 1) >= 0;
 }
 
 // Warns of applicant lines without the three pieces name=ID=community, by line number.
@@ -162,29 +163,33 @@ void DrawSession::setUp(const QString &drawTitle, const QString &groupName, bool
 void DrawSession::measureLists()
 {
     m_widestName = m_widestId = m_widestCommunity = m_widestHouse = 0;
+    // A piece is never wider than its bytes (a four-byte character takes two columns), so only
+    // a piece with more bytes than the widest so far needs measuring.
+    const auto widen = [](int &widest, QByteArrayView piece, int spacedOut = 0) {
+        if (int(piece.size()) + spacedOut <= widest)
+            return;
+        int characters = 0;
+        const int width = TextLayout::gbkWidth(piece, &characters);
+        widest = std::max(widest, width + (characters == 2 ? spacedOut : 0));
+    };
     const EncodedLines &applicants = m_applicants.settled();
     for (qsizetype i = 0; i < applicants.size(); ++i) {
         const QByteArrayView record = EncodedLines::trimmedSpaces(applicants.bytes(i));
-        const qsizetype first = record.indexOf('=');
-        const QByteArrayView name = first < 0 ? record : record.first(first);
-        int characters = 0;
-        const int width = TextLayout::gbkWidth(name, &characters);
+        const qsizetype first = ByteScan::indexOf(record, '=');
         // A two-character name is spaced out to the width of three characters.
-        m_widestName = std::max(m_widestName, characters == 2 ? width + 2 : width);
+        widen(m_widestName, first < 0 ? record : record.first(first), 2);
         if (first < 0)
             continue;
-        const qsizetype second = record.indexOf('=', first + 1);
-        const QByteArrayView id = record.sliced(first + 1, (second < 0 ? record.size() : second) - first - 1);
-        m_widestId = std::max(m_widestId, TextLayout::gbkWidth(id));
+        const qsizetype second = ByteScan::indexOf(record, '=', first + 1);
+        widen(m_widestId, record.sliced(first + 1, (second < 0 ? record.size() : second) - first - 1));
         if (second < 0)
             continue;
-        const qsizetype third = record.indexOf('=', second + 1);
-        const QByteArrayView community = record.sliced(second + 1, (third < 0 ? record.size() : third) - second - 1);
-        m_widestCommunity = std::max(m_widestCommunity, TextLayout::gbkWidth(community));
+        const qsizetype third = ByteScan::indexOf(record, '=', second + 1);
+        widen(m_widestCommunity, record.sliced(second + 1, (third < 0 ? record.size() : third) - second - 1));
     }
     const EncodedLines &houses = m_houses.settled();
     for (qsizetype i = 0; i < houses.size(); ++i)
-        m_widestHouse = std::max(m_widestHouse, TextLayout::gbkWidth(EncodedLines::trimmedSpaces(houses.bytes(i))));
+        widen(m_widestHouse, EncodedLines::trimmedSpaces(houses.bytes(i)));
 }
 
 int DrawSession::widestRowColumns() const

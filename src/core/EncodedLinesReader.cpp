@@ -1,5 +1,6 @@
 #include "EncodedLinesReader.h"
 
+#include "ByteScan.h"
 #include "Gb18030Decoder.h"
 
 #include <cstring>
@@ -14,34 +15,6 @@ QByteArrayView trimmedSpaces(QByteArrayView line)
     return EncodedLines::trimmedSpaces(line);
 }
 
-bool isAscii(QByteArrayView line)
-{
-    const auto *data = reinterpret_cast<const unsigned char *>(line.data());
-    const qsizetype size = line.size();
-    qsizetype i = 0;
-    // Eight bytes at a time: a name line is mostly multi-byte, an ID number ASCII.
-    for (; i + 8 <= size; i += 8) {
-        quint64 word;
-        std::memcpy(&word, data + i, 8);
-        if (word & 0x8080808080808080ULL)
-            return false;
-    }
-    for (; i < size; ++i) {
-        if (data[i] & 0x80)
-            return false;
-    }
-    return true;
-}
-
-// The end of the line that starts at start: the first CR or LF, or size.
-qsizetype lineEnd(const char *data, qsizetype start, qsizetype size)
-{
-    const void *cr = std::memchr(data + start, '\r', size_t(size - start));
-    const qsizetype crAt = cr ? static_cast<const char *>(cr) - data : size;
-    const void *lf = std::memchr(data + start, '\n', size_t(crAt - start));
-    return lf ? static_cast<const char *>(lf) - data : crAt;
-}
-
 Result readGb18030(QByteArray bytes, qsizetype skip, Keep keep, const EncodedLinesReader::LineCheck &check)
 {
     Result result;
@@ -53,9 +26,9 @@ Result readGb18030(QByteArray bytes, qsizetype skip, Keep keep, const EncodedLin
     qsizetype start = skip;
     qsizetype number = 1;
     while (start < size) {
-        const qsizetype end = lineEnd(data, start, size);
+        const qsizetype end = ByteScan::lineEnd(data, start, size);
         const QByteArrayView line(data + start, end - start);
-        if (!isAscii(line) && !Gb18030Decoder::isDecodable(line)) {
+        if (!ByteScan::isAscii(line) && !Gb18030Decoder::isDecodable(line)) {
             result = Result();
             result.problem = Result::Problem::Undecodable;
             result.line = number;

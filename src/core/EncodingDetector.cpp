@@ -1,5 +1,6 @@
 #include "EncodingDetector.h"
 
+#include "ByteScan.h"
 #include "Gb18030Decoder.h"
 
 #include <QStringDecoder>
@@ -19,7 +20,7 @@ constexpr qsizetype kPieceBytes = 64 * 1024;
 
 bool hasByteAbove7F(QByteArrayView bytes)
 {
-    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return !ByteScan::isAscii(bytes);
 }
 
 bool hasNul(QByteArrayView bytes)
@@ -145,15 +146,10 @@ bool hasClearUtf8Line(QByteArrayView bytes)
 {
     qsizetype start = 0;
     while (start < bytes.size()) {
-        qsizetype end = start;
-        bool high = false;
-        while (end < bytes.size() && bytes.at(end) != '\n' && bytes.at(end) != '\r') {
-            high = high || static_cast<unsigned char>(bytes.at(end)) >= 0xE0;
-            ++end;
-        }
+        const qsizetype end = ByteScan::lineEnd(bytes.data(), start, bytes.size());
         const QByteArrayView line = bytes.sliced(start, end - start);
         // The validity check first: it stops at the first byte that is not UTF-8.
-        if (high && utf8PieceFits(line) && looksLikeChineseUtf8(line))
+        if (!ByteScan::isAscii(line) && utf8PieceFits(line) && looksLikeChineseUtf8(line))
             return true;
         start = end + 1;
     }

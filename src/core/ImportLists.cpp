@@ -1,5 +1,6 @@
 #include "ImportLists.h"
 
+#include "ByteScan.h"
 #include "CheckedFile.h"
 #include "EncodedLinesReader.h"
 #include "Gb18030Decoder.h"
@@ -150,8 +151,8 @@ ImportLists::Append ImportLists::appendFile(const QString &path, SourceText::Cho
     QString problem;
     // "=" is never part of a multi-byte GB18030 character, so the pieces are counted in the bytes.
     const auto threePieces = [&](QByteArrayView trimmed, qsizetype number) {
-        const qsizetype first = trimmed.indexOf('=');
-        if (first >= 0 && trimmed.indexOf('=', first + 1) >= 0)
+        const qsizetype first = ByteScan::indexOf(trimmed, '=');
+        if (first >= 0 && ByteScan::indexOf(trimmed, '=', first + 1) >= 0)
             return true;
         QString text;
         (void)Gb18030Decoder::decode(trimmed, &text);

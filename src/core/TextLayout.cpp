@@ -1,5 +1,6 @@
 #include "TextLayout.h"
 
+#include "ByteScan.h"
 #include "TextFile.h"
 
 namespace {
@@ -30,6 +31,11 @@ qsizetype firstCharacterLength(QStringView text)
 int TextLayout::gbkWidth(QByteArrayView gb18030, int *characters)
 {
     // ASCII takes one column; every other character (two or four bytes) two.
+    if (ByteScan::isAscii(gb18030)) {
+        if (characters)
+            *characters = int(gb18030.size());
+        return int(gb18030.size());
+    }
     int width = 0;
     int count = 0;
     const auto *data = reinterpret_cast<const unsigned char *>(gb18030.data());

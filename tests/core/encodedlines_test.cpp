@@ -59,6 +59,9 @@ TEST(EncodedLinesReader, ReadsEveryLineLikeTheTextReader)
         {"UTF-8 without BOM", utf8Text},
         {"UTF-8 with BOM", QByteArray("\xEF\xBB\xBF") + utf8Text},
         {"ASCII only", QByteArray("A101\r\n  A102  \r\n\r\nA103")},
+        {"LF only, line ends at every place within a word of eight bytes",
+         TextFile::encode(QStringLiteral("李明=1=东门\nA\nAB\nABCDEFG\nABCDEFGH\nABCDEFGHI\n\n  12栋2单元1502  \n"))},
+        {"lone CR only", TextFile::encode(QStringLiteral("李明=1=东门\rABCDEFGHIJKLMNOP\r\r王五=2=西关"))},
         {"empty", QByteArray()},
         {"only line ends", QByteArray("\r\n\r\n\n\r")},
     };

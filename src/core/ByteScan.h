@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArrayView>
+
+#include <cstring>
+
+// Byte searches eight bytes at a time for the one-pass list reads: a million
+// lines are scanned at memory speed, and a search never runs past the line it
+// is in (a file of LF or lone-CR lines costs the same as one of CR LF lines).
+namespace ByteScan {
+
+constexpr quint64 kOnes = 0x0101010101010101ULL;
+constexpr quint64 kHighs = 0x8080808080808080ULL;
+
+// A high bit in each byte of word that is zero; the lowest one marks the first such byte.
+inline quint64 zeroBytes(quint64 word)
+{
+    return (word - kOnes) & ~word & kHighs;
+}
+
+// The first CR or LF at or after from, or size.
+inline qsizetype lineEnd(const char *data, qsizetype from, qsizetype size)
+{
+    qsizetype i = from;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        const quint64 found = zeroBytes(word ^ (kOnes * '\n')) | zeroBytes(word ^ (kOnes * '\r'));
+        if (found)
+            return i + qsizetype(__builtin_ctzll(found) / 8);
+    }
+    for (; i < size; ++i) {
+        if (data[i] == '\n' || data[i] == '\r')
+            return i;
+    }
+    return size;
+}
+
+inline bool isAscii(QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        if (word & kHighs)
+            return false;
+    }
+    for (; i < size; ++i) {
+        if (static_cast<unsigned char>(data[i]) & 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The position of the first c in bytes at or after from, or -1 (memchr, not a generic search).
+inline qsizetype indexOf(QByteArrayView bytes, char c, qsizetype from = 0)
+{
+    if (from >= bytes.size())
+        return -1;
+    const void *found = std::memchr(bytes.data() + from, c, size_t(bytes.size() - from));
+    return found ? static_cast<const char *>(found) - bytes.data() : -1;
+}
+
+} // namespace ByteScan

@@ -454,15 +454,17 @@ bool DrawSession::markDiscarded()
     return true;
 }
 
-BatchRecord DrawSession::batchRecord() const
+BatchRecord DrawSession::batchRecord(Pools pools) const
 {
     BatchRecord record;
     record.currentGroupName = m_currentGroupName;
     record.resultText = m_resultText;
-    record.pool = m_applicants.items();
     record.rewriteHouseList = m_housesLoaded;
-    if (m_housesLoaded)
-        record.housePool = m_houses.items();
+    if (pools == Pools::Included) {
+        record.pool = m_applicants.items();
+        if (m_housesLoaded)
+            record.housePool = m_houses.items();
+    }
     // Positions 0 .. DrawCount-1; DrawCount may have been changed after the reveal.
     const qsizetype count = qMin<qsizetype>(qMax(m_drawCount, 0), m_winners.size());
     record.winners.reserve(count);

@@ -140,8 +140,10 @@ public:
     // leaves the screen (its winners stay out of the pools) and nothing is unsaved.
     bool markDiscarded();
 
-    // What a save, print or discard of the current batch writes.
-    BatchRecord batchRecord() const;
+    // What a save, print or discard of the current batch writes. Without the pools
+    // (what only reads the winners): no copy of a million-line pool.
+    enum class Pools { Included, Left };
+    BatchRecord batchRecord(Pools pools = Pools::Included) const;
 
     // State
     Form form() const { return m_form; }

@@ -219,7 +219,7 @@ bool RecordReplayer::revealed(const QJsonObject &line, qint64 number)
 {
     if (!m_unrevealed)
         return fail(number, m_batch, QStringLiteral("本批已经揭晓过")).ok;
-    const BatchRecord expected = m_session->batchRecord();
+    const BatchRecord expected = m_session->batchRecord(DrawSession::Pools::Left);
     const QJsonArray winners = line.value(QLatin1String("winners")).toArray();
     if (winners.size() != expected.winners.size())
         return fail(number, m_batch,
@@ -282,7 +282,7 @@ RecordReplayer::StoredBatch RecordReplayer::storedBatch(const QJsonObject &line,
     stored.line = number;
     stored.batch = m_batch;
     stored.time = str(line, "time");
-    stored.currentGroupName = m_session->batchRecord().currentGroupName;
+    stored.currentGroupName = m_session->currentGroupName();
     stored.files = line.value(QLatin1String("files")).toArray();
     return stored;
 }

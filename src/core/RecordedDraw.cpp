@@ -382,7 +382,7 @@ DrawSession::Outcome RecordedDraw::revealDraw()
     if (m_session->drawState() != DrawSession::Rolling)
         return {false, QString()};
     QJsonArray winners;
-    const BatchRecord batch = m_session->batchRecord();
+    const BatchRecord batch = m_session->batchRecord(DrawSession::Pools::Left);
     for (const BatchWinner &w : batch.winners) {
         QJsonObject winner{{QStringLiteral("number"), w.number}, {QStringLiteral("applicant"), w.recordLine}};
         if (m_session->winners().at(winners.size()).hasHouse)
@@ -425,7 +425,7 @@ DrawSession::Outcome RecordedDraw::save()
 
 QJsonObject RecordedDraw::storedFields(bool discarded) const
 {
-    const BatchRecord batch = m_session->batchRecord();
+    const BatchRecord batch = m_session->batchRecord(DrawSession::Pools::Left);
     const DrawDataFiles files(m_app);
     QJsonArray written{fileEntry(m_app, discarded ? m_store.discardFile(batch.currentGroupName)
                                                   : m_store.winnersFile(batch.currentGroupName)),
@@ -465,7 +465,7 @@ DrawSession::Outcome RecordedDraw::print()
     if (!written.ok)
         return written;
     QString error;
-    if (!m_store.print(m_session->batchRecord(), &error))
+    if (!m_store.print(m_session->batchRecord(DrawSession::Pools::Left), &error))
         return {false, error};
     return {};
 }

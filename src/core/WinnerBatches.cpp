@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -47,14 +48,14 @@ QList<WinnerRows::Winner> drawnWinners(const QJsonArray &winners, const QStringL
 
 } // namespace
 
-QList<WinnerBatches::SavedBatch> WinnerBatches::savedBatches(const AppFolder &folder, const QString &currentGroupName)
+QHash<QString, QList<WinnerBatches::SavedBatch>> WinnerBatches::savedBatches(const AppFolder &folder)
 {
-    QList<SavedBatch> saved;
+    QHash<QString, QList<SavedBatch>> draws;
     for (const QString &path : RecordVerifier::recordFiles(folder)) {
         const DrawRecord::Reading reading = DrawRecord::read(path);
-        if (reading.lines.isEmpty() || text(reading.lines.first(), "event") != RecordedDraw::Opened ||
-            text(reading.lines.first(), "currentGroupName") != currentGroupName)
+        if (reading.lines.isEmpty() || text(reading.lines.first(), "event") != RecordedDraw::Opened)
             continue;
+        QList<SavedBatch> &saved = draws[text(reading.lines.first(), "currentGroupName")];
         std::map<qint64, QString> batchNumbers;
         std::map<qint64, SavedBatch> revealed;
         for (const QJsonObject &line : reading.lines) {
@@ -80,19 +81,20 @@ QList<WinnerBatches::SavedBatch> WinnerBatches::savedBatches(const AppFolder &fo
             }
         }
     }
-    return saved;
+    return draws;
 }
 
 qsizetype WinnerBatches::fill(const AppFolder &folder, QList<WinnerRows::Group> *groups)
 {
     qsizetype unknown = 0;
+    const QHash<QString, QList<SavedBatch>> draws = savedBatches(folder);
     for (WinnerRows::Group &group : *groups) {
         QList<WinnerRows::Winner> &rows = group.winners;
         QHash<QString, QList<qsizetype>> positions;
         for (qsizetype i = 0; i < rows.size(); ++i)
             positions[rows.at(i).row].append(i);
         QList<bool> taken(rows.size(), false);
-        const QList<SavedBatch> saved = savedBatches(folder, group.groupName);
+        const QList<SavedBatch> saved = draws.value(group.groupName);
         for (auto batch = saved.crbegin(); batch != saved.crend(); ++batch) {
             if (batch->rows.isEmpty())
                 continue;

@@ -3,6 +3,7 @@
 #include "AppFolder.h"
 #include "WinnerRows.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,9 +22,9 @@ public:
         QList<WinnerRows::Winner> winners; // the pieces as drawn, one per row; empty when they do not pair up
     };
 
-    // The saved batches of one draw (CurrentGroupName) in the order they were saved,
-    // from every record of that draw, each read up to its first broken line.
-    static QList<SavedBatch> savedBatches(const AppFolder &folder, const QString &currentGroupName);
+    // The saved batches of every draw (by CurrentGroupName) in the order they were saved,
+    // from every record, each read up to its first broken line.
+    static QHash<QString, QList<SavedBatch>> savedBatches(const AppFolder &folder);
 
     // Fills Winner::batch of every row a saved batch holds, and takes its pieces from the
     // record, which holds them exactly. A batch counts only where all its rows stand together

@@ -22,7 +22,8 @@ bool idShaped(QStringView token)
     return true;
 }
 
-// The width of the community column in the house form (see TextLayout::HouseDrawRow).
+// The widths of the ID number and community columns in the house form (see TextLayout::HouseDrawRow).
+constexpr int kIdWidth = 18;
 constexpr int kCommunityWidth = 9;
 
 } // namespace
@@ -61,12 +62,17 @@ WinnerRows::Winner WinnerRows::parseRow(const QString &row, bool houseForm)
     if (id >= tokens.size())
         return winner;
     winner.idNumber = tokens.at(id).toString();
-    const qsizetype restStart = tokens.at(id).data() - text.data() + tokens.at(id).size();
-    const QStringView rest = TextFile::trimSpaces(text.sliced(restStart));
+    const QStringView idToken = tokens.at(id);
+    const qsizetype idEnd = idToken.data() - text.data() + idToken.size();
     if (!houseForm) {
-        winner.community = rest.toString();
+        winner.community = TextFile::trimSpaces(text.sliced(idEnd)).toString();
         return winner;
     }
+    // The community column starts after the ID number's padded column and one space; a row
+    // not laid out that way is taken from its first character after the ID number.
+    const qsizetype column = idEnd + qMax(0, kIdWidth - TextLayout::gbkWidth(idToken)) + 1;
+    const bool laidOut = column <= text.size() && TextFile::trimSpaces(text.sliced(idEnd, column - idEnd)).isEmpty();
+    const QStringView rest = laidOut ? text.sliced(column) : TextFile::trimSpaces(text.sliced(idEnd));
     // The community is padded to its column and followed by one space, the house number
     // is the rest: the first space where the column is full ends the community, so a
     // space inside a short community or inside the house number is kept where it belongs.
@@ -77,7 +83,7 @@ WinnerRows::Winner WinnerRows::parseRow(const QString &row, bool houseForm)
             return winner;
         }
     }
-    winner.community = rest.toString();
+    winner.community = TextFile::trimSpaces(rest).toString();
     return winner;
 }
 

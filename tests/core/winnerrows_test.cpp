@@ -29,6 +29,8 @@ TEST(WinnerRows, TakesThePiecesBackOutOfTheFixedColumns)
         {"rare name character, 15-digit ID", "𠮷=110105900101123=西关社区", "3-201"},
         {"ID not of the usual form", "张三=12345=东门 一期", "3-201"},
         {"house form without a house", "李明=110105199001011232=东门 一期", ""},
+        {"empty community", "李明=110105199001011232=", "3-201"},
+        {"empty community, 15-digit ID", "李明=110105900101123=", "3 201"},
         {"applicant draw, spaced community", "李明=110105199001011232=东门  一期 二号院", nullptr},
         {"applicant draw, two-character name", "王五=42010619850315019x=南山", nullptr},
     };
@@ -49,6 +51,10 @@ TEST(WinnerRows, TakesThePiecesBackOutOfTheFixedColumns)
         EXPECT_EQ(winner.house, house) << row.toStdString();
         EXPECT_EQ(winner.row, row);
     }
+    // Typed in by hand, not in the columns: nothing after the ID number is lost.
+    const WinnerRows::Winner typed = WinnerRows::parseRow(QStringLiteral("3 李明 12345 东门 3-201"), true);
+    EXPECT_EQ(typed.idNumber, QStringLiteral("12345"));
+    EXPECT_TRUE((typed.community + u' ' + typed.house).trimmed() == QStringLiteral("东门 3-201"));
 }
 
 struct HouseDraw

@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,15 +70,40 @@ bool numericId(QStringView id, quint64 *key)
     return true;
 }
 
-// A key and the position it stands at; sorted by key, then position, equal keys stand
-// together with the first occurrence first. Sorting flat arrays is what keeps a check of a
-// million rows fast: a hash table of that size misses the cache on every row.
+// A key and the position it stands at (a row, or a line of the other groups).
 struct Keyed
 {
     quint64 key;
     qsizetype position;
-    bool operator<(const Keyed &other) const { return key != other.key ? key < other.key : position < other.position; }
 };
+
+// Sorts by key, equal keys kept in the order they came in: a stable radix sort, 11 bits a
+// pass. The entries are made in position order, so equal keys stand together with the first
+// occurrence first. Flat arrays walked in order are what keep a check of a million rows fast:
+// a hash table of that size misses the cache on every row.
+void sortByKey(std::vector<Keyed> &entries)
+{
+    // 2,048 places to scatter to stay in the cache.
+    constexpr int kDigitBits = 11;
+    std::vector<Keyed> sorted(entries.size());
+    std::vector<size_t> starts(size_t(1) << kDigitBits);
+    for (int shift = 0; shift < 64; shift += kDigitBits) {
+        const auto digit = [shift](const Keyed &entry) {
+            return size_t(entry.key >> shift) & ((size_t(1) << kDigitBits) - 1);
+        };
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const Keyed &entry : entries)
+            ++starts[digit(entry)];
+        if (entries.empty() || starts[digit(entries.front())] == entries.size())
+            continue; // every key has the same digit here
+        size_t start = 0;
+        for (size_t &count : starts)
+            start += std::exchange(count, start);
+        for (const Keyed &entry : entries)
+            sorted[starts[digit(entry)]++] = entry;
+        entries.swap(sorted);
+    }
+}
 
 } // namespace
 
@@ -191,7 +217,7 @@ ListCheck::Report ListCheck::check(const QStringList &applicantLines, const QStr
             ++ordinal;
         }
     }
-    std::sort(otherNumbers.begin(), otherNumbers.end());
+    sortByKey(otherNumbers);
 
     // For each row: the row its ID number first stood in (0: none before it), and the ordinal
     // of the other groups' line holding it (-1: none).
@@ -218,7 +244,7 @@ ListCheck::Report ListCheck::check(const QStringList &applicantLines, const QStr
             elsewhere[size_t(i)] = otherTexts.value(text, -1);
         }
     }
-    std::sort(ownNumbers.begin(), ownNumbers.end());
+    sortByKey(ownNumbers);
     auto other = otherNumbers.cbegin();
     for (auto run = ownNumbers.cbegin(); run != ownNumbers.cend();) {
         auto end = run;
@@ -281,7 +307,7 @@ ListCheck::Report ListCheck::check(const QStringList &applicantLines, const QStr
     houses.reserve(size_t(houseLines.size()));
     for (qsizetype i = 0; i < houseLines.size(); ++i)
         houses.push_back({quint64(qHash(QStringView(houseLines.at(i)).trimmed())), i});
-    std::sort(houses.begin(), houses.end());
+    sortByKey(houses);
     std::vector<qsizetype> firstHouseRow(size_t(houseLines.size()), 0);
     for (auto run = houses.cbegin(); run != houses.cend();) {
         auto end = run;

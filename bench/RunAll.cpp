@@ -165,7 +165,8 @@ bool measure(const QString &program, const QString &work, Figures *f)
         !BenchLines::writeHouseSource(QDir(sessionWork).filePath(QStringLiteral("houses.txt")), rows) ||
         !put(QStringLiteral("session."), runChild(program, {QStringLiteral("import-then-draw"), sessionWork})))
         return false;
-    QDir(work).removeRecursively();
+    if (qEnvironmentVariableIsEmpty("LOTTERY_BENCH_KEEP"))
+        QDir(work).removeRecursively();
     return true;
 }
 
@@ -203,6 +204,11 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return 2;
+    // LOTTERY_BENCH_KEEP=1 keeps the generated lists and folders for a profiler.
+    if (!qEnvironmentVariableIsEmpty("LOTTERY_BENCH_KEEP")) {
+        scratch.setAutoRemove(false);
+        print(QStringLiteral("work folder kept: %1\n").arg(scratch.path()));
+    }
     std::vector<qsizetype> sizes{10000, 100000, 1000000};
     if (withFiveMillion)
         sizes.push_back(5000000);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCryptographicHash>
+#include "Sha256.h"
 #include <QString>
 
 // The one way the program puts bytes on disk. Every write, the sync of the
@@ -59,5 +59,5 @@ private:
     int m_fd = -1;
     Mode m_mode;
     qint64 m_size = 0;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    Sha256 m_hash;
 };

@@ -2,6 +2,7 @@
 
 #include "AppFolder.h"
 #include "CheckedFile.h"
+#include "ImportRecord.h"
 #include "ResultDatabase.h"
 
 #include <QDir>
@@ -45,6 +46,12 @@ namespace DatabaseClearing {
 
 bool clearDatabase(const AppFolder &folder, QString *problem)
 {
+    // The records stay (they are not in the folders below); the clearing goes into them first,
+    // so the verifier knows the winners files, the table and the lists were emptied on purpose.
+    if (!ImportRecord::recordClearing(folder, problem)) {
+        *problem = QStringLiteral("清空记录无法写入，数据库没有清空：") + *problem;
+        return false;
+    }
     for (const QString &dataFolder : {folder.drawDataFolder(), folder.winnersFolder()}) {
         // A folder without files is simply already clear.
         const QString failed = deleteFiles(dataFolder);

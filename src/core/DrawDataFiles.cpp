@@ -1,5 +1,9 @@
 #include "DrawDataFiles.h"
 
+#include "EncodedLinesReader.h"
+#include "SourceText.h"
+
+#include <QDir>
 #include <QFileInfo>
 
 DrawDataFiles::DrawDataFiles(AppFolder folder) : m_folder(std::move(folder)) {}
@@ -23,6 +27,43 @@ TextFile::ReadResult DrawDataFiles::readLines(const QString &path)
 {
     // Written as GB18030, but an operator may have re-saved the file in an editor as UTF-8.
     return TextFile::readRecordLines(path, TextFile::Encoding::Detect);
+}
+
+DrawDataFiles::ListRead DrawDataFiles::readList(const QString &path)
+{
+    ListRead result;
+    QByteArray bytes;
+    if (!SourceText::readFile(path, &bytes, &result.error))
+        return result;
+    return listFromBytes(std::move(bytes), path);
+}
+
+DrawDataFiles::ListRead DrawDataFiles::listFromBytes(QByteArray bytes, const QString &path)
+{
+    ListRead result;
+    const SourceText::Verdict verdict = SourceText::resolve(bytes, SourceText::Choice::Auto);
+    EncodedLinesReader::Result read =
+        EncodedLinesReader::read(std::move(bytes), verdict, EncodedLinesReader::Keep::Trimmed);
+    switch (read.problem) {
+    case EncodedLinesReader::Result::Problem::None:
+        result.lines = std::move(read.lines);
+        break;
+    case EncodedLinesReader::Result::Problem::TooLong:
+        result.error = tooLongMessage(path, read.line);
+        break;
+    default:
+        result.error = SourceText::undecodableMessage(path, read.line, verdict);
+        break;
+    }
+    return result;
+}
+
+QString DrawDataFiles::tooLongMessage(const QString &path, qsizetype line)
+{
+    return QStringLiteral("文件“%1”第%2行太长（超过%3字节），不是名单的一行。")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(line)
+        .arg(EncodedLines::MaxLineBytes);
 }
 
 bool DrawDataFiles::writeList(const QString &path, const QStringList &lines, QString *error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppFolder.h"
+#include "EncodedLines.h"
 #include "TextFile.h"
 
 #include <QString>
@@ -23,6 +24,19 @@ public:
     // re-saved as UTF-8 (with a BOM, or clearly UTF-8) is read as such; one that fits no
     // encoding is refused with its line.
     static TextFile::ReadResult readLines(const QString &path);
+    // The same record lines kept as their GB18030 bytes (see EncodedLines): what the
+    // import and draw screens hold.
+    struct ListRead
+    {
+        EncodedLines lines;
+        QString error; // names the file and the line; empty when the read succeeded
+        bool ok() const { return error.isEmpty(); }
+    };
+    static ListRead readList(const QString &path);
+    // The same from the file's bytes already read; path only names the file in an error.
+    static ListRead listFromBytes(QByteArray bytes, const QString &path);
+    // The message for a line longer than a list can hold.
+    static QString tooLongMessage(const QString &path, qsizetype line);
     // Each line followed by CR LF, then one more CR LF; the file is replaced as a whole.
     [[nodiscard]] static bool writeList(const QString &path, const QStringList &lines, QString *error);
 

@@ -1,15 +1,15 @@
 #include "DrawPool.h"
 
-void DrawPool::reset(QStringList items)
+void DrawPool::reset(EncodedLines items)
 {
     m_items = std::move(items);
     m_taken.clear();
     m_indexed = false;
 }
 
-QStringList DrawPool::items() const
+EncodedLines DrawPool::items() const
 {
-    return RemainingPositions::without(m_items, m_taken);
+    return m_items.without(m_taken);
 }
 
 QString DrawPool::take(qsizetype k)
@@ -27,7 +27,7 @@ void DrawPool::settle()
 {
     if (m_taken.empty())
         return;
-    RemainingPositions::removeFrom(m_items, std::move(m_taken));
+    m_items.removePositions(std::move(m_taken));
     m_taken.clear();
     m_indexed = false;
 }

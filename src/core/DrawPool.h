@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EncodedLines.h"
 #include "RemainingPositions.h"
 
 #include <QString>
@@ -14,14 +15,14 @@
 class DrawPool
 {
 public:
-    void reset(QStringList items);
+    void reset(EncodedLines items);
 
     qsizetype size() const { return m_items.size() - qsizetype(m_taken.size()); }
     bool isEmpty() const { return size() == 0; }
     // What is left, in the original order.
-    QStringList items() const;
+    EncodedLines items() const;
     // The list at the last settle, taken items included.
-    const QStringList &settled() const { return m_items; }
+    const EncodedLines &settled() const { return m_items; }
 
     // Removes and returns item k of what is left (0 <= k < size()).
     QString take(qsizetype k);
@@ -29,7 +30,7 @@ public:
     void settle();
 
 private:
-    QStringList m_items;
+    EncodedLines m_items;
     std::vector<qsizetype> m_taken; // positions in m_items taken since the last settle
     RemainingPositions m_positions;
     bool m_indexed = false; // m_positions is built on the first take, not at load

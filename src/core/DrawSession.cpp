@@ -39,22 +39,15 @@ QString nativePath(const QString &path)
 }
 
 // The record lines of a list file, or the reason it cannot be used.
-struct ListRead
+DrawDataFiles::ListRead readList(const QString &path, const QString &what)
 {
-    TextFile::ReadResult lines;
-    QString error;
-};
-
-ListRead readList(const QString &path, const QString &what)
-{
-    ListRead read;
     if (!DrawDataFiles::exists(path)) {
-        read.error = QStringLiteral("找不到%1文件“%2”，无法打开摇号界面。").arg(what, nativePath(path));
-        return read;
+        DrawDataFiles::ListRead missing;
+        missing.error = QStringLiteral("找不到%1文件“%2”，无法打开摇号界面。").arg(what, nativePath(path));
+        return missing;
     }
-    read.lines = DrawDataFiles::readLines(path);
-    if (!read.lines.ok()) {
-        read.error = read.lines.error;
+    DrawDataFiles::ListRead read = DrawDataFiles::readList(path);
+    if (!read.ok()) {
         if (!read.error.endsWith(u'。'))
             read.error += u'。';
         read.error += QStringLiteral("无法打开摇号界面。");
@@ -62,22 +55,31 @@ ListRead readList(const QString &path, const QString &what)
     return read;
 }
 
-// Warns of applicant lines without the three pieces name=ID=community, by line number.
-QString malformedLinesWarning(const QString &path, const TextFile::ReadResult &read)
+// Three pieces need two "=" ("=" is never part of a multi-byte GB18030 character).
+bool hasThreePieces(QByteArrayView line)
 {
-    QStringList numbers;
+    const qsizetype first = line.indexOf('=');
+    return first >= 0 && line.indexOf('=', first + 1) >= 0;
+}
+
+// Warns of applicant lines without the three pieces name=ID=community, by line number.
+QString malformedLinesWarning(const QString &path, const EncodedLines &lines)
+{
     qsizetype count = 0;
-    const qsizetype listed = 20; // enough to find the fault; the count says how many there are
-    for (qsizetype i = 0; i < read.lines.size(); ++i) {
-        // Three pieces need two "=": counted in place, without splitting a million lines.
-        if (read.lines.at(i).count(u'=') >= 2)
-            continue;
-        if (count < listed)
-            numbers.append(QString::number(read.lineNumbers.value(i, i + 1)));
-        ++count;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!hasThreePieces(lines.bytes(i)))
+            ++count;
     }
     if (count == 0)
         return QString();
+    // Only a faulty list pays for a second read that numbers its lines.
+    const TextFile::ReadResult numbered = TextFile::readRecordLines(path, TextFile::Encoding::Detect);
+    QStringList numbers;
+    const qsizetype listed = 20; // enough to find the fault; the count says how many there are
+    for (qsizetype i = 0; i < numbered.lines.size() && numbers.size() < listed; ++i) {
+        if (numbered.lines.at(i).count(u'=') < 2)
+            numbers.append(QString::number(numbered.lineNumbers.value(i, i + 1)));
+    }
     QString where = numbers.join(QStringLiteral("、"));
     if (count > listed)
         where += QStringLiteral("等");
@@ -107,12 +109,12 @@ DrawSession::Outcome DrawSession::load(const AppFolder &folder, Globals &setting
     const DrawDataFiles files(folder);
 
     const QString applicantPath = files.applicantListPath(group);
-    ListRead applicants = readList(applicantPath, QStringLiteral("申购名单"));
+    DrawDataFiles::ListRead applicants = readList(applicantPath, QStringLiteral("申购名单"));
     if (!applicants.error.isEmpty())
         return {false, applicants.error};
 
     // Only a normal draw of the house form reads the house list; an alternate draw never opens it.
-    ListRead houses;
+    DrawDataFiles::ListRead houses;
     if (m_form == Form::ApplicantsAndHouses && !alternate) {
         houses = readList(files.houseListPath(group), QStringLiteral("房源编号"));
         if (!houses.error.isEmpty())
@@ -120,13 +122,19 @@ DrawSession::Outcome DrawSession::load(const AppFolder &folder, Globals &setting
     }
 
     const QString warning = malformedLinesWarning(applicantPath, applicants.lines);
-    setUp(settings.DrawTitle, group, alternate, std::move(applicants.lines.lines), std::move(houses.lines.lines));
+    setUp(settings.DrawTitle, group, alternate, std::move(applicants.lines), std::move(houses.lines));
     settings.CurrentGroupName = m_currentGroupName;
     return {true, warning};
 }
 
-void DrawSession::setUp(const QString &drawTitle, const QString &groupName, bool alternate, QStringList applicants,
-                        QStringList houses)
+void DrawSession::setUp(const QString &drawTitle, const QString &groupName, bool alternate,
+                        const QStringList &applicants, const QStringList &houses)
+{
+    setUp(drawTitle, groupName, alternate, EncodedLines::fromLines(applicants), EncodedLines::fromLines(houses));
+}
+
+void DrawSession::setUp(const QString &drawTitle, const QString &groupName, bool alternate, EncodedLines applicants,
+                        EncodedLines houses)
 {
     m_drawState = Ready;
     m_phase = BatchPhase::Waiting;
@@ -140,7 +148,7 @@ void DrawSession::setUp(const QString &drawTitle, const QString &groupName, bool
 
     m_housesLoaded = m_form == Form::ApplicantsAndHouses && !alternate;
     m_applicants.reset(std::move(applicants));
-    m_houses.reset(m_housesLoaded ? std::move(houses) : QStringList());
+    m_houses.reset(m_housesLoaded ? std::move(houses) : EncodedLines());
     m_winners.clear();
     m_shownPoolCount = m_applicants.size();
     m_shownHouseCount = m_houses.size();
@@ -150,30 +158,33 @@ void DrawSession::setUp(const QString &drawTitle, const QString &groupName, bool
     m_boxTop = ResultBoxHome;
 }
 
-// One pass over the lists, without splitting or copying a line.
+// One pass over the lists' bytes, without decoding, splitting or copying a line.
 void DrawSession::measureLists()
 {
     m_widestName = m_widestId = m_widestCommunity = m_widestHouse = 0;
-    for (const QString &line : m_applicants.settled()) {
-        const QStringView record = TextFile::trimSpaces(QStringView(line));
-        const qsizetype first = record.indexOf(u'=');
-        const QStringView name = first < 0 ? record : record.left(first);
+    const EncodedLines &applicants = m_applicants.settled();
+    for (qsizetype i = 0; i < applicants.size(); ++i) {
+        const QByteArrayView record = EncodedLines::trimmedSpaces(applicants.bytes(i));
+        const qsizetype first = record.indexOf('=');
+        const QByteArrayView name = first < 0 ? record : record.first(first);
+        int characters = 0;
+        const int width = TextLayout::gbkWidth(name, &characters);
         // A two-character name is spaced out to the width of three characters.
-        const int nameWidth = name.size() == 2 ? TextLayout::gbkWidth(name) + 2 : TextLayout::gbkWidth(name);
-        m_widestName = std::max(m_widestName, nameWidth);
+        m_widestName = std::max(m_widestName, characters == 2 ? width + 2 : width);
         if (first < 0)
             continue;
-        const qsizetype second = record.indexOf(u'=', first + 1);
-        const QStringView id = record.mid(first + 1, second < 0 ? -1 : second - first - 1);
+        const qsizetype second = record.indexOf('=', first + 1);
+        const QByteArrayView id = record.sliced(first + 1, (second < 0 ? record.size() : second) - first - 1);
         m_widestId = std::max(m_widestId, TextLayout::gbkWidth(id));
         if (second < 0)
             continue;
-        const qsizetype third = record.indexOf(u'=', second + 1);
-        const QStringView community = record.mid(second + 1, third < 0 ? -1 : third - second - 1);
+        const qsizetype third = record.indexOf('=', second + 1);
+        const QByteArrayView community = record.sliced(second + 1, (third < 0 ? record.size() : third) - second - 1);
         m_widestCommunity = std::max(m_widestCommunity, TextLayout::gbkWidth(community));
     }
-    for (const QString &house : m_houses.settled())
-        m_widestHouse = std::max(m_widestHouse, TextLayout::gbkWidth(TextFile::trimSpaces(QStringView(house))));
+    const EncodedLines &houses = m_houses.settled();
+    for (qsizetype i = 0; i < houses.size(); ++i)
+        m_widestHouse = std::max(m_widestHouse, TextLayout::gbkWidth(EncodedLines::trimmedSpaces(houses.bytes(i))));
 }
 
 int DrawSession::widestRowColumns() const
@@ -336,12 +347,12 @@ bool DrawSession::rollTick()
         return false;
     QString text;
     // An empty rolling pool leaves the box blank.
-    const QStringList &rollingPool = m_applicants.settled();
-    const QStringList &rollingHouses = m_houses.settled();
+    const EncodedLines &rollingPool = m_applicants.settled();
+    const EncodedLines &rollingHouses = m_houses.settled();
     if (!rollingPool.isEmpty()) {
         const int rows = rollRows();
         for (int i = 1; i <= rows; ++i) {
-            const QString &line = rollingPool.at(qsizetype(m_rolling.index(quint64(rollingPool.size()))));
+            const QString line = rollingPool.at(qsizetype(m_rolling.index(quint64(rollingPool.size()))));
             QString row;
             if (m_form == Form::ApplicantsAndHouses) {
                 QString house;

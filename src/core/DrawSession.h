@@ -88,8 +88,10 @@ public:
 
     // The same set-up from lists in memory (what load does after reading).
     // houses are used only in a normal draw of the house form.
-    void setUp(const QString &drawTitle, const QString &groupName, bool alternate, QStringList applicants,
-               QStringList houses = QStringList());
+    void setUp(const QString &drawTitle, const QString &groupName, bool alternate, EncodedLines applicants,
+               EncodedLines houses);
+    void setUp(const QString &drawTitle, const QString &groupName, bool alternate, const QStringList &applicants,
+               const QStringList &houses = QStringList());
 
     // Whether the parameters panel may be used now: only between batches, never
     // while a batch is on the screen (rolling, revealed or saved), since its
@@ -163,14 +165,16 @@ public:
     bool hasHousePool() const { return m_housesLoaded; }
 
     // Work lists. The pools are returned by value: what is left is put together on demand.
-    QStringList pool() const { return m_applicants.items(); } // List1
+    QStringList pool() const { return m_applicants.items().toStringList(); } // List1
+    EncodedLines poolLines() const { return m_applicants.items(); }
     qsizetype poolSize() const { return m_applicants.size(); }
-    const QList<Winner> &winners() const { return m_winners; }                // List2, in pick order
-    QStringList resultItems() const;                                          // List2 as text items
-    const QStringList &rollingPool() const { return m_applicants.settled(); } // List3
-    QStringList housePool() const { return m_houses.items(); }                // List4
+    const QList<Winner> &winners() const { return m_winners; }                 // List2, in pick order
+    QStringList resultItems() const;                                           // List2 as text items
+    const EncodedLines &rollingPool() const { return m_applicants.settled(); } // List3
+    QStringList housePool() const { return m_houses.items().toStringList(); }  // List4
+    EncodedLines housePoolLines() const { return m_houses.items(); }
     qsizetype housePoolSize() const { return m_houses.size(); }
-    const QStringList &rollingHousePool() const { return m_houses.settled(); } // List5
+    const EncodedLines &rollingHousePool() const { return m_houses.settled(); } // List5
 
     // The counts on screen (Label3, Label5): refreshed only at load and by prepareNextBatch.
     qsizetype shownPoolCount() const { return m_shownPoolCount; }

@@ -98,10 +98,8 @@ Ranking detectorRanking(QByteArrayView bytes)
 
 bool utf8PieceFits(QByteArrayView piece)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(piece);
-    Q_UNUSED(text);
-    return !decoder.hasError();
+    // Qt's own UTF-8 check, without making the text.
+    return piece.isValidUtf8();
 }
 
 // Where the first line that is not UTF-8 starts; bytes.size() when every line is.
@@ -154,7 +152,8 @@ bool hasClearUtf8Line(QByteArrayView bytes)
             ++end;
         }
         const QByteArrayView line = bytes.sliced(start, end - start);
-        if (high && looksLikeChineseUtf8(line) && utf8PieceFits(line))
+        // The validity check first: it stops at the first byte that is not UTF-8.
+        if (high && utf8PieceFits(line) && looksLikeChineseUtf8(line))
             return true;
         start = end + 1;
     }

@@ -119,3 +119,35 @@ bool Gb18030Decoder::decode(QByteArrayView bytes, QString *text)
         text->resize(written);
     return true;
 }
+
+bool Gb18030Decoder::isDecodable(QByteArrayView bytes)
+{
+    const Table &units = table();
+    const auto *read = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char byte = read[i];
+        if (byte < 0x80) {
+            ++i;
+            continue;
+        }
+        if (units.ready() && byte >= kLeadFirst && byte <= kLeadLast && i + 1 < size) {
+            const unsigned char trail = read[i + 1];
+            if (trail >= kTrailFirst && trail <= kTrailLast && units.unit(byte, trail) != 0) {
+                i += 2;
+                continue;
+            }
+        }
+        // The rest of the line goes to the codec, exactly as decode hands it over.
+        qsizetype end = i;
+        while (end < size && read[end] != '\r')
+            ++end;
+        QStringDecoder codec(kGb18030, QStringDecoder::Flag::Stateless);
+        const QString piece = codec(bytes.sliced(i, end - i)); // the decoding runs on conversion
+        if (codec.hasError())
+            return false;
+        i = end;
+    }
+    return true;
+}

@@ -13,4 +13,7 @@ class Gb18030Decoder
 public:
     // False when the bytes hold a sequence the codec cannot decode.
     static bool decode(QByteArrayView bytes, QString *text);
+    // Whether decode would succeed, without making the text: ASCII and two-byte
+    // characters by the table, anything else by the codec, as decode does.
+    static bool isDecodable(QByteArrayView bytes);
 };

@@ -1,6 +1,8 @@
 #include "ImportLists.h"
 
 #include "CheckedFile.h"
+#include "EncodedLinesReader.h"
+#include "Gb18030Decoder.h"
 #include "RandomSource.h"
 #include "SaveIntent.h"
 
@@ -13,7 +15,7 @@ namespace {
 
 // Rows walked between two progress reports: often enough for a smooth bar,
 // rarely enough that reporting costs nothing against the walk.
-constexpr qsizetype kProgressStep = 4096;
+constexpr qsizetype kProgressStep = 32768;
 
 QString native(const QString &path)
 {
@@ -33,32 +35,24 @@ QString refusal(const QString &problem)
     return problem + QStringLiteral("\n该文件的数据没有导入。");
 }
 
-// Writes lines as a list file (each line and CR LF, then one more CR LF),
-// encoding and writing a few thousand rows at a time: a million rows need no
-// second copy of the whole list in memory, and the progress covers the write.
-bool writeList(CheckedFile &file, const QStringList &lines, qsizetype &done, qsizetype total,
+// Writes lines as a list file (each line and CR LF, then one more CR LF): the
+// stored bytes, copied range by range, so nothing is encoded and no second copy
+// of the whole list is made; the progress covers the write.
+bool writeList(CheckedFile &file, const EncodedLines &lines, qsizetype &done, qsizetype total,
                const ImportLists::Progress &progress, QString *error)
 {
-    QString piece;
-    piece.reserve(kProgressStep * 40);
-    const auto flush = [&] {
-        const QByteArray bytes = TextFile::encode(piece);
+    QByteArray piece;
+    for (qsizetype from = 0; from < lines.size(); from += kProgressStep) {
+        const qsizetype to = std::min(from + kProgressStep, lines.size());
         piece.resize(0);
-        return file.write(bytes, error);
-    };
-    for (const QString &line : lines) {
-        piece += line;
-        piece += QLatin1String("\r\n");
-        ++done;
-        if (done % kProgressStep == 0) {
-            if (!flush())
-                return false;
-            if (progress)
-                progress(done, total);
-        }
+        lines.appendListLines(&piece, from, to, false);
+        if (!file.write(piece, error))
+            return false;
+        done += to - from;
+        if (progress)
+            progress(done, total);
     }
-    piece += QLatin1String("\r\n");
-    return flush();
+    return file.write(QByteArrayView("\r\n", 2), error);
 }
 
 } // namespace
@@ -96,8 +90,8 @@ QStringList ImportLists::applicantRows() const
 {
     QStringList rows;
     rows.reserve(m_applicantLines.size());
-    for (const QString &line : m_applicantLines)
-        rows.append(DrawDataFiles::displayRow(line));
+    for (qsizetype i = 0; i < m_applicantLines.size(); ++i)
+        rows.append(applicantRow(i));
     return rows;
 }
 
@@ -110,10 +104,10 @@ ImportLists::ReadBack ImportLists::readBack()
     const bool housesExist = m_form == Form::ApplicantsAndHouses && DrawDataFiles::exists(houses);
     result.found = applicantsExist || housesExist;
 
-    QStringList applicantLines;
-    QStringList houseLines;
+    EncodedLines applicantLines;
+    EncodedLines houseLines;
     if (applicantsExist) {
-        TextFile::ReadResult read = DrawDataFiles::readLines(applicants);
+        DrawDataFiles::ListRead read = DrawDataFiles::readList(applicants);
         if (!read.ok()) {
             result.error = read.error;
             return result;
@@ -121,7 +115,7 @@ ImportLists::ReadBack ImportLists::readBack()
         applicantLines = std::move(read.lines);
     }
     if (housesExist) {
-        TextFile::ReadResult read = DrawDataFiles::readLines(houses);
+        DrawDataFiles::ListRead read = DrawDataFiles::readList(houses);
         if (!read.ok()) {
             result.error = read.error;
             return result;
@@ -153,35 +147,42 @@ ImportLists::Append ImportLists::appendFile(const QString &path, SourceText::Cho
         return result;
     }
     const SourceText::Verdict verdict = SourceText::resolve(bytes, encoding);
-    QStringList accepted;
     QString problem;
-    const SourceText::Failure failure = SourceText::scan(bytes, verdict, [&](QString &&line, qsizetype number) {
-        const QStringView trimmed = TextFile::trimSpaces(QStringView(line));
-        if (trimmed.isEmpty())
+    // "=" is never part of a multi-byte GB18030 character, so the pieces are counted in the bytes.
+    const auto threePieces = [&](QByteArrayView trimmed, qsizetype number) {
+        const qsizetype first = trimmed.indexOf('=');
+        if (first >= 0 && trimmed.indexOf('=', first + 1) >= 0)
             return true;
-        if (applicants && trimmed.count(u'=') < 2) {
-            problem = QStringLiteral("文件“%1”第%2行“%3”不是“姓名=身份证号=所属社区”的格式。")
-                          .arg(native(path))
-                          .arg(number)
-                          .arg(shortened(trimmed));
-            return false;
-        }
-        accepted.append(std::move(line));
-        return true;
-    });
-    if (!failure.ok())
-        problem = SourceText::undecodableMessage(path, failure.line, verdict);
+        QString text;
+        (void)Gb18030Decoder::decode(trimmed, &text);
+        problem = QStringLiteral("文件“%1”第%2行“%3”不是“姓名=身份证号=所属社区”的格式。")
+                      .arg(native(path))
+                      .arg(number)
+                      .arg(shortened(text));
+        return false;
+    };
+    EncodedLinesReader::Result read = EncodedLinesReader::read(
+        std::move(bytes), verdict, EncodedLinesReader::Keep::AsRead,
+        applicants ? EncodedLinesReader::LineCheck(threePieces) : EncodedLinesReader::LineCheck());
+    switch (read.problem) {
+    case EncodedLinesReader::Result::Problem::None:
+    case EncodedLinesReader::Result::Problem::Refused:
+        break;
+    case EncodedLinesReader::Result::Problem::TooLong:
+        problem = DrawDataFiles::tooLongMessage(path, read.line);
+        break;
+    case EncodedLinesReader::Result::Problem::Undecodable:
+        problem = SourceText::undecodableMessage(path, read.line, verdict);
+        break;
+    }
     if (!problem.isEmpty()) {
         result.error = refusal(problem);
         return result;
     }
 
-    result.added = accepted.size();
-    QStringList &target = applicants ? m_applicantLines : m_houseLines;
-    if (target.isEmpty())
-        target = std::move(accepted);
-    else
-        target.append(accepted);
+    result.added = read.lines.size();
+    EncodedLines &target = applicants ? m_applicantLines : m_houseLines;
+    target.append(read.lines);
     return result;
 }
 
@@ -189,6 +190,16 @@ void ImportLists::shuffle(RandomSource &random)
 {
     shuffle(m_applicantLines, random);
     shuffle(m_houseLines, random);
+}
+
+void ImportLists::shuffle(EncodedLines &lines, RandomSource &random)
+{
+    // Fisher-Yates on the line positions: every order equally likely, no byte moved.
+    for (qsizetype i = lines.size() - 1; i > 0; --i) {
+        const auto j = static_cast<qsizetype>(random.index(static_cast<quint64>(i) + 1));
+        if (j != i)
+            lines.swap(i, j);
+    }
 }
 
 void ImportLists::shuffle(QStringList &lines, RandomSource &random)

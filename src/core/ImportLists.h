@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DrawDataFiles.h"
+#include "EncodedLines.h"
 #include "SourceText.h"
 
 #include <QString>
@@ -39,9 +40,9 @@ public:
     QString applicantCountText() const;
     QString houseCountText() const;
 
-    // The record lines, in stored order.
-    const QStringList &applicantLines() const { return m_applicantLines; }
-    const QStringList &houseLines() const { return m_houseLines; }
+    // The record lines, in stored order, as their stored bytes.
+    const EncodedLines &applicantLines() const { return m_applicantLines; }
+    const EncodedLines &houseLines() const { return m_houseLines; }
     // The row shown for applicant i: "李  明 123456789012345678 东门社区".
     QString applicantRow(qsizetype i) const;
     // The entry shown for house i: the house line itself.
@@ -69,12 +70,13 @@ public:
     Append appendApplicantFile(const QString &path, SourceText::Choice encoding = SourceText::Choice::Auto);
     Append appendHouseFile(const QString &path, SourceText::Choice encoding = SourceText::Choice::Auto);
     // Appends record lines made elsewhere (from a spreadsheet) after the rows already held.
-    void appendApplicantLines(const QStringList &lines) { m_applicantLines.append(lines); }
-    void appendHouseLines(const QStringList &lines) { m_houseLines.append(lines); }
+    void appendApplicantLines(const QStringList &lines) { m_applicantLines.append(EncodedLines::fromLines(lines)); }
+    void appendHouseLines(const QStringList &lines) { m_houseLines.append(EncodedLines::fromLines(lines)); }
 
     // Puts the applicants, and separately the houses, in a new uniformly random order.
     void shuffle(RandomSource &random);
     static void shuffle(QStringList &lines, RandomSource &random);
+    static void shuffle(EncodedLines &lines, RandomSource &random);
 
     // Rows a store writes: the applicants, plus the houses in the house form.
     qsizetype storeTotal() const;
@@ -94,6 +96,6 @@ private:
     DrawDataFiles m_files;
     QString m_groupName;
     Form m_form;
-    QStringList m_applicantLines;
-    QStringList m_houseLines;
+    EncodedLines m_applicantLines;
+    EncodedLines m_houseLines;
 };

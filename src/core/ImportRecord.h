@@ -5,17 +5,27 @@
 #include <QString>
 #include <QStringList>
 
-// The line an import store leaves in 数据库/摇号记录/导入记录.jsonl: which list
-// file was written, its fingerprint and its line count, so the notary's note
-// taken at the import can be matched with the list a draw later opens.
+// The record of what happened to the list files outside the draws, in
+// 数据库/摇号记录/导入记录.jsonl (chained lines, as a draw record): each import
+// store (file, fingerprint, line count, with a read-only copy of the stored
+// file named by its fingerprint), and each clearing of the database, so a
+// check of the whole folder knows which lists a draw was entitled to open and
+// when the winners files and 中签结果表 were emptied on purpose.
 class ImportRecord
 {
 public:
+    // The events of the record.
+    static const QString ListStored, Cleared;
+
     static QString fileName() { return QStringLiteral("导入记录.jsonl"); }
     static QString path(const AppFolder &app);
 
-    // Records the stored list files (each with its count of entries); returns their fingerprints
-    // in the same order, or an empty list with error set when a file or the record failed.
+    // Records the stored list files (each with its count of entries) and keeps their copies;
+    // returns their fingerprints in the same order, or an empty list with error set when a
+    // file, a copy or the record failed.
     static QStringList recordStore(const AppFolder &app, const QString &groupName, const QStringList &files,
                                    const QList<qsizetype> &lineCounts, QString *error);
+    // Records that the database is about to be cleared: written before anything is deleted,
+    // so no clearing happens unrecorded.
+    [[nodiscard]] static bool recordClearing(const AppFolder &app, QString *error);
 };

@@ -1,11 +1,12 @@
 #include "ListFingerprint.h"
 
-#include <QCryptographicHash>
+#include "Sha256.h"
+
 #include <QFile>
 
 QString ListFingerprint::ofBytes(const QByteArray &bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(Sha256::hash(bytes).toHex());
 }
 
 QString ListFingerprint::ofFile(const QString &path, QString *error)
@@ -17,8 +18,12 @@ QString ListFingerprint::ofFile(const QString &path, QString *error)
         return QString();
     }
     // Hashed in pieces, so a large list is never held twice.
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) {
+    Sha256 hash;
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    qint64 got = 0;
+    while ((got = file.read(piece.data(), piece.size())) > 0)
+        hash.addData(QByteArrayView(piece.constData(), got));
+    if (got < 0) {
         if (error)
             *error = QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString());
         return QString();

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <array>
 #include <random>
 
 // Uniform random indices for the draws and the shuffles.
@@ -15,10 +16,18 @@ public:
 
 // The operating system's cryptographic generator: nobody can predict a draw
 // from the time it was run.
+// Its bytes are fetched a few thousand at a time: a shuffle of a million lines
+// makes a few hundred requests to the system instead of a million.
 class SystemRandomSource : public RandomSource
 {
 public:
     quint64 index(quint64 n) override;
+
+private:
+    quint64 next();
+
+    std::array<quint64, 512> m_block{};
+    size_t m_used = 512;
 };
 
 // A repeatable source for tests and benchmarks (never used by the program).

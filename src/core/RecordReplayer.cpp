@@ -8,6 +8,7 @@
 #include "ResultStore.h"
 #include "TextFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -46,6 +47,7 @@ RecordReplayer::Result RecordReplayer::resume(const QByteArray &secret)
 
 RecordReplayer::Result RecordReplayer::replay(bool closed, const QByteArray &givenSecret)
 {
+    m_result.recordName = QFileInfo(m_path).fileName();
     m_result.report.append(QStringLiteral("摇号记录：%1").arg(QDir::toNativeSeparators(m_path)));
     const DrawRecord::Reading reading = DrawRecord::read(m_path);
     if (!reading.ok())
@@ -93,6 +95,7 @@ RecordReplayer::Result RecordReplayer::fail(qint64 line, qint64 batch, const QSt
 bool RecordReplayer::setUp(const QJsonObject &opened, const QByteArray &secret, qint64 secretLine)
 {
     m_result.openedAt = str(opened, "time");
+    m_result.openedLists = opened.value(QLatin1String("lists")).toArray();
     const QString commitment = str(opened, "commitment");
     if (secret.size() != PickStream::SecretSize || PickStream::commitment(secret) != commitment) {
         fail(secretLine, 0, QStringLiteral("会话秘密值与打开时显示的承诺值（%1）不符").arg(commitment));
@@ -101,8 +104,8 @@ bool RecordReplayer::setUp(const QJsonObject &opened, const QByteArray &secret, 
     m_result.report.append(
         QStringLiteral("组别：%1；承诺值：%2，与公开的秘密值相符").arg(str(opened, "currentGroupName"), commitment));
     const QString folder = QFileInfo(m_path).absolutePath();
-    QStringList applicants;
-    QStringList houses;
+    EncodedLines applicants;
+    EncodedLines houses;
     for (const QJsonValue &value : opened.value(QLatin1String("lists")).toArray()) {
         const QJsonObject list = value.toObject();
         const QString fingerprint = str(list, "fingerprint");
@@ -114,7 +117,7 @@ bool RecordReplayer::setUp(const QJsonObject &opened, const QByteArray &secret, 
                      .arg(str(list, "file"), fingerprint + QStringLiteral(".txt")));
             return false;
         }
-        const TextFile::ReadResult lines = DrawDataFiles::readLines(copy);
+        const DrawDataFiles::ListRead lines = DrawDataFiles::readList(copy);
         if (!lines.ok() || lines.lines.size() != num(list, "lines")) {
             fail(1, 0, QStringLiteral("名单“%1”的行数与记录不符").arg(str(list, "file")));
             return false;
@@ -162,17 +165,16 @@ bool RecordReplayer::step(const QJsonObject &line, qint64 number, bool isLast)
         return fail(number, batch, QStringLiteral("批次编号与前面开始的批次（第%1批）不符").arg(m_batch)).ok;
     if (event == RecordedDraw::BatchRevealed)
         return revealed(line, number);
-    if (event == RecordedDraw::BatchSaved)
-        return savedBatch(line, number);
-    if (event == RecordedDraw::BatchDiscarded) {
-        if (m_unrevealed || !checkListFiles(line, number))
-            return m_unrevealed ? fail(number, m_batch, QStringLiteral("本批没有揭晓就作废了")).ok : false;
-        m_result.fileStates.append(line.value(QLatin1String("files")).toArray());
-        m_session->markDiscarded();
-        m_batchOpen = false;
-        m_discarded.append(QString::number(m_batch));
+    if (event == RecordedDraw::BatchSaving) {
+        if (m_unrevealed || !m_batchOpen)
+            return fail(number, m_batch, QStringLiteral("本批不在可保存的状态")).ok;
+        m_saveIds.append(str(line, "saveId"));
         return true;
     }
+    if (event == RecordedDraw::BatchSaved)
+        return savedBatch(line, number);
+    if (event == RecordedDraw::BatchDiscarded)
+        return discardedBatch(line, number);
     return fail(number, batch, QStringLiteral("未知的记录类型“%1”").arg(event)).ok;
 }
 
@@ -209,6 +211,7 @@ bool RecordReplayer::started(const QJsonObject &line, qint64 number, qint64 batc
         return fail(number, batch, QStringLiteral("按记录的参数无法摇出本批：") + drawn.message).ok;
     m_unrevealed = true;
     m_batchOpen = true;
+    m_saveIds.clear();
     return true;
 }
 
@@ -252,10 +255,10 @@ bool RecordReplayer::checkListFiles(const QJsonObject &line, qint64 number)
     const DrawDataFiles files{AppFolder(m_appRoot)};
     std::map<QString, QString> expected;
     expected[QDir(m_appRoot).relativeFilePath(files.applicantListPath(batch.baseGroupName()))] =
-        ListFingerprint::ofBytes(TextFile::encode(TextFile::listText(batch.pool)));
+        ListFingerprint::ofBytes(batch.pool.listBytes({true, true}));
     if (batch.rewriteHouseList)
         expected[QDir(m_appRoot).relativeFilePath(files.houseListPath(batch.baseGroupName()))] =
-            ListFingerprint::ofBytes(TextFile::encode(TextFile::listText(batch.housePool)));
+            ListFingerprint::ofBytes(batch.housePool.listBytes({true, true}));
     const QJsonArray written = line.value(QLatin1String("files")).toArray();
     for (const auto &[file, fingerprint] : expected) {
         bool found = false;
@@ -272,26 +275,57 @@ bool RecordReplayer::checkListFiles(const QJsonObject &line, qint64 number)
     return true;
 }
 
+RecordReplayer::StoredBatch RecordReplayer::storedBatch(const QJsonObject &line, qint64 number) const
+{
+    StoredBatch stored;
+    stored.record = QFileInfo(m_path).fileName();
+    stored.line = number;
+    stored.batch = m_batch;
+    stored.time = str(line, "time");
+    stored.currentGroupName = m_session->batchRecord().currentGroupName;
+    stored.files = line.value(QLatin1String("files")).toArray();
+    return stored;
+}
+
 bool RecordReplayer::savedBatch(const QJsonObject &line, qint64 number)
 {
-    if (m_unrevealed)
+    if (m_unrevealed || !m_batchOpen)
         return fail(number, m_batch, QStringLiteral("本批没有揭晓就保存了")).ok;
+    if (!m_saveIds.contains(str(line, "saveId")))
+        return fail(number, m_batch, QStringLiteral("保存编号“%1”之前没有“开始保存”的记录").arg(str(line, "saveId")))
+            .ok;
     if (!checkListFiles(line, number))
         return false;
     const BatchRecord batch = m_session->batchRecord();
-    const QJsonArray written = line.value(QLatin1String("files")).toArray();
-    m_result.fileStates.append(written);
     m_session->markSaved();
-    SavedBatch saved;
-    saved.line = number;
-    saved.batch = m_batch;
-    saved.currentGroupName = batch.currentGroupName;
+    StoredBatch saved = storedBatch(line, number);
     for (const QString &row : m_session->resultText().split(QStringLiteral("\r\n")))
         saved.rows.append(TextFile::trimSpaces(row));
     saved.table = ResultStore::resultRows(batch, false);
-    saved.files = written;
-    m_result.saved.append(saved);
+    m_result.stored.append(saved);
     m_savedList.append(QString::number(m_batch));
+    m_batchOpen = false;
+    return true;
+}
+
+bool RecordReplayer::discardedBatch(const QJsonObject &line, qint64 number)
+{
+    if (m_unrevealed || !m_batchOpen)
+        return fail(number, m_batch, QStringLiteral("本批没有揭晓就作废了")).ok;
+    if (!checkListFiles(line, number))
+        return false;
+    // The discard file's lines carry the moment of the discard, which the line names.
+    const QDateTime when = QDateTime::fromString(str(line, "discardedAt"), RecordedDraw::DiscardTimeFormat);
+    if (!when.isValid())
+        return fail(number, m_batch, QStringLiteral("作废记录缺少作废时间")).ok;
+    StoredBatch discarded = storedBatch(line, number);
+    discarded.discarded = true;
+    // As the discard wrote them: no line for an empty batch.
+    for (const QString &row : TextFile::splitLines(m_session->resultText()))
+        discarded.rows.append(TextFile::trimSpaces(ResultStore::discardLine(row, when)));
+    m_session->markDiscarded();
+    m_result.stored.append(discarded);
+    m_discarded.append(QString::number(m_batch));
     m_batchOpen = false;
     return true;
 }

@@ -21,15 +21,18 @@ class RandomSource;
 class RecordReplayer
 {
 public:
-    // One saved batch as the record and the replay agree on it.
-    struct SavedBatch
+    // One saved or discarded batch as the record and the replay agree on it.
+    struct StoredBatch
     {
+        QString record; // the record's file name
         qint64 line = 0;
         qint64 batch = 0;
+        QString time; // of the record line
         QString currentGroupName;
-        QStringList rows;       // the winners file rows
-        QList<ResultRow> table; // the 中签结果表 rows
-        QJsonArray files;       // the files and their fingerprints after the save
+        bool discarded = false;
+        QStringList rows;       // the lines it added to the winners file (or, discarded, to the discard file)
+        QList<ResultRow> table; // the 中签结果表 rows (none for a discard)
+        QJsonArray files;       // the files and their fingerprints after the save or discard
     };
 
     struct Result
@@ -37,9 +40,10 @@ public:
         bool ok = false;
         QString divergence; // the first one, with the record, line and batch
         QStringList report;
+        QString recordName; // the record's file name
         QString openedAt;
-        QList<SavedBatch> saved;
-        QList<QJsonArray> fileStates; // the files and fingerprints after each save and discard, in order
+        QJsonArray openedLists;    // the lists of the opened line
+        QList<StoredBatch> stored; // in the record's order
     };
 
     // appRoot: the application folder the record's file names are relative to.
@@ -61,6 +65,8 @@ public:
     bool lastBatchUnrevealed() const { return m_unrevealed; }
     bool lastBatchOpen() const { return m_batchOpen; }
     bool notaryNumbersRecorded() const { return m_notaryRecorded; }
+    // The ids of the saves of the open batch that were begun (recorded before the store ran).
+    QStringList openBatchSaveIds() const { return m_saveIds; }
 
 private:
     Result replay(bool closed, const QByteArray &givenSecret);
@@ -70,6 +76,8 @@ private:
     bool started(const QJsonObject &line, qint64 number, qint64 batch);
     bool revealed(const QJsonObject &line, qint64 number);
     bool savedBatch(const QJsonObject &line, qint64 number);
+    bool discardedBatch(const QJsonObject &line, qint64 number);
+    StoredBatch storedBatch(const QJsonObject &line, qint64 number) const;
     // The list files a save or discard wrote are the pools left: their fingerprints re-derive.
     bool checkListFiles(const QJsonObject &line, qint64 number);
 
@@ -84,6 +92,7 @@ private:
     bool m_unrevealed = false;
     bool m_batchOpen = false;
     bool m_notaryRecorded = false;
+    QStringList m_saveIds;
     QStringList m_savedList;
     QStringList m_discarded;
 };

@@ -1,17 +1,10 @@
 #include "RecordVerifier.h"
 
-#include "DrawDataFiles.h"
 #include "DrawRecord.h"
-#include "DrawSession.h"
+#include "FolderTimeline.h"
 #include "ImportRecord.h"
-#include "ListFingerprint.h"
-#include "PickStream.h"
 #include "RecordReplayer.h"
-#include "RecordedDraw.h"
-#include "ResultDatabase.h"
-#include "ResultStore.h"
-#include "SessionPickSource.h"
-#include "TextFile.h"
+#include "StoredRowsCheck.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,87 +12,8 @@
 #include <QJsonObject>
 
 #include <algorithm>
-#include <map>
 
 namespace {
-
-// Where rows occur in a file or table, in order; -1 when not as one contiguous run from start on.
-template <typename T> qsizetype findRun(const QList<T> &haystack, const QList<T> &run, qsizetype from)
-{
-    for (qsizetype at = from; at + run.size() <= haystack.size(); ++at) {
-        if (std::equal(run.begin(), run.end(), haystack.begin() + at))
-            return at;
-    }
-    return -1;
-}
-
-// The saved batches against the winners files and the table. exact: nothing else may be in them.
-bool checkStores(const QString &appRoot, const QList<RecordReplayer::SavedBatch> &saved, bool exact,
-                 QString *divergence, const QString &recordName)
-{
-    const AppFolder app(appRoot);
-    const ResultStore store(app);
-    QList<ResultRow> table;
-    QString error;
-    if (!store.database().readRows(ResultDatabase::Table::Results, &table, &error)) {
-        *divergence = error;
-        return false;
-    }
-    std::map<QString, qsizetype> filePos;
-    std::map<QString, qsizetype> tablePos;
-    std::map<QString, QStringList> fileLines;
-    for (const RecordReplayer::SavedBatch &batch : saved) {
-        const QString group = batch.currentGroupName;
-        const QString place = QStringLiteral("%1 第%2行（第%3批）：").arg(recordName).arg(batch.line).arg(batch.batch);
-        if (!fileLines.count(group)) {
-            const TextFile::ReadResult lines = DrawDataFiles::readLines(store.winnersFile(group));
-            fileLines[group] = lines.lines;
-            filePos[group] = 0;
-            tablePos[group] = 0;
-        }
-        const QString winnersName = QFileInfo(store.winnersFile(group)).fileName();
-        const qsizetype at = findRun(fileLines[group], batch.rows, filePos[group]);
-        if (at < 0 || (exact && at != filePos[group])) {
-            *divergence = place + QStringLiteral("已保存的中签行不在“%1”中（或顺序、内容被改动）").arg(winnersName);
-            return false;
-        }
-        filePos[group] = at + batch.rows.size();
-        QList<ResultRow> groupRows;
-        for (const ResultRow &row : table) {
-            if (row.category == group)
-                groupRows.append(row);
-        }
-        const qsizetype tableAt = findRun(groupRows, batch.table, tablePos[group]);
-        if (tableAt < 0 || (exact && tableAt != tablePos[group])) {
-            *divergence = place + QStringLiteral("已保存的中签行不在数据库“中签结果表”中（或顺序、内容被改动）");
-            return false;
-        }
-        tablePos[group] = tableAt + batch.table.size();
-    }
-    if (exact) {
-        for (const auto &[group, lines] : fileLines) {
-            if (filePos[group] != lines.size()) {
-                *divergence = QStringLiteral("“%1”第%2行：摇号记录中没有这一行的保存记录")
-                                  .arg(QFileInfo(store.winnersFile(group)).fileName())
-                                  .arg(filePos[group] + 1);
-                return false;
-            }
-        }
-        std::map<QString, qsizetype> counts;
-        for (const ResultRow &row : table)
-            ++counts[row.category];
-        for (const auto &[group, count] : counts) {
-            if (count != (tablePos.count(group) ? tablePos[group] : 0)) {
-                *divergence = QStringLiteral("数据库“中签结果表”中类别“%1”有%2行，摇号记录中保存的只有%3行")
-                                  .arg(group)
-                                  .arg(count)
-                                  .arg(tablePos.count(group) ? tablePos[group] : 0);
-                return false;
-            }
-        }
-    }
-    return true;
-}
 
 RecordVerifier::Result finish(RecordVerifier::Result result, const QString &divergence)
 {
@@ -169,10 +83,23 @@ RecordVerifier::Result RecordVerifier::verifyRecord(const QString &recordPath, c
                                  .arg(found - lineHashes.begin() + 1));
     }
     QString divergence;
-    if (appRoot.isEmpty())
+    if (appRoot.isEmpty()) {
         result.report.append(QStringLiteral("记录不在程序文件夹的“数据库/摇号记录”中：中签名单和数据库未核对"));
-    else
-        checkStores(appRoot, replay.saved, false, &divergence, QFileInfo(recordPath).fileName());
+        return finish(result, divergence);
+    }
+    // A clearing after a batch emptied its files and rows on purpose: only the later ones are looked for.
+    const QList<QJsonObject> clearings = FolderTimeline::clearings(AppFolder(appRoot));
+    QList<RecordReplayer::StoredBatch> kept;
+    for (const RecordReplayer::StoredBatch &batch : replay.stored) {
+        if (std::none_of(clearings.begin(), clearings.end(), [&](const QJsonObject &clearing) {
+                return FolderTimeline::writtenBefore(batch.record, batch.line, batch.time, clearing);
+            }))
+            kept.append(batch);
+    }
+    if (kept.size() < replay.stored.size())
+        result.report.append(QStringLiteral("其后数据库被清空：%1批的保存或作废不再与中签名单和数据库核对")
+                                 .arg(replay.stored.size() - kept.size()));
+    StoredRowsCheck::check(AppFolder(appRoot), kept, false, &divergence);
     return finish(result, divergence);
 }
 
@@ -182,31 +109,20 @@ RecordVerifier::Result RecordVerifier::verifyFolder(const AppFolder &app)
     const QStringList records = recordFiles(app);
     result.report.append(
         QStringLiteral("程序文件夹：%1，摇号记录%2份").arg(QDir::toNativeSeparators(app.root())).arg(records.size()));
-    QList<RecordReplayer::SavedBatch> saved;
-    // The list files as the last save of each group left them.
-    std::map<QString, QString> lastFingerprint;
+    QList<RecordReplayer::Result> replays;
     for (const QString &path : records) {
         RecordReplayer::Result replay = RecordReplayer(path, app.root()).run();
         result.report.append(replay.report);
         if (!replay.ok)
             return finish(result, replay.divergence);
-        for (const QJsonArray &files : replay.fileStates) {
-            for (const QJsonValue &value : files)
-                lastFingerprint[value.toObject().value(QLatin1String("file")).toString()] =
-                    value.toObject().value(QLatin1String("fingerprint")).toString();
-        }
-        saved.append(replay.saved);
+        replays.append(std::move(replay));
     }
+    const FolderTimeline::Result history = FolderTimeline::walk(app, replays);
+    result.report.append(history.report);
+    if (!history.ok)
+        return finish(result, history.divergence);
     QString divergence;
-    if (!checkStores(app.root(), saved, true, &divergence, QStringLiteral("摇号记录")))
-        return finish(result, divergence);
-    for (const auto &[file, fingerprint] : lastFingerprint) {
-        QString error;
-        const QString now = ListFingerprint::ofFile(app.path(file), &error);
-        if (now != fingerprint) {
-            return finish(result, QStringLiteral("“%1”现在的指纹 %2 与最后一次保存记录的 %3 不符（文件在保存后被改动）")
-                                      .arg(file, now.isEmpty() ? QStringLiteral("（无法读取）") : now, fingerprint));
-        }
-    }
+    if (StoredRowsCheck::check(app, history.sinceClearing, true, &divergence))
+        divergence = FolderTimeline::checkListsNow(app, history.lists);
     return finish(result, divergence);
 }

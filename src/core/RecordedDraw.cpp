@@ -5,6 +5,8 @@
 #include "ListFingerprint.h"
 #include "RecordReplayer.h"
 #include "RecordVerifier.h"
+#include "SaveIntent.h"
+#include "SourceText.h"
 #include "TextFile.h"
 
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonArray>
 
+#include <cstring>
 #include <utility>
 
 const QString RecordedDraw::Opened = QStringLiteral("opened");
@@ -22,10 +25,12 @@ const QString RecordedDraw::NotaryNumbers = QStringLiteral("notaryNumbers");
 const QString RecordedDraw::ParametersApplied = QStringLiteral("parametersApplied");
 const QString RecordedDraw::BatchStarted = QStringLiteral("batchStarted");
 const QString RecordedDraw::BatchRevealed = QStringLiteral("batchRevealed");
+const QString RecordedDraw::BatchSaving = QStringLiteral("batchSaving");
 const QString RecordedDraw::BatchSaved = QStringLiteral("batchSaved");
 const QString RecordedDraw::BatchDiscarded = QStringLiteral("batchDiscarded");
 const QString RecordedDraw::SheetPrinted = QStringLiteral("sheetPrinted");
 const QString RecordedDraw::Closed = QStringLiteral("closed");
+const QString RecordedDraw::DiscardTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 namespace {
 
@@ -68,19 +73,45 @@ DrawSession::Outcome RecordedDraw::write(const QString &event, const QJsonObject
     return {};
 }
 
-DrawSession::Outcome RecordedDraw::keepList(const QString &path, const QStringList &loaded, QString *fingerprint)
+namespace {
+
+// Whether the file holds exactly these bytes, read a piece at a time so no second copy of a large list is made.
+bool fileHolds(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {false, QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString())};
+    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size())
+        return false;
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    qsizetype at = 0;
+    qint64 got = 0;
+    while ((got = file.read(piece.data(), piece.size())) > 0) {
+        if (at + got > bytes.size() || std::memcmp(piece.constData(), bytes.constData() + at, size_t(got)) != 0)
+            return false;
+        at += qsizetype(got);
+    }
+    return got == 0 && at == bytes.size();
+}
+
+} // namespace
+
+DrawSession::Outcome RecordedDraw::keepList(const QString &path, const EncodedLines &loaded, QString *fingerprint)
+{
+    // A GB18030 list is held as the very bytes of its file: when the file still holds them,
+    // they are the copy, without reading the file into memory a second time.
+    QByteArray bytes = loaded.buffer();
+    if (!fileHolds(path, bytes)) {
+        QString error;
+        if (!SourceText::readFile(path, &bytes, &error))
+            return {false, error};
+        // The copy must be what the pools hold: a list changed while the screen opened is refused.
+        if (DrawDataFiles::listFromBytes(bytes, path).lines != loaded)
+            return {false,
+                    QStringLiteral("文件“%1”在读取时被改动，请重新打开摇号界面。").arg(QDir::toNativeSeparators(path))};
+    }
     QString error;
-    *fingerprint = DrawRecord::keepListCopy(m_app, file.readAll(), &error);
+    *fingerprint = DrawRecord::keepListCopy(m_app, bytes, &error);
     if (fingerprint->isEmpty())
         return {false, error};
-    // The copy must be what the pools hold: a list changed while the screen opened is refused.
-    if (DrawDataFiles::readLines(DrawRecord::listCopyPath(m_app, *fingerprint)).lines != loaded)
-        return {false,
-                QStringLiteral("文件“%1”在读取时被改动，请重新打开摇号界面。").arg(QDir::toNativeSeparators(path))};
     return {};
 }
 
@@ -155,21 +186,11 @@ DrawSession::Outcome RecordedDraw::takeOver(const QString &path)
     }
 
     if (replayer.lastBatchOpen()) {
-        // Saved on the disk but not yet recorded (the crash came between the two): recorded now,
-        // so the batch is not offered for saving a second time.
-        const OnDisk onDisk = m_session->hasUnsavedBatch() ? batchOnDisk() : OnDisk::Nothing;
-        if (onDisk == OnDisk::Saved) {
-            m_session->markSaved();
-            const DrawSession::Outcome saved = write(BatchSaved, storedFields(false));
-            if (!saved.ok)
-                return saved;
-        } else if (onDisk == OnDisk::Discarded) {
-            const QJsonObject fields = storedFields(true);
-            m_session->markDiscarded();
-            const DrawSession::Outcome discarded = write(BatchDiscarded, fields);
-            if (!discarded.ok)
-                return discarded;
-        } else {
+        bool settled = false;
+        const DrawSession::Outcome settledOutcome = settleOpenBatch(replayer.openBatchSaveIds(), &settled);
+        if (!settledOutcome.ok)
+            return settledOutcome;
+        if (!settled) {
             // The same winners again, for saving: never a new draw of the batch.
             if (m_session->drawState() == DrawSession::Rolling) {
                 const DrawSession::Outcome revealed = revealDraw();
@@ -196,29 +217,77 @@ DrawSession::Outcome RecordedDraw::takeOver(const QString &path)
     return {true, QString()};
 }
 
-RecordedDraw::OnDisk RecordedDraw::batchOnDisk() const
+DrawSession::Outcome RecordedDraw::settleOpenBatch(const QStringList &saveIds, bool *settled)
+{
+    *settled = false;
+    if (!m_session->hasUnsavedBatch())
+        return {};
+    // A save is stored exactly when the database holds its mark: the id was recorded before the store ran.
+    QString stored;
+    for (const QString &id : saveIds) {
+        if (QFileInfo::exists(QDir(SaveIntent::intentsFolder(m_app)).filePath(id)))
+            return {false, QStringLiteral("上次的保存还没有处理完，请重新启动程序后再打开摇号界面。")};
+        bool found = false;
+        QString error;
+        if (!m_store.database().hasSave(id, &found, &error))
+            return {false, error};
+        if (found)
+            stored = id;
+    }
+    QDateTime when;
+    if (!stored.isEmpty()) {
+        m_session->markSaved();
+        QJsonObject fields = storedFields(false);
+        fields.insert(QStringLiteral("saveId"), stored);
+        *settled = true;
+        return write(BatchSaved, fields);
+    }
+    if (discardOnDisk(&when)) {
+        QJsonObject fields = storedFields(true);
+        fields.insert(QStringLiteral("discardedAt"), when.toString(DiscardTimeFormat));
+        m_session->markDiscarded();
+        *settled = true;
+        return write(BatchDiscarded, fields);
+    }
+    return {};
+}
+
+bool RecordedDraw::discardOnDisk(QDateTime *when) const
 {
     const BatchRecord batch = m_session->batchRecord();
     QString error;
-    // A save and a discard both rewrite the lists from the pools; the batch's rows tell which one ran.
+    // A discard rewrites the list from the pools and appends the batch's rows, stamped, to the discard file.
     if (ListFingerprint::ofFile(DrawDataFiles(m_app).applicantListPath(batch.baseGroupName()), &error) !=
-        ListFingerprint::ofBytes(TextFile::encode(TextFile::listText(batch.pool))))
-        return OnDisk::Nothing;
-    const QStringList rows = batch.resultText.split(QStringLiteral("\r\n"));
-    const QStringList winners = DrawDataFiles::readLines(m_store.winnersFile(batch.currentGroupName)).lines;
-    QStringList trimmed;
-    for (const QString &row : rows)
-        trimmed.append(TextFile::trimSpaces(row));
-    return winners.size() >= trimmed.size() && winners.mid(winners.size() - trimmed.size()) == trimmed
-               ? OnDisk::Saved
-               : OnDisk::Discarded;
+        ListFingerprint::ofBytes(batch.pool.listBytes({true, true})))
+        return false;
+    const QStringList rows = TextFile::splitLines(batch.resultText);
+    const QStringList lines = TextFile::readRecordLines(m_store.discardFile(batch.currentGroupName)).lines;
+    if (rows.isEmpty()) {
+        // Nothing was stamped: the moment of this opening stands for it.
+        *when = QDateTime::currentDateTime();
+        return true;
+    }
+    if (lines.size() < rows.size())
+        return false;
+    // The stamp of the last line: the date and time before the closing "  作废" (checked with the rows below).
+    const QString &last = lines.last();
+    const qsizetype stampSize = DiscardTimeFormat.size();
+    *when = QDateTime::fromString(last.mid(last.size() - 4 - stampSize, stampSize), DiscardTimeFormat);
+    if (!when->isValid())
+        return false;
+    const QStringList tail = lines.mid(lines.size() - rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (tail.at(i) != TextFile::trimSpaces(ResultStore::discardLine(rows.at(i), *when)))
+            return false;
+    }
+    return true;
 }
 
 DrawSession::Outcome RecordedDraw::beginRecord()
 {
     const DrawDataFiles files(m_app);
     QJsonArray lists;
-    const auto addList = [&](const QString &role, const QString &path, const QStringList &loaded,
+    const auto addList = [&](const QString &role, const QString &path, const EncodedLines &loaded,
                              QString *fingerprint) -> DrawSession::Outcome {
         // A list opened as empty because its file is missing has nothing to copy.
         if (!DrawDataFiles::exists(path) && loaded.isEmpty())
@@ -232,10 +301,10 @@ DrawSession::Outcome RecordedDraw::beginRecord()
         return kept;
     };
     DrawSession::Outcome kept = addList(QStringLiteral("applicants"), files.applicantListPath(m_session->groupName()),
-                                        m_session->pool(), &m_applicantFingerprint);
+                                        m_session->poolLines(), &m_applicantFingerprint);
     if (kept.ok && m_session->hasHousePool())
-        kept = addList(QStringLiteral("houses"), files.houseListPath(m_session->groupName()), m_session->housePool(),
-                       &m_houseFingerprint);
+        kept = addList(QStringLiteral("houses"), files.houseListPath(m_session->groupName()),
+                       m_session->housePoolLines(), &m_houseFingerprint);
     if (!kept.ok)
         return kept;
 
@@ -338,11 +407,20 @@ DrawSession::Outcome RecordedDraw::save()
     const DrawSession::Outcome allowed = m_session->saveAllowed();
     if (!allowed.ok)
         return allowed;
+    // The save's id goes into the record before the store runs: after a crash the database's
+    // mark for it says whether this batch was stored, whatever the files look like.
+    const QString saveId = SaveIntent::newId();
+    const DrawSession::Outcome begun =
+        write(BatchSaving, {{QStringLiteral("batch"), qint64(m_batches)}, {QStringLiteral("saveId"), saveId}});
+    if (!begun.ok)
+        return begun;
     QString error;
-    if (!m_store.save(m_session->batchRecord(), &error))
+    if (!m_store.save(m_session->batchRecord(), &error, saveId))
         return {false, error};
     m_session->markSaved();
-    return write(BatchSaved, storedFields(false));
+    QJsonObject fields = storedFields(false);
+    fields.insert(QStringLiteral("saveId"), saveId);
+    return write(BatchSaved, fields);
 }
 
 QJsonObject RecordedDraw::storedFields(bool discarded) const
@@ -367,9 +445,13 @@ DrawSession::Outcome RecordedDraw::discard()
         return {false, QString()};
     // The discard file and the lists without the batch first, then the record of both.
     QString error;
-    if (!m_store.discard(m_session->batchRecord(), QDateTime::currentDateTime(), &error))
+    // Whole seconds: the discard file shows no more, and the record names the same moment.
+    QDateTime when = QDateTime::currentDateTime();
+    when.setTime(QTime(when.time().hour(), when.time().minute(), when.time().second()));
+    if (!m_store.discard(m_session->batchRecord(), when, &error))
         return {false, error};
     QJsonObject fields = storedFields(true);
+    fields.insert(QStringLiteral("discardedAt"), when.toString(DiscardTimeFormat));
     m_session->markDiscarded();
     return write(BatchDiscarded, fields);
 }

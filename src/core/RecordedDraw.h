@@ -6,6 +6,7 @@
 #include "ResultStore.h"
 #include "SessionPickSource.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
@@ -22,8 +23,10 @@ class RecordedDraw
 {
 public:
     // The names of the record's events.
-    static const QString Opened, NotaryNumbers, ParametersApplied, BatchStarted, BatchRevealed, BatchSaved,
+    static const QString Opened, NotaryNumbers, ParametersApplied, BatchStarted, BatchRevealed, BatchSaving, BatchSaved,
         BatchDiscarded, SheetPrinted, Closed;
+    // The discard's moment as the discard file and the record's "discardedAt" hold it.
+    static const QString DiscardTimeFormat;
 
     // rolling: the source of the rolling rows (decoration, never recorded); the picks' stream when none.
     RecordedDraw(AppFolder app, DrawSession::Form form, RandomSource *rolling = nullptr);
@@ -69,12 +72,14 @@ public:
 private:
     DrawSession::Outcome write(const QString &event, const QJsonObject &fields);
     DrawSession::Outcome takeOver(const QString &path);
-    // What of a revealed batch reached the disk before a crash, the record line not yet written.
-    enum class OnDisk { Nothing, Saved, Discarded };
-    OnDisk batchOnDisk() const;
+    // The open batch of a record taken over after a crash: a save the database holds or a
+    // discard the files hold is recorded now, so it is never offered again.
+    DrawSession::Outcome settleOpenBatch(const QStringList &saveIds, bool *settled);
+    // Whether the open batch's discard reached the files; *when: the moment it wrote.
+    bool discardOnDisk(QDateTime *when) const;
     // The batch line of a save or discard: the files written and their fingerprints afterwards.
     QJsonObject storedFields(bool discarded) const;
-    DrawSession::Outcome keepList(const QString &path, const QStringList &loaded, QString *fingerprint);
+    DrawSession::Outcome keepList(const QString &path, const EncodedLines &loaded, QString *fingerprint);
 
     AppFolder m_app;
     RandomSource *m_rolling = nullptr;

@@ -35,7 +35,9 @@ QString notSavedLeftForNextStart(const QString &reason)
 struct PlannedFile
 {
     QString path;
-    QStringList lines;         // each written followed by CR LF
+    QStringList lines; // each written followed by CR LF
+    EncodedLines list; // a list file's lines as stored (used instead of lines when isList)
+    bool isList = false;
     bool trimLines = false;    // list files hold their items without end spaces
     bool extraLineEnd = false; // list files end with one more CR LF
 };
@@ -46,6 +48,17 @@ bool writeLines(const PlannedFile &file, CheckedFile &out, QString *error)
 {
     constexpr qsizetype kPiece = 1 << 20;
     QByteArray piece;
+    if (file.isList) {
+        // The stored bytes, copied range by range into pieces: nothing is decoded or encoded.
+        constexpr qsizetype kLines = 32768;
+        for (qsizetype from = 0; from < file.list.size(); from += kLines) {
+            piece.resize(0);
+            file.list.appendListLines(&piece, from, std::min(from + kLines, file.list.size()), file.trimLines);
+            if (!out.write(piece, error))
+                return false;
+        }
+        return !file.extraLineEnd || out.write(QByteArrayView("\r\n", 2), error);
+    }
     piece.reserve(kPiece + 4096);
     for (const QString &line : file.lines) {
         TextFile::appendEncoded(&piece, file.trimLines ? TextFile::trimSpaces(QStringView(line)) : QStringView(line));
@@ -61,11 +74,12 @@ bool writeLines(const PlannedFile &file, CheckedFile &out, QString *error)
     return out.write(piece, error);
 }
 
-PlannedFile plannedList(const QString &path, const QStringList &items)
+PlannedFile plannedList(const QString &path, const EncodedLines &items)
 {
     PlannedFile file;
     file.path = path;
-    file.lines = items;
+    file.list = items;
+    file.isList = true;
     file.trimLines = true;
     file.extraLineEnd = true;
     return file;
@@ -153,7 +167,7 @@ QList<ResultRow> ResultStore::resultRows(const BatchRecord &batch, bool withHous
     return rows;
 }
 
-bool ResultStore::save(const BatchRecord &batch, QString *error) const
+bool ResultStore::save(const BatchRecord &batch, QString *error, const QString &saveId) const
 {
     QString reason;
     const auto fail = [&](const QString &why) {
@@ -196,7 +210,7 @@ bool ResultStore::save(const BatchRecord &batch, QString *error) const
     // but are committed only after the files are in place.
     SaveIntent intent(
         m_folder, QStringLiteral("保存“%1”的中签结果（%2名）").arg(batch.currentGroupName).arg(batch.winners.size()),
-        true);
+        true, saveId);
     const std::unique_ptr<ResultDatabase::Transaction> transaction = m_database.begin(&reason);
     if (!transaction)
         return fail(reason);

@@ -21,8 +21,10 @@ public:
     // applicant list from the pool (and, in a normal house draw, the house list
     // from the house pool) and appends the rows to 中签结果表. All or nothing:
     // on failure every file and the table are as they were, and error says
-    // what failed and why, so the operator can simply save again.
-    [[nodiscard]] bool save(const BatchRecord &batch, QString *error) const;
+    // what failed and why, so the operator can simply save again. saveId: the id of the
+    // save's mark in the database (SaveIntent::newId()), when the caller recorded it
+    // beforehand to ask the database later whether this very save was stored.
+    [[nodiscard]] bool save(const BatchRecord &batch, QString *error, const QString &saveId = QString()) const;
 
     // Refills 中签结果付表 with the batch, 房屋 included, for the result sheet.
     // The old rows stay when this fails.

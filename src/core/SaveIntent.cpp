@@ -29,7 +29,7 @@ QString newName(std::size_t i)
     return QStringLiteral("new-%1").arg(i);
 }
 
-QString nextId()
+QString uniqueId()
 {
     static QAtomicInteger<quint64> counter;
     return QStringLiteral("%1-%2-%3")
@@ -269,8 +269,13 @@ QString SaveIntent::intentsFolder(const AppFolder &folder)
     return QDir(folder.dataFolder()).filePath(folderName());
 }
 
-SaveIntent::SaveIntent(AppFolder folder, QString description, bool withDatabase)
-    : m_folder(std::move(folder)), m_id(nextId()), m_record(std::make_unique<Record>())
+QString SaveIntent::newId()
+{
+    return uniqueId();
+}
+
+SaveIntent::SaveIntent(AppFolder folder, QString description, bool withDatabase, QString id)
+    : m_folder(std::move(folder)), m_id(id.isEmpty() ? uniqueId() : std::move(id)), m_record(std::make_unique<Record>())
 {
     m_directory = QDir(intentsFolder(m_folder)).filePath(m_id);
     m_record->id = m_id;

@@ -30,14 +30,17 @@ public:
         QString message; // for the operator: what was being saved and what happened
     };
 
-    // description says what is saved, e.g. 保存“一居室”的中签结果（18名）.
-    SaveIntent(AppFolder folder, QString description, bool withDatabase);
+    // description says what is saved, e.g. 保存“一居室”的中签结果（18名）. id: one from newId(),
+    // when the caller must name the save (in a record) before it runs; a fresh one when empty.
+    SaveIntent(AppFolder folder, QString description, bool withDatabase, QString id = QString());
     // Rolls back a prepared intent that was neither finished nor rolled back.
     ~SaveIntent();
     SaveIntent(const SaveIntent &) = delete;
     SaveIntent &operator=(const SaveIntent &) = delete;
 
     QString id() const { return m_id; }
+    // A new id, unique on this machine, that only names a folder and a database mark.
+    static QString newId();
     // True when a roll-back failed and the old contents wait in the intent's folder for the next start.
     bool leftForNextStart() const { return m_leftBehind; }
 

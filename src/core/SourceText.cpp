@@ -150,7 +150,21 @@ bool SourceText::readFile(const QString &path, QByteArray *bytes, QString *error
         *error = QStringLiteral("无法读取文件“%1”：%2").arg(nativePath(path), file.errorString());
         return false;
     }
-    *bytes = file.readAll();
+    // One allocation of the file's size and one read, not readAll's growing buffer.
+    const qint64 expected = file.size();
+    QByteArray data(qsizetype(expected), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < expected) {
+        const qint64 n = file.read(data.data() + got, expected - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    data.resize(qsizetype(got));
+    // A file that grew while read (or a device reporting no size) gives the rest too.
+    if (got == expected && file.error() == QFileDevice::NoError)
+        data += file.readAll();
+    *bytes = std::move(data);
     if (file.error() != QFileDevice::NoError) {
         *error = QStringLiteral("读取文件“%1”时出错：%2").arg(nativePath(path), file.errorString());
         return false;

@@ -27,6 +27,30 @@ qsizetype firstCharacterLength(QStringView text)
 
 } // namespace
 
+int TextLayout::gbkWidth(QByteArrayView gb18030, int *characters)
+{
+    // ASCII takes one column; every other character (two or four bytes) two.
+    int width = 0;
+    int count = 0;
+    const auto *data = reinterpret_cast<const unsigned char *>(gb18030.data());
+    const qsizetype size = gb18030.size();
+    qsizetype i = 0;
+    while (i < size) {
+        ++count;
+        if (data[i] < 0x80) {
+            ++width;
+            ++i;
+            continue;
+        }
+        width += 2;
+        const bool fourBytes = i + 1 < size && data[i + 1] >= 0x30 && data[i + 1] <= 0x39;
+        i += fourBytes ? 4 : 2;
+    }
+    if (characters)
+        *characters = count;
+    return width;
+}
+
 int TextLayout::gbkWidth(QStringView text)
 {
     int width = 0;

@@ -13,6 +13,9 @@ class TextLayout
 public:
     // Width of text in GBK bytes; a surrogate pair is one character of width 2.
     static int gbkWidth(QStringView text);
+    // The same width of GB18030 bytes, without decoding them; characters, when
+    // given, receives the number of characters.
+    static int gbkWidth(QByteArrayView gb18030, int *characters = nullptr);
 
     // text followed by the spaces it falls short of width; never shortened.
     static QString PadToWidth(const QString &text, int width);

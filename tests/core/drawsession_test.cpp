@@ -137,7 +137,7 @@ TEST(DrawSessionLoad, MenuChoiceChoosesGroupKindTitleAndFile)
         EXPECT_EQ(g.CurrentGroupName, c.current) << c.choice;
         EXPECT_EQ(session.pool().size(), c.count) << c.choice;
         EXPECT_EQ(session.shownPoolCount(), c.count) << c.choice;
-        EXPECT_EQ(session.rollingPool(), session.pool()) << c.choice;
+        EXPECT_EQ(session.rollingPool().toStringList(), session.pool()) << c.choice;
     }
 }
 
@@ -373,7 +373,7 @@ TEST(DrawSessionDraw, PicksTheBatchAtOnceInPickOrder)
     EXPECT_EQ(f.session.resultItems().size(), 18);
     EXPECT_EQ(f.session.resultItems().first(), f.session.winners().first().recordLine);
     // The rolling pool keeps everyone until the next batch; the count on screen is not updated yet.
-    EXPECT_EQ(f.session.rollingPool(), before);
+    EXPECT_EQ(f.session.rollingPool().toStringList(), before);
     EXPECT_EQ(f.session.shownPoolCount(), 20);
 }
 
@@ -525,7 +525,7 @@ TEST(DrawSessionRolling, ShowsAtMostFourteenRowsOfTheRollingPool)
             for (int i = 0; i < rows.size(); ++i) {
                 // Each row is the draw row of some applicant of the rolling pool, numbered like the batch.
                 bool found = false;
-                for (const QString &line : f.session.rollingPool()) {
+                for (const QString &line : f.session.rollingPool().toStringList()) {
                     if (rows.at(i) == TextLayout::DrawRow(101 + i, line)) {
                         found = true;
                         break;
@@ -606,7 +606,7 @@ TEST(DrawSessionNextBatch, NumbersOnAndRefreshesTheRollingPool)
     EXPECT_EQ(f.session.panelTexts().startNumber, QStringLiteral("18"));
     EXPECT_EQ(f.session.panelTexts().drawCount, QStringLiteral("18"));
     EXPECT_EQ(f.session.shownPoolCount(), 42);
-    EXPECT_EQ(f.session.rollingPool(), f.session.pool());
+    EXPECT_EQ(f.session.rollingPool().toStringList(), f.session.pool());
     EXPECT_TRUE(f.session.winners().isEmpty());
     EXPECT_EQ(f.session.resultBoxText(), QStringLiteral(" "));
     EXPECT_EQ(f.session.resultBoxTop(), 2340);
@@ -647,7 +647,7 @@ TEST(DrawSessionRecord, HoldsTheBatchAsTheStoresWriteIt)
     EXPECT_EQ(record.currentGroupName, QStringLiteral("一居室"));
     EXPECT_EQ(record.baseGroupName(), QStringLiteral("一居室"));
     EXPECT_EQ(record.resultText, f.session.resultText());
-    EXPECT_EQ(record.pool, f.session.pool());
+    EXPECT_EQ(record.pool.toStringList(), f.session.pool());
     EXPECT_FALSE(record.rewriteHouseList);
     EXPECT_TRUE(record.housePool.isEmpty());
     ASSERT_EQ(record.winners.size(), 5);
@@ -761,7 +761,7 @@ TEST(HouseDrawSessionLoad, NormalDrawReadsBothListsAlternateOnlyTheApplicants)
     EXPECT_EQ(normal.shownPoolCount(), 120);
     EXPECT_EQ(normal.shownHouseCount(), 100);
     EXPECT_EQ(normal.housePool(), houses(100));
-    EXPECT_EQ(normal.rollingHousePool(), normal.housePool());
+    EXPECT_EQ(normal.rollingHousePool().toStringList(), normal.housePool());
     EXPECT_TRUE(normal.hasHousePool());
     EXPECT_EQ(g.CurrentGroupName, QStringLiteral("二居室"));
 
@@ -854,7 +854,7 @@ TEST(HouseDrawSessionDraw, PairsEachWinnerWithADistinctHouse)
     EXPECT_EQ(QSet<QString>(paired.begin(), paired.end()).size(), 18);
     // The counts on screen and the rolling pools wait for the next batch.
     EXPECT_EQ(f.session.shownHouseCount(), 100);
-    EXPECT_EQ(f.session.rollingHousePool(), housesBefore);
+    EXPECT_EQ(f.session.rollingHousePool().toStringList(), housesBefore);
 }
 
 TEST(HouseDrawSessionDraw, ApplicantIsDrawnBeforeItsHouse)
@@ -956,8 +956,8 @@ TEST(HouseDrawSessionRolling, RowsShowAHouseFromTheRollingHousePool)
     ASSERT_EQ(rows.size(), 14);
     for (int i = 0; i < rows.size(); ++i) {
         bool found = false;
-        for (const QString &line : f.session.rollingPool()) {
-            for (const QString &house : f.session.rollingHousePool()) {
+        for (const QString &line : f.session.rollingPool().toStringList()) {
+            for (const QString &house : f.session.rollingHousePool().toStringList()) {
                 if (rows.at(i) == TextLayout::HouseDrawRow(37 + i, line, house)) {
                     found = true;
                     break;
@@ -973,7 +973,7 @@ TEST(HouseDrawSessionRolling, RowsShowAHouseFromTheRollingHousePool)
     const QStringList alternateRows = alternate.session.resultBoxText().split(QStringLiteral("\r\n"));
     ASSERT_EQ(alternateRows.size(), 14);
     bool found = false;
-    for (const QString &line : alternate.session.rollingPool())
+    for (const QString &line : alternate.session.rollingPool().toStringList())
         found = found || alternateRows.first() == TextLayout::WinnerRowWithoutHouse(1, line);
     EXPECT_TRUE(found) << alternateRows.first().toStdString();
 }
@@ -993,11 +993,12 @@ TEST(HouseDrawSessionNextBatch, RealignsTheHouseCountAndRollingHousePool)
     ASSERT_TRUE(f.session.prepareNextBatch());
     EXPECT_EQ(f.session.shownHouseCount(), 82);
     EXPECT_EQ(f.session.shownPoolCount(), 102);
-    EXPECT_EQ(f.session.rollingHousePool(), f.session.housePool());
-    EXPECT_EQ(f.session.rollingPool(), f.session.pool());
+    EXPECT_EQ(f.session.rollingHousePool().toStringList(), f.session.housePool());
+    EXPECT_EQ(f.session.rollingPool().toStringList(), f.session.pool());
     for (const QString &house : paired)
-        EXPECT_FALSE(f.session.rollingHousePool().contains(house));
-    EXPECT_EQ(QSet<QString>(f.session.rollingHousePool().begin(), f.session.rollingHousePool().end()).size(), 82);
+        EXPECT_FALSE(f.session.rollingHousePool().toStringList().contains(house));
+    const QStringList rollingHouses = f.session.rollingHousePool().toStringList();
+    EXPECT_EQ(QSet<QString>(rollingHouses.begin(), rollingHouses.end()).size(), 82);
 }
 
 TEST(HouseDrawSessionRecord, NormalDrawRewritesTheHouseList)
@@ -1011,7 +1012,7 @@ TEST(HouseDrawSessionRecord, NormalDrawRewritesTheHouseList)
     ASSERT_TRUE(session.revealDraw());
     const BatchRecord record = session.batchRecord();
     EXPECT_TRUE(record.rewriteHouseList);
-    EXPECT_EQ(record.housePool, (QStringList{QStringLiteral("3-202"), QStringLiteral("3-204")}));
+    EXPECT_EQ(record.housePool.toStringList(), (QStringList{QStringLiteral("3-202"), QStringLiteral("3-204")}));
     ASSERT_EQ(record.winners.size(), 2);
     EXPECT_EQ(record.winners.at(0).house, QStringLiteral("3-203"));
     EXPECT_EQ(record.winners.at(1).house, QStringLiteral("3-201"));
@@ -1061,15 +1062,17 @@ TEST(RemainingPositions, WithoutKeepsTheOrderOfTheRest)
 TEST(DrawPool, TakesFromWhatIsLeftAndSettlesInOrder)
 {
     DrawPool pool;
-    pool.reset(
-        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")});
+    pool.reset(EncodedLines::fromLines(
+        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}));
     EXPECT_EQ(pool.take(1), QStringLiteral("b"));
     EXPECT_EQ(pool.take(1), QStringLiteral("c"));
     EXPECT_EQ(pool.size(), 3);
-    EXPECT_EQ(pool.items(), (QStringList{QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("e")}));
+    EXPECT_EQ(pool.items().toStringList(),
+              (QStringList{QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("e")}));
     EXPECT_EQ(pool.settled().size(), 5); // still shows the taken items until settled
     pool.settle();
-    EXPECT_EQ(pool.settled(), (QStringList{QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("e")}));
+    EXPECT_EQ(pool.settled().toStringList(),
+              (QStringList{QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("e")}));
     // After a settle, positions count in the settled list.
     EXPECT_EQ(pool.take(2), QStringLiteral("e"));
     EXPECT_EQ(pool.take(0), QStringLiteral("a"));
@@ -1077,7 +1080,7 @@ TEST(DrawPool, TakesFromWhatIsLeftAndSettlesInOrder)
     EXPECT_TRUE(pool.isEmpty());
     pool.settle();
     EXPECT_TRUE(pool.settled().isEmpty());
-    pool.reset({QStringLiteral("x")});
+    pool.reset(EncodedLines::fromLines({QStringLiteral("x")}));
     EXPECT_EQ(pool.take(0), QStringLiteral("x"));
 }
 

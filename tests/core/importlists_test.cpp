@@ -48,7 +48,7 @@ void expectRowsMatchLines(const ImportLists &lists)
     const QStringList rows = lists.applicantRows();
     ASSERT_EQ(rows.size(), lists.applicantCount());
     for (qsizetype i = 0; i < rows.size(); ++i)
-        ASSERT_EQ(rows[i], DrawDataFiles::displayRow(lists.applicantLines()[i])) << "row " << i;
+        ASSERT_EQ(rows[i], DrawDataFiles::displayRow(lists.applicantLines().toStringList()[i])) << "row " << i;
 }
 
 // ---- read-back -----------------------------------------------------------
@@ -104,8 +104,8 @@ TEST(ImportLists, ReadBackLoadsTrimmedRecordsOfExistingFiles)
         const ImportLists::ReadBack result = lists.readBack();
         EXPECT_TRUE(result.error.isEmpty()) << c.name;
         EXPECT_EQ(result.found, c.found) << c.name;
-        EXPECT_EQ(lists.applicantLines(), c.applicants) << c.name;
-        EXPECT_EQ(lists.houseLines(), c.houses) << c.name;
+        EXPECT_EQ(lists.applicantLines().toStringList(), c.applicants) << c.name;
+        EXPECT_EQ(lists.houseLines().toStringList(), c.houses) << c.name;
         EXPECT_EQ(lists.applicantCountText(), QStringLiteral("共%1名").arg(c.applicants.size())) << c.name;
         EXPECT_EQ(lists.houseCountText(), QStringLiteral("共%1套").arg(c.houses.size())) << c.name;
     }
@@ -140,12 +140,12 @@ TEST(ImportLists, ApplicantSourceLinesBecomeRowsAndRecordsExactlyAsRead)
     const ImportLists::Append result = lists.appendApplicantFile(app.path(QStringLiteral("src.txt")));
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.added, 4);
-    EXPECT_EQ(lists.applicantLines(), (QStringList{
-                                          QStringLiteral("李明=123456789012345678=东门社区"),
-                                          QStringLiteral("  欧阳小明=123456789012345=南湖社区  "),
-                                          QStringLiteral("王=110101199001011234=西关社区=低保户"),
-                                          QStringLiteral("张三=1="),
-                                      }));
+    EXPECT_EQ(lists.applicantLines().toStringList(), (QStringList{
+                                                         QStringLiteral("李明=123456789012345678=东门社区"),
+                                                         QStringLiteral("  欧阳小明=123456789012345=南湖社区  "),
+                                                         QStringLiteral("王=110101199001011234=西关社区=低保户"),
+                                                         QStringLiteral("张三=1="),
+                                                     }));
     EXPECT_EQ(lists.applicantRows(), (QStringList{
                                          QStringLiteral("李  明 123456789012345678 东门社区"),
                                          QStringLiteral("欧阳小明 123456789012345    南湖社区"),
@@ -188,7 +188,7 @@ TEST(ImportLists, HouseSourceOfFiftyLinesWithTwoBlankGivesFortyEight)
     EXPECT_EQ(lists.houseCountText(), QStringLiteral("共48套"));
     // House lines are shown and kept as read, end spaces and all.
     EXPECT_EQ(lists.houseRow(0), QStringLiteral("  A栋101  "));
-    EXPECT_EQ(lists.houseLines()[0], QStringLiteral("  A栋101  "));
+    EXPECT_EQ(lists.houseLines().toStringList()[0], QStringLiteral("  A栋101  "));
     EXPECT_EQ(lists.applicantCount(), 0);
 }
 
@@ -201,8 +201,8 @@ TEST(ImportLists, SecondSourceFileAppendsAfterRowsAlreadyHeld)
     ASSERT_TRUE(lists.readBack().found);
     ASSERT_TRUE(lists.appendApplicantFile(app.path(QStringLiteral("new.txt"))).ok());
     EXPECT_EQ(lists.applicantCountText(), QStringLiteral("共150名"));
-    EXPECT_EQ(lists.applicantLines().mid(0, 120), applicantLines(120, QStringLiteral("旧")));
-    EXPECT_EQ(lists.applicantLines().mid(120), applicantLines(30, QStringLiteral("新")));
+    EXPECT_EQ(lists.applicantLines().toStringList().mid(0, 120), applicantLines(120, QStringLiteral("旧")));
+    EXPECT_EQ(lists.applicantLines().toStringList().mid(120), applicantLines(30, QStringLiteral("新")));
 }
 
 struct RefusalCase
@@ -238,8 +238,8 @@ TEST(ImportLists, BadSourceFileIsRefusedWholeWithFileAndLine)
             app.writeBytes(QStringLiteral("源文件.txt"), c.bytes);
         ImportLists lists = listsFor(app, ImportLists::Form::ApplicantsAndHouses);
         ASSERT_TRUE(lists.readBack().found);
-        const QStringList applicantsBefore = lists.applicantLines();
-        const QStringList housesBefore = lists.houseLines();
+        const QStringList applicantsBefore = lists.applicantLines().toStringList();
+        const QStringList housesBefore = lists.houseLines().toStringList();
 
         const ImportLists::Append result =
             c.applicants ? lists.appendApplicantFile(source) : lists.appendHouseFile(source);
@@ -248,8 +248,8 @@ TEST(ImportLists, BadSourceFileIsRefusedWholeWithFileAndLine)
         EXPECT_TRUE(result.error.contains(QStringLiteral("源文件.txt")))
             << c.name << ": " << result.error.toStdString();
         EXPECT_TRUE(result.error.contains(c.expected)) << c.name << ": " << result.error.toStdString();
-        EXPECT_EQ(lists.applicantLines(), applicantsBefore) << c.name;
-        EXPECT_EQ(lists.houseLines(), housesBefore) << c.name;
+        EXPECT_EQ(lists.applicantLines().toStringList(), applicantsBefore) << c.name;
+        EXPECT_EQ(lists.houseLines().toStringList(), housesBefore) << c.name;
     }
 }
 
@@ -266,12 +266,12 @@ TEST(ImportLists, Utf8SourceWithAndWithoutBomReadsLikeItsGbkTwin)
     ImportLists gbk = listsFor(app);
     ASSERT_TRUE(gbk.appendApplicantFile(app.path(QStringLiteral("gbk.txt"))).ok());
     ASSERT_EQ(gbk.applicantCount(), 3);
-    EXPECT_EQ(gbk.applicantLines()[0], QStringLiteral("  李明=123456789012345678=东门社区 "));
+    EXPECT_EQ(gbk.applicantLines().toStringList()[0], QStringLiteral("  李明=123456789012345678=东门社区 "));
     for (const QString &name : {QStringLiteral("utf8.txt"), QStringLiteral("bom.txt")}) {
         ImportLists utf8 = listsFor(app);
         const ImportLists::Append result = utf8.appendApplicantFile(app.path(name));
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
-        EXPECT_EQ(utf8.applicantLines(), gbk.applicantLines()) << name.toStdString();
+        EXPECT_EQ(utf8.applicantLines().toStringList(), gbk.applicantLines().toStringList()) << name.toStdString();
         EXPECT_EQ(utf8.applicantRows(), gbk.applicantRows()) << name.toStdString();
     }
 }
@@ -288,7 +288,7 @@ TEST(ImportLists, LongSourcesAreJudgedUtf8OnlyWhenValidThroughout)
     ImportLists utf8 = listsFor(app);
     ASSERT_TRUE(utf8.appendApplicantFile(app.path(QStringLiteral("utf8.txt"))).ok());
     ASSERT_EQ(utf8.applicantCount(), 5002);
-    EXPECT_EQ(utf8.applicantLines()[1], longName + QStringLiteral("=2=东门"));
+    EXPECT_EQ(utf8.applicantLines().toStringList()[1], longName + QStringLiteral("=2=东门"));
 
     // The same file with one GBK line at its end is not UTF-8; read as GBK its
     // UTF-8 lines do not decode, so the file is refused and nothing appended.
@@ -318,15 +318,15 @@ TEST(ImportLists, ShuffleKeepsRowsWithTheirRecordsAndEveryRowOnce)
     ASSERT_TRUE(lists.appendHouseFile(app.path(QStringLiteral("h.txt"))).ok());
     SeededRandomSource random(7);
 
-    QStringList previous = lists.applicantLines();
+    QStringList previous = lists.applicantLines().toStringList();
     for (int round = 0; round < 2; ++round) {
         lists.shuffle(random);
-        EXPECT_NE(lists.applicantLines(), previous) << "round " << round;
-        EXPECT_EQ(sorted(lists.applicantLines()), sorted(applicants));
-        EXPECT_EQ(sorted(lists.houseLines()), sorted(houses));
-        EXPECT_NE(lists.houseLines(), houses);
+        EXPECT_NE(lists.applicantLines().toStringList(), previous) << "round " << round;
+        EXPECT_EQ(sorted(lists.applicantLines().toStringList()), sorted(applicants));
+        EXPECT_EQ(sorted(lists.houseLines().toStringList()), sorted(houses));
+        EXPECT_NE(lists.houseLines().toStringList(), houses);
         expectRowsMatchLines(lists);
-        previous = lists.applicantLines();
+        previous = lists.applicantLines().toStringList();
     }
     EXPECT_EQ(lists.applicantCountText(), QStringLiteral("共300名"));
     EXPECT_EQ(lists.houseCountText(), QStringLiteral("共200套"));
@@ -341,13 +341,14 @@ TEST(ImportLists, ImportAfterShuffleAppendsAtTheEndAndTakesPartInTheNext)
     SeededRandomSource random(11);
     ASSERT_TRUE(lists.appendApplicantFile(app.path(QStringLiteral("a.txt"))).ok());
     lists.shuffle(random);
-    const QStringList shuffled = lists.applicantLines();
+    const QStringList shuffled = lists.applicantLines().toStringList();
     ASSERT_TRUE(lists.appendApplicantFile(app.path(QStringLiteral("b.txt"))).ok());
-    EXPECT_EQ(lists.applicantLines().mid(0, 50), shuffled);
-    EXPECT_EQ(lists.applicantLines().mid(50), applicantLines(50, QStringLiteral("乙")));
+    EXPECT_EQ(lists.applicantLines().toStringList().mid(0, 50), shuffled);
+    EXPECT_EQ(lists.applicantLines().toStringList().mid(50), applicantLines(50, QStringLiteral("乙")));
 
     lists.shuffle(random);
-    const qsizetype lateInFirstHalf = std::count_if(lists.applicantLines().begin(), lists.applicantLines().begin() + 50,
+    const QStringList shuffledAgain = lists.applicantLines().toStringList();
+    const qsizetype lateInFirstHalf = std::count_if(shuffledAgain.begin(), shuffledAgain.begin() + 50,
                                                     [](const QString &line) { return line.startsWith(u'乙'); });
     EXPECT_GT(lateInFirstHalf, 0);
     expectRowsMatchLines(lists);
@@ -397,7 +398,7 @@ TEST(ImportLists, StoreWritesTheHeldOrderAsGbkListAndAgainIdentically)
     SeededRandomSource random(5);
     lists.shuffle(random);
     lists.shuffle(random);
-    const QStringList held = lists.applicantLines();
+    const QStringList held = lists.applicantLines().toStringList();
 
     QString error;
     ASSERT_TRUE(lists.store(&error)) << error.toStdString();
@@ -547,7 +548,7 @@ TEST(ImportLists, StoredListIsWhatTheDrawReads)
     QString error;
     ASSERT_TRUE(lists.store(&error));
     QStringList trimmed;
-    for (const QString &line : lists.applicantLines())
+    for (const QString &line : lists.applicantLines().toStringList())
         trimmed.append(TextFile::trimSpaces(line));
     EXPECT_EQ(DrawDataFiles::readLines(app.path(kApplicants)).lines, trimmed);
 }

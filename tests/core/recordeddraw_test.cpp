@@ -1,5 +1,6 @@
 #include "DrawRecord.h"
 #include "Globals.h"
+#include "ImportedDay.h"
 #include "RecordVerifier.h"
 #include "RecordedDraw.h"
 #include "TempAppFolder.h"
@@ -19,24 +20,9 @@ enum class Crash { AfterStart, AfterReveal, BetweenSaveAndItsRecordLine, WhileRe
 struct Day
 {
     TempAppFolder app;
-    Globals settings;
+    Globals settings = ImportedDay::settings();
 
-    Day()
-    {
-        QStringList applicants;
-        for (int i = 0; i < 30; ++i)
-            applicants.append(QStringLiteral("申请人%1=1101011990%2=东门社区").arg(i).arg(i, 8, 10, QLatin1Char('0')));
-        QStringList houses;
-        for (int i = 0; i < 20; ++i)
-            houses.append(QStringLiteral("3-%1").arg(201 + i));
-        app.writeText(QStringLiteral("数据库/摇号数据/一居室申购名单.txt"),
-                      applicants.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n"));
-        app.writeText(QStringLiteral("数据库/摇号数据/一居室房源编号.txt"),
-                      houses.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n"));
-        settings.MenuChoice = 1;
-        settings.GroupName1 = QStringLiteral("一居室");
-        settings.DrawTitle = QStringLiteral("经济适用住房");
-    }
+    Day() { ImportedDay::importLists(app, 30, 20); }
 };
 
 void ok(const DrawSession::Outcome &outcome)

@@ -1,5 +1,8 @@
+#include "DatabaseClearing.h"
 #include "DrawRecord.h"
 #include "Globals.h"
+#include "ImportRecord.h"
+#include "ImportedDay.h"
 #include "RecordVerifier.h"
 #include "RecordedDraw.h"
 #include "ResultDatabase.h"
@@ -9,6 +12,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +31,7 @@ enum Line {
     FirstParametersLine,
     FirstStartedLine,
     FirstRevealedLine,
+    FirstSavingLine,
     FirstSavedLine,
     FirstPrintedLine,
     SecondParametersLine,
@@ -35,33 +40,32 @@ enum Line {
     SecondDiscardedLine,
     ThirdStartedLine,
     ThirdRevealedLine,
+    ThirdSavingLine,
     ThirdSavedLine,
     ClosedLine
 };
 
-QString applicantLine(int i)
+using ImportedDay::applicantLine;
+
+// "第N行" as the verdicts name a line.
+QString at(int line)
 {
-    return QStringLiteral("申请人%1=1101011990%2=东门社区").arg(i).arg(i, 8, 10, QLatin1Char('0'));
+    return QStringLiteral("第%1行").arg(line);
 }
 
-// Batch 1 of 4 saved and printed, batch 2 of 3 discarded, batch 3 of 3 saved.
+QString drawDay(const TempAppFolder &app);
+
+// The lists imported, then batch 1 of 4 saved and printed, batch 2 of 3 discarded, batch 3 of 3 saved.
 QString runDay(const TempAppFolder &app)
 {
-    QStringList applicants;
-    for (int i = 0; i < 30; ++i)
-        applicants.append(applicantLine(i));
-    QStringList houses;
-    for (int i = 0; i < 20; ++i)
-        houses.append(QStringLiteral("3-%1").arg(201 + i));
-    app.writeText(QStringLiteral("数据库/摇号数据/一居室申购名单.txt"),
-                  applicants.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n"));
-    app.writeText(QStringLiteral("数据库/摇号数据/一居室房源编号.txt"),
-                  houses.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n"));
+    ImportedDay::importLists(app, 30, 20);
+    return drawDay(app);
+}
 
-    Globals settings;
-    settings.MenuChoice = 1;
-    settings.GroupName1 = QStringLiteral("一居室");
-    settings.DrawTitle = QStringLiteral("经济适用住房");
+// The draws of a day on the lists as they stand.
+QString drawDay(const TempAppFolder &app)
+{
+    Globals settings = ImportedDay::settings();
     RecordedDraw draw(app.folder(), DrawSession::Form::ApplicantsAndHouses);
     auto ok = [](const DrawSession::Outcome &outcome) { EXPECT_TRUE(outcome.ok) << outcome.message.toStdString(); };
     ok(draw.open(settings));
@@ -163,27 +167,27 @@ TEST(RecordVerifier, EachTamperingFailsAtItsPlace)
         {"changed winner, links recomputed",
          [&](const TempAppFolder &, const QString &r) { editRecord(r, FirstRevealedLine, otherApplicant, true); },
          false,
-         {QStringLiteral("第5行（第1批）"), QStringLiteral("第1个中签者")}},
+         {at(FirstRevealedLine) + QStringLiteral("（第1批）"), QStringLiteral("第1个中签者")}},
         {"changed winner, links left",
          [&](const TempAppFolder &, const QString &r) { editRecord(r, ThirdRevealedLine, otherApplicant, false); },
          false,
-         {QStringLiteral("第14行"), QStringLiteral("链接")}},
+         {at(ThirdRevealedLine + 1), QStringLiteral("链接")}},
         {"removed line",
          [](const TempAppFolder &, const QString &r) {
              editLines(r, [](QList<QByteArray> &l) { l.removeAt(SecondDiscardedLine - 1); });
          },
          false,
-         {QStringLiteral("第11行")}},
+         {at(SecondDiscardedLine)}},
         {"swapped lines",
          [](const TempAppFolder &, const QString &r) {
              editLines(r, [](QList<QByteArray> &l) { l.swapItemsAt(FirstSavedLine - 1, FirstPrintedLine - 1); });
          },
          false,
-         {QStringLiteral("第6行")}},
+         {at(FirstSavedLine)}},
         {"changed notary number",
          [&](const TempAppFolder &, const QString &r) { editRecord(r, NotaryLine, notary, true); },
          false,
-         {QStringLiteral("第4行（第1批）"), QStringLiteral("公证随机数")}},
+         {at(FirstStartedLine) + QStringLiteral("（第1批）"), QStringLiteral("公证随机数")}},
         {"changed notary number everywhere",
          [&](const TempAppFolder &, const QString &r) {
              for (const int line :
@@ -191,7 +195,7 @@ TEST(RecordVerifier, EachTamperingFailsAtItsPlace)
                  editRecord(r, line, notary, true);
          },
          false,
-         {QStringLiteral("第5行（第1批）"), QStringLiteral("复算")}},
+         {at(FirstRevealedLine) + QStringLiteral("（第1批）"), QStringLiteral("复算")}},
         {"wrong secret",
          [](const TempAppFolder &, const QString &r) {
              editRecord(
@@ -199,7 +203,7 @@ TEST(RecordVerifier, EachTamperingFailsAtItsPlace)
                  [](QJsonObject &o) { o.insert(QStringLiteral("secret"), QString(64, QLatin1Char('7'))); }, true);
          },
          false,
-         {QStringLiteral("第15行"), QStringLiteral("承诺值")}},
+         {at(ClosedLine), QStringLiteral("承诺值")}},
         {"edited winners file",
          [](const TempAppFolder &app, const QString &) {
              QString text = app.readText(QStringLiteral("数据库/中签数据/一居室中签名单.txt"));
@@ -207,7 +211,21 @@ TEST(RecordVerifier, EachTamperingFailsAtItsPlace)
              app.writeText(QStringLiteral("数据库/中签数据/一居室中签名单.txt"), text);
          },
          false,
-         {QStringLiteral("第6行（第1批）"), QStringLiteral("一居室中签名单.txt")}},
+         {at(FirstSavedLine) + QStringLiteral("（第1批）"), QStringLiteral("一居室中签名单.txt")}},
+        {"edited discard file",
+         [](const TempAppFolder &app, const QString &) {
+             const QString path = QStringLiteral("数据库/中签数据/一居室作废名单.txt");
+             app.writeText(path, app.readText(path).replace(QStringLiteral("东门社区"), QStringLiteral("西门社区")));
+         },
+         false,
+         {at(SecondDiscardedLine) + QStringLiteral("（第2批）"), QStringLiteral("一居室作废名单.txt")}},
+        {"line added to the discard file",
+         [](const TempAppFolder &app, const QString &) {
+             const QString path = QStringLiteral("数据库/中签数据/一居室作废名单.txt");
+             app.writeText(path, app.readText(path) + QStringLiteral("  99  张  三  2026-01-01 10:00:00  作废\r\n"));
+         },
+         true,
+         {QStringLiteral("一居室作废名单.txt"), QStringLiteral("没有这一行")}},
         {"extra row in the table",
          [](const TempAppFolder &app, const QString &) {
              QString error;
@@ -304,6 +322,164 @@ TEST(RecordVerifier, TheProgramPrintsTheReportAndExitsWithTheVerdict)
     EXPECT_TRUE(report.contains(QStringLiteral("验证未通过"))) << report.toStdString();
     run({}, &exitCode);
     EXPECT_EQ(exitCode, 1);
+}
+
+// Two days with the database cleared in between: the first day's saves are gone from the
+// winners files and the table on purpose, and the import record says so.
+struct TwoDays
+{
+    TempAppFolder app;
+    QString first;
+    QString second;
+
+    TwoDays()
+    {
+        first = runDay(app);
+        QString problem;
+        EXPECT_TRUE(DatabaseClearing::clearDatabase(app.folder(), &problem)) << problem.toStdString();
+        second = runDay(app);
+    }
+};
+
+TEST(RecordVerifier, AClearingBetweenTwoDaysIsRecordedAndBothDaysVerify)
+{
+    TwoDays days;
+    const RecordVerifier::Result all = RecordVerifier::verifyFolder(days.app.folder());
+    EXPECT_TRUE(all.ok) << all.report.join(u'\n').toStdString();
+    EXPECT_TRUE(all.report.join(u'\n').contains(QStringLiteral("清空数据库；此前保存的2批不再与中签名单和数据库核对")))
+        << all.report.join(u'\n').toStdString();
+    for (const QString &record : {days.first, days.second}) {
+        const RecordVerifier::Result one = RecordVerifier::verifyRecord(record);
+        EXPECT_TRUE(one.ok) << one.report.join(u'\n').toStdString();
+    }
+    // The clearing is placed by the draw records' line counts it noted, not by the clock: one set
+    // back (or lines written within the same millisecond) changes nothing.
+    editRecord(
+        ImportRecord::path(days.app.folder()), 3,
+        [](QJsonObject &o) { o.insert(QStringLiteral("time"), QStringLiteral("2000-01-01T00:00:00.000")); }, true);
+    const RecordVerifier::Result clockBack = RecordVerifier::verifyFolder(days.app.folder());
+    EXPECT_TRUE(clockBack.ok) << clockBack.report.join(u'\n').toStdString();
+    EXPECT_TRUE(RecordVerifier::verifyRecord(days.first).ok);
+
+    // The clearing kept every record, the list copies and the import record.
+    const DrawRecord::Reading imports = DrawRecord::read(ImportRecord::path(days.app.folder()));
+    ASSERT_TRUE(imports.ok());
+    QStringList events;
+    for (const QJsonObject &line : imports.lines)
+        events.append(line.value(QStringLiteral("event")).toString());
+    EXPECT_EQ(events,
+              QStringList({QStringLiteral("listStored"), QStringLiteral("listStored"), QStringLiteral("cleared"),
+                           QStringLiteral("listStored"), QStringLiteral("listStored")}));
+}
+
+// Removes line (1-based) of a record and renumbers and relinks every later line, as a forger would.
+void removeAndRechain(const QString &path, int line)
+{
+    editLines(path, [line](QList<QByteArray> &lines) {
+        lines.removeAt(line - 1);
+        for (int i = line - 1; i < lines.size(); ++i) {
+            QJsonObject object = QJsonDocument::fromJson(lines[i]).object();
+            object.insert(QStringLiteral("seq"), i);
+            object.insert(QStringLiteral("prev"),
+                          i == 0 ? DrawRecord::noPreviousLine() : DrawRecord::hashOfLine(lines[i - 1]));
+            lines[i] = QJsonDocument(object).toJson(QJsonDocument::Compact);
+        }
+    });
+}
+
+TEST(RecordVerifier, TamperingAfterAClearingFailsAtItsPlace)
+{
+    const QString winners = QStringLiteral("数据库/中签数据/一居室中签名单.txt");
+    struct Case
+    {
+        const char *what;
+        std::function<void(const TwoDays &)> tamper;
+        std::function<QStringList(const TwoDays &)> expected; // pieces of the verdict
+    };
+    const auto place = [](const QString &record, int line) {
+        return QFileInfo(record).fileName() + QLatin1Char(' ') + at(line) + QStringLiteral("（第1批）");
+    };
+    const QList<Case> cases = {
+        {"second day's winners file edited",
+         [&](const TwoDays &d) {
+             d.app.writeText(winners,
+                             d.app.readText(winners).replace(QStringLiteral("东门社区"), QStringLiteral("西门社区")));
+         },
+         [&](const TwoDays &d) {
+             return QStringList{place(d.second, FirstSavedLine), QStringLiteral("一居室中签名单.txt")};
+         }},
+        {"a first-day row put back into the table",
+         [](const TwoDays &d) {
+             QString error;
+             ASSERT_TRUE(
+                 ResultDatabase(d.app.folder().databaseFile())
+                     .appendRows(ResultDatabase::Table::Results,
+                                 {{QStringLiteral(" 1"), QStringLiteral("申请人1"), QStringLiteral("一居室"), {}}},
+                                 &error));
+         },
+         [](const TwoDays &) {
+             return QStringList{QStringLiteral("中签结果表"), QStringLiteral("一居室")};
+         }},
+        {"the clearing line removed",
+         [](const TwoDays &d) {
+             editLines(ImportRecord::path(d.app.folder()), [](QList<QByteArray> &l) { l.removeAt(2); });
+         },
+         [](const TwoDays &) { return QStringList{ImportRecord::fileName() + QLatin1Char(' ') + at(3)}; }},
+        {"the clearing line removed, the chain rebuilt",
+         [](const TwoDays &d) { removeAndRechain(ImportRecord::path(d.app.folder()), 3); },
+         // Then the first day's saves should still be in the files: the first of them is missing.
+         [&](const TwoDays &d) {
+             return QStringList{place(d.first, FirstSavedLine), QStringLiteral("不在")};
+         }},
+    };
+    for (const Case &c : cases) {
+        TwoDays days;
+        c.tamper(days);
+        const RecordVerifier::Result result = RecordVerifier::verifyFolder(days.app.folder());
+        EXPECT_FALSE(result.ok) << c.what;
+        for (const QString &piece : c.expected(days))
+            EXPECT_TRUE(verdict(result).contains(piece)) << c.what << ": " << verdict(result).toStdString();
+    }
+}
+
+TEST(RecordVerifier, AListReimportedBetweenDrawsVerifiesAndOneChangedOutsideTheProgramIsNamed)
+{
+    // Imported again over lists the first day had shrunk: the second day's screen opens the new lists.
+    TempAppFolder app;
+    runDay(app);
+    runDay(app);
+    const RecordVerifier::Result reimported = RecordVerifier::verifyFolder(app.folder());
+    EXPECT_TRUE(reimported.ok) << reimported.report.join(u'\n').toStdString();
+
+    // A name slipped into the list between the last save and the next opening of the screen.
+    const QString list = QStringLiteral("数据库/摇号数据/一居室申购名单.txt");
+    app.writeText(list, app.readText(list) + QStringLiteral("走后门=110101199001019999=东门社区\r\n"));
+    const QString third = drawDay(app);
+    const RecordVerifier::Result changed = RecordVerifier::verifyFolder(app.folder());
+    EXPECT_FALSE(changed.ok);
+    EXPECT_TRUE(verdict(changed).contains(QFileInfo(third).fileName() + QStringLiteral(" 第1行")))
+        << verdict(changed).toStdString();
+    EXPECT_TRUE(verdict(changed).contains(QStringLiteral("程序之外"))) << verdict(changed).toStdString();
+    EXPECT_TRUE(verdict(changed).contains(list)) << verdict(changed).toStdString();
+    // The record of the draw itself is sound: only the folder's history shows the change.
+    EXPECT_TRUE(RecordVerifier::verifyRecord(third).ok);
+}
+
+TEST(RecordVerifier, AnImportKeepsReadOnlyCopiesOfTheStoredLists)
+{
+    TempAppFolder app;
+    ImportedDay::importLists(app, 5, 3);
+    const DrawRecord::Reading imports = DrawRecord::read(ImportRecord::path(app.folder()));
+    ASSERT_TRUE(imports.ok());
+    ASSERT_EQ(imports.lines.size(), 2);
+    for (const QJsonObject &line : imports.lines) {
+        const QString copy =
+            DrawRecord::listCopyPath(app.folder(), line.value(QStringLiteral("fingerprint")).toString());
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), app.readBytes(line.value(QStringLiteral("file")).toString()));
+        EXPECT_FALSE(QFileInfo(copy).permissions() & QFileDevice::WriteOwner);
+    }
 }
 
 } // namespace

@@ -52,9 +52,9 @@ BatchRecord batchOf(const QString &group, int startNumber, const QStringList &wi
 {
     BatchRecord batch;
     batch.currentGroupName = group;
-    batch.pool = pool;
+    batch.pool = EncodedLines::fromLines(pool);
     batch.rewriteHouseList = !houses.isEmpty() && !group.endsWith(QStringLiteral("候补"));
-    batch.housePool = housePool;
+    batch.housePool = EncodedLines::fromLines(housePool);
     QStringList rows;
     for (qsizetype i = 0; i < winners.size(); ++i) {
         const int number = startNumber + int(i) + 1;

@@ -126,8 +126,8 @@ bool SaveScenario::drawBatch(Form form, int count, std::mt19937 &random, BatchRe
         batch->winners.append(winner);
     }
     batch->resultText = rows.join(QStringLiteral("\r\n"));
-    batch->pool = pool;
-    batch->housePool = houses;
+    batch->pool = EncodedLines::fromLines(pool);
+    batch->housePool = EncodedLines::fromLines(houses);
     return true;
 }
 

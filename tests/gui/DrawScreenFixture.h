@@ -7,6 +7,7 @@
 #include "DrawSession.h"
 #include "DrawScreen.h"
 #include "Globals.h"
+#include "ImportRecord.h"
 #include "IntervalTimer.h"
 #include "QtPrinters.h"
 #include "RandomSource.h"
@@ -120,13 +121,21 @@ template <typename Screen> struct ScreenFixture
         services = AppServices{app.folder(), &dialogs, &random};
     }
 
+    // The lists as an import stores them: the file and the import record's line.
     void writeApplicants(const QString &group, const QStringList &lines) const
     {
-        app.writeText(applicantFile(group), crlfList(lines));
+        writeList(group, applicantFile(group), lines);
     }
     void writeHouses(const QString &group, const QStringList &lines) const
     {
-        app.writeText(houseFile(group), crlfList(lines));
+        writeList(group, houseFile(group), lines);
+    }
+    void writeList(const QString &group, const QString &file, const QStringList &lines) const
+    {
+        app.writeText(file, crlfList(lines));
+        QString error;
+        EXPECT_FALSE(ImportRecord::recordStore(app.folder(), group, {app.path(file)}, {lines.size()}, &error).isEmpty())
+            << error.toStdString();
     }
 
     // Creates and loads the screen for MenuChoice choice; shown at the design size.

@@ -97,7 +97,7 @@ TEST(HouseDrawScreen, BatchPairsEveryWinnerWithADifferentHouse)
     f.click(8);
     EXPECT_EQ(f.labelText(QStringLiteral("Label5")), QStringLiteral("82"));
     EXPECT_EQ(f.labelText(QStringLiteral("Label3")), QStringLiteral("102"));
-    EXPECT_EQ(f.session().rollingHousePool(), f.session().housePool());
+    EXPECT_EQ(f.session().rollingHousePool().toStringList(), f.session().housePool());
 }
 
 TEST(HouseDrawScreen, RefusesABatchTheHousesOrApplicantsCannotCover)

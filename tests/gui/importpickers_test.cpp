@@ -103,7 +103,7 @@ TEST(ApplicantSourcePicker, BrowseThenConfirmAppendsTheFileAndCloses)
     EXPECT_EQ(appended.count(), 1);
     EXPECT_FALSE(picker.isVisible());
     EXPECT_EQ(picker.result(), QDialog::Accepted);
-    EXPECT_EQ(f.lists.applicantLines(),
+    EXPECT_EQ(f.lists.applicantLines().toStringList(),
               (QStringList{QStringLiteral("李明=123456789012345678=东门社区"), QStringLiteral("  王五=2=西关  ")}));
     EXPECT_EQ(f.lists.applicantRows(),
               (QStringList{QStringLiteral("李  明 123456789012345678 东门社区"), QStringLiteral("王  五 2 西关")}));
@@ -182,8 +182,8 @@ TEST(ApplicantAndHouseSourcePicker, LeadsFromApplicantFilesToTheHouseFile)
     EXPECT_EQ(picker.result(), QDialog::Accepted);
     EXPECT_EQ(applicantsAppended.count(), 2);
     EXPECT_EQ(housesAppended.count(), 1);
-    EXPECT_EQ(f.lists.houseLines(), (QStringList{QStringLiteral("A101"), QStringLiteral("  A102  ")}));
-    EXPECT_EQ(f.lists.applicantLines().last(), QStringLiteral("赵六=3=南湖"));
+    EXPECT_EQ(f.lists.houseLines().toStringList(), (QStringList{QStringLiteral("A101"), QStringLiteral("  A102  ")}));
+    EXPECT_EQ(f.lists.applicantLines().toStringList().last(), QStringLiteral("赵六=3=南湖"));
 }
 
 TEST(ApplicantAndHouseSourcePicker, LooksAsDesignedAndClicksReachTheHandlers)
@@ -330,7 +330,7 @@ TEST(SourcePreview, HouseFileThatIsValidUtf8ReadsAsGbkUnlessTheOperatorSaysOther
     EXPECT_EQ(previewRows(preview).first(), QStringLiteral("1¥101"));
     preview->encodingChoice()->setCurrentIndex(0);
     picker.Command1Click(3);
-    EXPECT_EQ(f.lists.houseLines().first(), QStringLiteral("1楼101"));
+    EXPECT_EQ(f.lists.houseLines().toStringList().first(), QStringLiteral("1楼101"));
     EXPECT_EQ(f.lists.houseCount(), 5);
 }
 

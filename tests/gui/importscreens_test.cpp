@@ -220,9 +220,9 @@ TEST(ApplicantImportScreen, ImportShuffleAndStoreThroughTheButtons)
     EXPECT_EQ(shownRows(screen.list1()).mid(120, 1), QStringList{DrawDataFiles::displayRow(incoming[0])});
 
     // "打乱顺序": new order, the same rows, the shown order is the held order.
-    const QStringList before = screen.lists().applicantLines();
+    const QStringList before = screen.lists().applicantLines().toStringList();
     QTest::mouseClick(screen.command1(1), Qt::LeftButton);
-    EXPECT_NE(screen.lists().applicantLines(), before);
+    EXPECT_NE(screen.lists().applicantLines().toStringList(), before);
     EXPECT_EQ(screen.label2()->text(), QStringLiteral("共150名"));
     EXPECT_EQ(shownRows(screen.list1()), screen.lists().applicantRows());
 
@@ -256,7 +256,8 @@ TEST(ApplicantImportScreen, ImportShuffleAndStoreThroughTheButtons)
     EXPECT_EQ(imports.lines[0].value(QStringLiteral("lines")).toInteger(), 150);
     EXPECT_FALSE(screen.isVisible());
     EXPECT_EQ(screen.result(), QDialog::Accepted);
-    EXPECT_EQ(f.app.readText(kApplicants1), crlf(screen.lists().applicantLines()) + QStringLiteral("\r\n"));
+    EXPECT_EQ(f.app.readText(kApplicants1),
+              crlf(screen.lists().applicantLines().toStringList()) + QStringLiteral("\r\n"));
 }
 
 TEST(ApplicantImportScreen, StoreThatCannotCompleteKeepsTheScreenOpen)
@@ -380,10 +381,10 @@ TEST(HouseImportScreen, ImportsBothListsShufflesEachAndStoresBothFiles)
     EXPECT_EQ(shownRows(screen.list2()), houses);
 
     screen.Command1Click(1);
-    EXPECT_NE(screen.lists().applicantLines(), applicants);
-    EXPECT_NE(screen.lists().houseLines(), houses);
+    EXPECT_NE(screen.lists().applicantLines().toStringList(), applicants);
+    EXPECT_NE(screen.lists().houseLines().toStringList(), houses);
     EXPECT_EQ(shownRows(screen.list1()), screen.lists().applicantRows());
-    EXPECT_EQ(shownRows(screen.list2()), screen.lists().houseLines());
+    EXPECT_EQ(shownRows(screen.list2()), screen.lists().houseLines().toStringList());
 
     int progressMaximum = -1;
     QTimer::singleShot(0, qApp, [&] { progressMaximum = screen.progressBar1()->maximum(); });
@@ -393,8 +394,9 @@ TEST(HouseImportScreen, ImportsBothListsShufflesEachAndStoresBothFiles)
     EXPECT_TRUE(f.dialogs.lastText().contains(
         ListFingerprint::shortForm(ListFingerprint::ofFile(f.app.path(kHouses1), nullptr))));
     EXPECT_FALSE(screen.isVisible());
-    EXPECT_EQ(f.app.readText(kApplicants1), crlf(screen.lists().applicantLines()) + QStringLiteral("\r\n"));
-    EXPECT_EQ(f.app.readText(kHouses1), crlf(screen.lists().houseLines()) + QStringLiteral("\r\n"));
+    EXPECT_EQ(f.app.readText(kApplicants1),
+              crlf(screen.lists().applicantLines().toStringList()) + QStringLiteral("\r\n"));
+    EXPECT_EQ(f.app.readText(kHouses1), crlf(screen.lists().houseLines().toStringList()) + QStringLiteral("\r\n"));
 }
 
 TEST(HouseImportScreen, ApplicantsWithoutHousesStoreAnEmptyHouseList)

@@ -77,14 +77,14 @@ TEST(RecordedDrawScreen, AHouseDrawDayLeavesARecordTheVerifierAccepts)
     const QString record = draw.record().path();
     f.click(9); // 退 出
 
-    EXPECT_EQ(
-        events(record),
-        QStringList({QStringLiteral("opened"), QStringLiteral("parametersApplied"), QStringLiteral("notaryNumbers"),
-                     QStringLiteral("batchStarted"), QStringLiteral("batchRevealed"), QStringLiteral("batchSaved"),
-                     QStringLiteral("sheetPrinted"), QStringLiteral("batchStarted"), QStringLiteral("batchRevealed"),
-                     QStringLiteral("batchDiscarded"), QStringLiteral("parametersApplied"),
-                     QStringLiteral("batchStarted"), QStringLiteral("batchRevealed"), QStringLiteral("batchSaved"),
-                     QStringLiteral("closed")}));
+    EXPECT_EQ(events(record),
+              QStringList(
+                  {QStringLiteral("opened"), QStringLiteral("parametersApplied"), QStringLiteral("notaryNumbers"),
+                   QStringLiteral("batchStarted"), QStringLiteral("batchRevealed"), QStringLiteral("batchSaving"),
+                   QStringLiteral("batchSaved"), QStringLiteral("sheetPrinted"), QStringLiteral("batchStarted"),
+                   QStringLiteral("batchRevealed"), QStringLiteral("batchDiscarded"),
+                   QStringLiteral("parametersApplied"), QStringLiteral("batchStarted"), QStringLiteral("batchRevealed"),
+                   QStringLiteral("batchSaving"), QStringLiteral("batchSaved"), QStringLiteral("closed")}));
     const RecordVerifier::Result result = RecordVerifier::verifyFolder(f.app.folder());
     EXPECT_TRUE(result.ok) << result.report.join(u'\n').toStdString();
     EXPECT_TRUE(result.report.join(u'\n').contains(QStringLiteral("作废：2")))

@@ -95,7 +95,7 @@ TEST(SpreadsheetPicker, SheetRowsComeInThroughTheColumnChooser)
         browseAndConfirm(picker);
         ASSERT_GE(f.dialogs.shown.size(), 2);
         EXPECT_EQ(f.dialogs.shown[1].kind, QStringLiteral("columns"));
-        EXPECT_EQ(f.lists.applicantLines(), c.lines);
+        EXPECT_EQ(f.lists.applicantLines().toStringList(), c.lines);
         // Nothing taken: the picker stays open for another file.
         EXPECT_EQ(picker.isVisible(), c.lines.isEmpty());
         if (c.message) {
@@ -116,7 +116,7 @@ TEST(SpreadsheetPicker, HouseSheetUsesTheChosenColumn)
     for (int i = 0; i < 4; ++i)
         QTest::mouseClick(picker.command1(i), Qt::LeftButton);
     EXPECT_EQ(f.lists.applicantCount(), 3);
-    EXPECT_EQ(f.lists.houseLines(), (QStringList{QStringLiteral("A-101"), QStringLiteral("A-102")}));
+    EXPECT_EQ(f.lists.houseLines().toStringList(), (QStringList{QStringLiteral("A-101"), QStringLiteral("A-102")}));
     EXPECT_EQ(f.dialogs.shown.last().title, QStringLiteral("houses"));
 }
 

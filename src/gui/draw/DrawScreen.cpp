@@ -609,11 +609,11 @@ DrawSession::Outcome DrawScreen::loadWithOneListMissing(const DrawSession::Outco
     const bool applicants = DrawDataFiles::exists(applicantPath);
     if (applicants == DrawDataFiles::exists(housePath))
         return failure; // both there (then the failure is another) or neither
-    const TextFile::ReadResult read = DrawDataFiles::readLines(applicants ? applicantPath : housePath);
+    DrawDataFiles::ListRead read = DrawDataFiles::readList(applicants ? applicantPath : housePath);
     if (!read.ok())
         return {false, read.error};
-    m_session->setUp(g.DrawTitle, group, false, applicants ? read.lines : QStringList(),
-                     applicants ? QStringList() : read.lines);
+    m_session->setUp(g.DrawTitle, group, false, applicants ? read.lines : EncodedLines(),
+                     applicants ? EncodedLines() : read.lines);
     globals().CurrentGroupName = m_session->currentGroupName();
     const DrawSession::Outcome recorded = m_draw->beginRecord();
     if (!recorded.ok)

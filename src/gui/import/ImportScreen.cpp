@@ -234,8 +234,8 @@ bool ImportScreen::listsPassCheck()
     const bool houses = m_lists.form() == ImportLists::Form::ApplicantsAndHouses;
     // A large list takes a moment to check: show that the program is busy.
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    const ListCheck::Report report =
-        ListCheck::check(m_lists.applicantLines(), houses ? m_lists.houseLines() : QStringList(), others);
+    const ListCheck::Report report = ListCheck::check(
+        m_lists.applicantLines().toStringList(), houses ? m_lists.houseLines().toStringList() : QStringList(), others);
     QApplication::restoreOverrideCursor();
     return report.clean() || dialogs().confirmListCheck(this, m_lists.groupName(), report);
 }

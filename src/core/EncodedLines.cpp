@@ -1,0 +1,171 @@
+#include "EncodedLines.h"
+
+#include "Gb18030Decoder.h"
+#include "Gb18030Encoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+QByteArrayView EncodedLines::trimmedSpaces(QByteArrayView line)
+{
+    // 0x20 is never part of a multi-byte GB18030 character, so bytes trim like characters.
+    qsizetype begin = 0;
+    qsizetype end = line.size();
+    while (begin < end && line[begin] == ' ')
+        ++begin;
+    while (end > begin && line[end - 1] == ' ')
+        --end;
+    return line.sliced(begin, end - begin);
+}
+
+EncodedLines EncodedLines::fromLines(const QStringList &lines)
+{
+    EncodedLines result;
+    qsizetype units = 0;
+    for (const QString &line : lines)
+        units += line.size();
+    result.reserve(lines.size(), units * 2);
+    for (const QString &line : lines)
+        result.append(QStringView(line));
+    return result;
+}
+
+QString EncodedLines::at(qsizetype i) const
+{
+    QString text;
+    // Only lines that decoded are ever held, so this cannot fail.
+    (void)Gb18030Decoder::decode(bytes(i), &text);
+    return text;
+}
+
+QStringList EncodedLines::toStringList() const
+{
+    QStringList lines;
+    lines.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        lines.append(at(i));
+    return lines;
+}
+
+EncodedLines EncodedLines::over(QByteArray buffer)
+{
+    EncodedLines lines;
+    lines.m_buffer = std::move(buffer);
+    return lines;
+}
+
+void EncodedLines::reserve(qsizetype lines, qsizetype bytes)
+{
+    m_spans.reserve(size_t(lines));
+    // Never for a buffer shared with a file's bytes that no append follows: reserving would copy it.
+    if (bytes > m_buffer.size())
+        m_buffer.reserve(bytes);
+}
+
+void EncodedLines::append(QStringView line)
+{
+    const qsizetype offset = m_buffer.size();
+    Gb18030Encoder::append(&m_buffer, line);
+    m_spans.push_back(Span{quint64(offset), quint64(std::min(m_buffer.size() - offset, MaxLineBytes))});
+}
+
+void EncodedLines::appendEncoded(QByteArrayView line)
+{
+    const qsizetype offset = m_buffer.size();
+    m_buffer.append(line.data(), std::min(line.size(), MaxLineBytes));
+    m_spans.push_back(Span{quint64(offset), quint64(m_buffer.size() - offset)});
+}
+
+void EncodedLines::append(const EncodedLines &other)
+{
+    if (isEmpty()) {
+        *this = other;
+        return;
+    }
+    if (&other == this) {
+        const EncodedLines copy = other; // its lines must outlive the buffer growing below
+        append(copy);
+        return;
+    }
+    qsizetype bytesNeeded = 0;
+    for (const Span &span : other.m_spans)
+        bytesNeeded += qsizetype(span.length);
+    reserve(size() + other.size(), m_buffer.size() + bytesNeeded);
+    for (qsizetype i = 0; i < other.size(); ++i)
+        appendEncoded(other.bytes(i));
+}
+
+void EncodedLines::clear()
+{
+    m_buffer = QByteArray();
+    m_spans = std::vector<Span>();
+}
+
+void EncodedLines::removePositions(std::vector<qsizetype> positions)
+{
+    if (positions.empty())
+        return;
+    std::sort(positions.begin(), positions.end());
+    // One pass: each kept position moves down over the removed ones before it.
+    size_t write = size_t(positions.front());
+    size_t next = 0;
+    for (size_t read = write; read < m_spans.size(); ++read) {
+        if (next < positions.size() && size_t(positions[next]) == read) {
+            ++next;
+            continue;
+        }
+        m_spans[write++] = m_spans[read];
+    }
+    m_spans.resize(write);
+}
+
+EncodedLines EncodedLines::without(std::vector<qsizetype> positions) const
+{
+    EncodedLines result = *this;
+    result.removePositions(std::move(positions));
+    return result;
+}
+
+void EncodedLines::appendListLines(QByteArray *out, qsizetype from, qsizetype to, bool trimSpaces) const
+{
+    qsizetype needed = 0;
+    for (qsizetype i = from; i < to; ++i)
+        needed += qsizetype(m_spans[size_t(i)].length) + 2;
+    const qsizetype start = out->size();
+    out->resize(start + needed);
+    char *write = out->data() + start;
+    const char *const base = m_buffer.constData();
+    // After a shuffle the lines lie anywhere in the buffer: the next ones are
+    // fetched into the cache while this one is copied.
+    constexpr qsizetype kAhead = 16;
+    for (qsizetype i = from; i < to; ++i) {
+        if (i + kAhead < to)
+            __builtin_prefetch(base + m_spans[size_t(i + kAhead)].offset);
+        const QByteArrayView line = trimSpaces ? trimmedSpaces(bytes(i)) : bytes(i);
+        std::memcpy(write, line.data(), size_t(line.size()));
+        write += line.size();
+        *write++ = '\r';
+        *write++ = '\n';
+    }
+    out->resize(write - out->data());
+}
+
+QByteArray EncodedLines::listBytes(ListOptions options) const
+{
+    QByteArray out;
+    appendListLines(&out, 0, size(), options.trimSpaces);
+    if (options.extraLineEnd)
+        out.append("\r\n", 2);
+    return out;
+}
+
+bool EncodedLines::operator==(const EncodedLines &other) const
+{
+    if (size() != other.size())
+        return false;
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (bytes(i) != other.bytes(i))
+            return false;
+    }
+    return true;
+}

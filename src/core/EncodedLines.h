@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <vector>
+
+// A list of text lines held as the GB18030 bytes the list files store them
+// in: one buffer and one array of line positions. A million-line list is two
+// allocations instead of a million strings; shuffling and picking move
+// positions, a store writes the byte ranges in order, and a line is decoded
+// only when it is shown. Copies share the buffer.
+class EncodedLines
+{
+public:
+    // The longest line a list can hold (bytes); a longer one is refused when read.
+    static constexpr qsizetype MaxLineBytes = (qsizetype(1) << 24) - 1;
+
+    EncodedLines() = default;
+    // Encodes each line (tests, spreadsheets, small lists).
+    static EncodedLines fromLines(const QStringList &lines);
+
+    qsizetype size() const { return qsizetype(m_spans.size()); }
+    bool isEmpty() const { return m_spans.empty(); }
+    // Line i as stored.
+    QByteArrayView bytes(qsizetype i) const
+    {
+        const Span span = m_spans[size_t(i)];
+        return QByteArrayView(m_buffer.constData() + span.offset, qsizetype(span.length));
+    }
+    // Line i as text.
+    QString at(qsizetype i) const;
+    QStringList toStringList() const;
+
+    void reserve(qsizetype lines, qsizetype bytes);
+    // Lines that point into buffer without copying it (a file's bytes as read):
+    // addLineAt then names each line by its place in buffer.
+    static EncodedLines over(QByteArray buffer);
+    void addLineAt(qsizetype offset, qsizetype length) { m_spans.push_back(Span{quint64(offset), quint64(length)}); }
+    const QByteArray &buffer() const { return m_buffer; }
+    void squeeze() { m_spans.shrink_to_fit(); }
+    // Appends a line given as text, encoded as GB18030.
+    void append(QStringView line);
+    // Appends a line given as GB18030 bytes already checked to decode.
+    void appendEncoded(QByteArrayView line);
+    void append(const EncodedLines &other);
+    void clear();
+
+    // Swaps lines i and j (the shuffle moves positions, never bytes).
+    void swap(qsizetype i, qsizetype j) { std::swap(m_spans[size_t(i)], m_spans[size_t(j)]); }
+    // Drops the lines at positions (any order, no duplicates), the rest keep their order.
+    void removePositions(std::vector<qsizetype> positions);
+    EncodedLines without(std::vector<qsizetype> positions) const;
+
+    // The bytes of a list file: each line, trimmed of spaces at both ends when
+    // asked, followed by CR LF, then one more CR LF.
+    struct ListOptions
+    {
+        bool trimSpaces = false;
+        bool extraLineEnd = true;
+    };
+    // Appends lines [from, to) to out as the list file holds them (without the final CR LF).
+    void appendListLines(QByteArray *out, qsizetype from, qsizetype to, bool trimSpaces) const;
+    QByteArray listBytes(ListOptions options) const;
+
+    // line without the spaces at both ends (0x20 is never part of a multi-byte character).
+    static QByteArrayView trimmedSpaces(QByteArrayView line);
+
+    bool operator==(const EncodedLines &other) const;
+    bool operator!=(const EncodedLines &other) const { return !(*this == other); }
+
+private:
+    // 8 bytes a line: a buffer of up to 1 TiB, lines of up to 16 MiB.
+    struct Span
+    {
+        quint64 offset : 40;
+        quint64 length : 24;
+    };
+    QByteArray m_buffer;
+    std::vector<Span> m_spans;
+};

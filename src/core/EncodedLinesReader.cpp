@@ -1,0 +1,134 @@
+#include "EncodedLinesReader.h"
+
+#include "Gb18030Decoder.h"
+
+#include <cstring>
+
+namespace {
+
+using Result = EncodedLinesReader::Result;
+using Keep = EncodedLinesReader::Keep;
+
+QByteArrayView trimmedSpaces(QByteArrayView line)
+{
+    return EncodedLines::trimmedSpaces(line);
+}
+
+bool isAscii(QByteArrayView line)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(line.data());
+    const qsizetype size = line.size();
+    qsizetype i = 0;
+    // Eight bytes at a time: a name line is mostly multi-byte, an ID number ASCII.
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < size; ++i) {
+        if (data[i] & 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The end of the line that starts at start: the first CR or LF, or size.
+qsizetype lineEnd(const char *data, qsizetype start, qsizetype size)
+{
+    const void *cr = std::memchr(data + start, '\r', size_t(size - start));
+    const qsizetype crAt = cr ? static_cast<const char *>(cr) - data : size;
+    const void *lf = std::memchr(data + start, '\n', size_t(crAt - start));
+    return lf ? static_cast<const char *>(lf) - data : crAt;
+}
+
+Result readGb18030(QByteArray bytes, qsizetype skip, Keep keep, const EncodedLinesReader::LineCheck &check)
+{
+    Result result;
+    const char *const data = bytes.constData();
+    const qsizetype size = bytes.size();
+    // The lines point into the file's buffer: no byte is copied.
+    result.lines = EncodedLines::over(bytes);
+    result.lines.reserve(size / 40 + 16, 0);
+    qsizetype start = skip;
+    qsizetype number = 1;
+    while (start < size) {
+        const qsizetype end = lineEnd(data, start, size);
+        const QByteArrayView line(data + start, end - start);
+        if (!isAscii(line) && !Gb18030Decoder::isDecodable(line)) {
+            result = Result();
+            result.problem = Result::Problem::Undecodable;
+            result.line = number;
+            return result;
+        }
+        const QByteArrayView trimmed = trimmedSpaces(line);
+        if (!trimmed.isEmpty()) {
+            const QByteArrayView kept = keep == Keep::Trimmed ? trimmed : line;
+            if (kept.size() > EncodedLines::MaxLineBytes || (check && !check(trimmed, number))) {
+                const bool tooLong = kept.size() > EncodedLines::MaxLineBytes;
+                result = Result();
+                result.problem = tooLong ? Result::Problem::TooLong : Result::Problem::Refused;
+                result.line = number;
+                return result;
+            }
+            result.lines.addLineAt(kept.data() - data, kept.size());
+        }
+        if (end == size)
+            break;
+        start = end + 1;
+        if (data[end] == '\r' && start < size && data[start] == '\n')
+            ++start;
+        ++number;
+    }
+    result.lines.squeeze();
+    return result;
+}
+
+// UTF-8 and UTF-16: decoded a line at a time and stored as GB18030.
+Result readTranscoded(const QByteArray &bytes, const SourceText::Verdict &verdict, Keep keep,
+                      const EncodedLinesReader::LineCheck &check)
+{
+    Result result;
+    result.lines.reserve(bytes.size() / 40 + 16, bytes.size());
+    QByteArray encoded;
+    const SourceText::Failure failure = SourceText::scan(bytes, verdict, [&](QString &&line, qsizetype number) {
+        EncodedLines single;
+        single.append(QStringView(line));
+        const QByteArrayView whole = single.bytes(0);
+        const QByteArrayView trimmed = trimmedSpaces(whole);
+        if (trimmed.isEmpty())
+            return true;
+        const QByteArrayView kept = keep == Keep::Trimmed ? trimmed : whole;
+        if (kept.size() > EncodedLines::MaxLineBytes) {
+            result.problem = Result::Problem::TooLong;
+            result.line = number;
+            return false;
+        }
+        if (check && !check(trimmed, number)) {
+            result.problem = Result::Problem::Refused;
+            result.line = number;
+            return false;
+        }
+        result.lines.appendEncoded(kept);
+        return true;
+    });
+    if (!failure.ok()) {
+        result.problem = Result::Problem::Undecodable;
+        result.line = failure.line;
+    }
+    if (!result.ok())
+        result.lines = EncodedLines();
+    return result;
+}
+
+} // namespace
+
+EncodedLinesReader::Result EncodedLinesReader::read(QByteArray bytes, const SourceText::Verdict &verdict, Keep keep,
+                                                    const LineCheck &check)
+{
+    if (verdict.encoding == SourceText::Encoding::Gb18030) {
+        const qsizetype skip = std::min(verdict.bomLength, bytes.size());
+        return readGb18030(std::move(bytes), skip, keep, check);
+    }
+    return readTranscoded(bytes, verdict, keep, check);
+}

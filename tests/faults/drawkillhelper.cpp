@@ -1,0 +1,45 @@
+// Runs a draw screen's session up to an unsaved batch and waits to be killed:
+// drawkillhelper <folder> started|revealed. Prints the batch's rows (UTF-8, hex)
+// once its record lines are on the disk.
+#include "Globals.h"
+#include "RecordedDraw.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 3)
+        return 2;
+    const bool reveal = std::strcmp(argv[2], "revealed") == 0;
+    Globals settings;
+    settings.MenuChoice = 1;
+    settings.GroupName1 = QStringLiteral("一居室");
+    settings.DrawTitle = QStringLiteral("经济适用住房");
+    RecordedDraw draw(AppFolder(QString::fromLocal8Bit(argv[1])), DrawSession::Form::ApplicantsAndHouses);
+    const auto ok = [](const DrawSession::Outcome &outcome) {
+        if (!outcome.ok) {
+            std::fprintf(stderr, "%s\n", outcome.message.toUtf8().constData());
+            std::exit(3);
+        }
+    };
+    ok(draw.open(settings));
+    ok(draw.setNotaryNumbers(QStringLiteral("3 1 4")));
+    ok(draw.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("4")}));
+    ok(draw.startDraw());
+    ok(draw.revealDraw());
+    ok(draw.save());
+    draw.session().prepareNextBatch();
+    ok(draw.applyParameters({QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("3")}));
+    ok(draw.startDraw());
+    if (reveal)
+        ok(draw.revealDraw());
+    std::printf("%s\n", draw.session().resultText().toUtf8().toHex().constData());
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}

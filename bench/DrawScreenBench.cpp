@@ -42,6 +42,7 @@ public:
         return false;
     }
     bool confirmListCheck(QWidget *, const QString &, const ListCheck::Report &) override { return false; }
+    int chooseItem(QWidget *, const QString &, const QStringList &, int current) override { return current; }
 };
 
 QStringList applicants()

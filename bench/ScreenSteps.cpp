@@ -49,6 +49,7 @@ public:
     }
     // A list check that finds something is confirmed (仍然保存), as an operator keeping the list would.
     bool confirmListCheck(QWidget *, const QString &, const ListCheck::Report &) override { return true; }
+    int chooseItem(QWidget *, const QString &, const QStringList &, int current) override { return current; }
     QStringList files;
     std::function<void(const QString &)> onMessage;
 };

@@ -56,6 +56,7 @@ public:
         return false;
     }
     bool confirmListCheck(QWidget *, const QString &, const ListCheck::Report &) override { return false; }
+    int chooseItem(QWidget *, const QString &, const QStringList &, int current) override { return current; }
 };
 
 QStringList sampleApplicants(int count)

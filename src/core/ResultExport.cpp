@@ -49,7 +49,7 @@ QStringList ResultExport::columnNames()
 QStringList ResultExport::cells(const WinnerRows::Group &group, const WinnerRows::Winner &winner, Ids ids)
 {
     const QString id = ids == Ids::Masked ? ChineseIdNumber::masked(winner.idNumber) : winner.idNumber;
-    return {winner.number, winner.name, id, winner.community, winner.house, group.groupName, QString()};
+    return {winner.number, winner.name, id, winner.community, winner.house, group.groupName, winner.batch};
 }
 
 QString ResultExport::sheetName(const QString &groupName)

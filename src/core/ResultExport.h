@@ -20,7 +20,7 @@ public:
     };
 
     static QStringList columnNames();
-    // One row of cells in column order. 批次 stays empty: the winners files do not hold it.
+    // One row of cells in column order; 批次 as the draw record gave it (see WinnerBatches).
     static QStringList cells(const WinnerRows::Group &group, const WinnerRows::Winner &winner, Ids ids);
 
     // Each replaces path as a whole; on failure path is untouched and error says why.

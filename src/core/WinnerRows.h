@@ -19,6 +19,8 @@ public:
         QString idNumber;
         QString community;
         QString house; // empty in an applicant draw and in an alternate draw
+        QString row;   // the row as the winners file holds it
+        QString batch; // 批次 from the draw record; empty when no record has the row
     };
 
     struct Group
@@ -27,9 +29,10 @@ public:
         QList<Winner> winners;
     };
 
-    // The pieces of a winners file row. In the house form the community is one
-    // word and the house number the rest of the row; in the applicant form the
-    // community is the rest of the row.
+    // The pieces of a winners file row. The ID number is the token shaped like one;
+    // in the house form the community fills its fixed column (or runs past it up to a
+    // space) and the house number is the rest of the row; without houses the community
+    // is the rest of the row.
     static Winner parseRow(const QString &row, bool houseForm);
 
     // The draws of groupNames that have a winners file, each normal draw before

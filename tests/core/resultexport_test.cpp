@@ -120,9 +120,9 @@ TEST(ResultExport, CsvCellsThatLookLikeFormulasStayText)
 {
     const WinnerRows::Group group{QStringLiteral("一居室"),
                                   {{QStringLiteral("1"), QStringLiteral("=1+1"), QStringLiteral("110105199001011232"),
-                                    QStringLiteral("东门,一期"), QString()}}};
+                                    QStringLiteral("东门,一期"), QString(), QString(), QStringLiteral("3")}}};
     const QStringList lines = ResultExport::csvText({group}, ResultExport::Ids::Full).split(QStringLiteral("\r\n"));
-    EXPECT_EQ(lines[1], QStringLiteral("1,'=1+1,110105199001011232,\"东门,一期\",,一居室,"));
+    EXPECT_EQ(lines[1], QStringLiteral("1,'=1+1,110105199001011232,\"东门,一期\",,一居室,3"));
 }
 
 TEST(ResultExport, SheetNamesAreOnesExcelAccepts)
@@ -139,7 +139,7 @@ TEST(ResultExport, NoticeRowsAreAlwaysMasked)
 {
     const WinnerRows::Group group{QStringLiteral("一居室"),
                                   {{QStringLiteral("7"), QStringLiteral("李明"), QStringLiteral("420106198503150570"),
-                                    QStringLiteral("东门社区"), QStringLiteral("3-201")}}};
+                                    QStringLiteral("东门社区"), QStringLiteral("3-201"), QString(), QString()}}};
     const QList<ResultRow> rows = ResultExport::noticeRows(group);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].content, TextLayout::ResultLine(QStringLiteral("李明=4201********0570=东门社区")));

@@ -7,6 +7,10 @@
 #include "ListCheckDialog.h"
 #include "MenuCommands.h"
 #include "RandomSource.h"
+#include "RecordedDraw.h"
+#include "XlsxReader.h"
+#include "DelimitedTextReader.h"
+#include "ChineseIdNumber.h"
 #include "ScriptedDialogs.h"
 #include "SheetColumnDialog.h"
 #include "TempAppFolder.h"
@@ -16,6 +20,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -249,6 +254,136 @@ TEST(ExportResultsMenu, WritesMaskedForThePublicAndFullOnRequest)
     none.exportResults();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("没有")));
+}
+
+// Batches saved as the draw screen saves them: each {batch number, winners}.
+void drawAndSave(const AppFolder &folder, Globals settings, const QList<QPair<int, int>> &batches)
+{
+    RecordedDraw draw(folder, DrawSession::Form::ApplicantsAndHouses);
+    ASSERT_TRUE(draw.open(settings).ok);
+    int start = 0;
+    for (const auto &[number, count] : batches) {
+        ASSERT_TRUE(draw.applyParameters({QString::number(number), QString::number(start), QString::number(count)}).ok);
+        ASSERT_TRUE(draw.startDraw().ok);
+        ASSERT_TRUE(draw.revealDraw().ok);
+        ASSERT_TRUE(draw.save().ok);
+        draw.session().prepareNextBatch();
+        start += count;
+    }
+    ASSERT_TRUE(draw.close().ok);
+}
+
+void writeGroupLists(const TempAppFolder &app, const QString &group, int first, int count)
+{
+    QStringList applicants;
+    QStringList houses;
+    for (int i = first; i < first + count; ++i) {
+        const QString id = QStringLiteral("11010119900101%1").arg(i, 3, 10, QLatin1Char('0'));
+        applicants.append(QStringLiteral("申请人%1=%2=阳光花园社区 %3期")
+                              .arg(i)
+                              .arg(id + ChineseIdNumber::checkCharacter(id))
+                              .arg(i));
+        houses.append(QStringLiteral("%1栋 %2").arg(i).arg(201 + i));
+    }
+    app.writeText(QStringLiteral("数据库/摇号数据/") + group + QStringLiteral("申购名单.txt"),
+                  applicants.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n"));
+    app.writeText(QStringLiteral("数据库/摇号数据/") + group + QStringLiteral("房源编号.txt"),
+                  houses.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n"));
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST(ExportResultsMenu, RowsCarryTheirBatchAndOneGroupOrAllCanBeChosen)
+{
+    Fixture f;
+    globals().DrawForm = 1;
+    globals().DrawTitle = QStringLiteral("经济适用住房");
+    writeGroupLists(f.app, QStringLiteral("一居室"), 0, 10);
+    writeGroupLists(f.app, QStringLiteral("二居室"), 100, 5);
+    Globals one = globals();
+    one.MenuChoice = 1;
+    drawAndSave(f.app.folder(), one, {{1, 3}, {2, 2}});
+    Globals two = globals();
+    two.MenuChoice = 3;
+    drawAndSave(f.app.folder(), two, {{5, 1}});
+    // A row typed in by hand: no record holds it.
+    const QString file = QStringLiteral("数据库/中签数据/一居室中签名单.txt");
+    f.app.writeText(
+        file, f.app.readText(file) +
+                  TextLayout::HouseDrawRow(99, QStringLiteral("手工=110105199001011232=东门"), QStringLiteral("9-9")) +
+                  QStringLiteral("\r\n"));
+    QWidget window;
+    MenuCommands commands(f.services, &window);
+    const QStringList choices{MenuCommands::allGroupsChoice(), QStringLiteral("一居室"), QStringLiteral("二居室")};
+
+    // All groups, the choice it starts at: a sheet per group, each row with its batch.
+    f.dialogs.fileAnswers = {f.app.path(QStringLiteral("all.xlsx"))};
+    f.dialogs.questionAnswers = {false};
+    commands.exportResults();
+    ASSERT_GE(f.dialogs.shown.size(), 2);
+    EXPECT_EQ(f.dialogs.shown[0].kind, QStringLiteral("choice"));
+    EXPECT_EQ(f.dialogs.shown[0].text, MenuCommands::exportGroupQuestion());
+    EXPECT_EQ(f.dialogs.lastItems, choices);
+    EXPECT_TRUE(f.dialogs.lastText().contains(QStringLiteral("其中1名"))) << f.dialogs.lastText().toStdString();
+    const struct
+    {
+        QStringList batches;
+    } sheets[] = {{{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"),
+                    QStringLiteral("2"), QString()}},
+                  {{QStringLiteral("5")}}};
+    QStringList maskedIds[2];
+    for (int s = 0; s < 2; ++s) {
+        const SheetTable table = XlsxReader::read(f.app.path(QStringLiteral("all.xlsx")), s);
+        ASSERT_TRUE(table.ok()) << table.error.toStdString();
+        ASSERT_EQ(table.rows.size(), sheets[s].batches.size() + 1);
+        for (qsizetype i = 0; i < sheets[s].batches.size(); ++i) {
+            const SheetRow &row = table.rows[i + 1];
+            EXPECT_EQ(row.cell(6).text, sheets[s].batches[i]) << s << " " << i;
+            EXPECT_EQ(row.cell(5).text, choices[s + 1]);
+            maskedIds[s].append(ChineseIdNumber::masked(row.cell(2).text));
+            if (row.cell(1).text.startsWith(QStringLiteral("申请人"))) {
+                // The community as drawn, though it holds a space past its column.
+                EXPECT_EQ(row.cell(3).text, QStringLiteral("阳光花园社区 %1期").arg(row.cell(1).text.mid(3)));
+                EXPECT_TRUE(row.cell(4).text.contains(QStringLiteral("栋 ")));
+            }
+        }
+    }
+
+    // One group, to CSV: only its rows.
+    f.dialogs.clear();
+    f.dialogs.itemAnswers = {2};
+    f.dialogs.fileAnswers = {f.app.path(QStringLiteral("two.csv"))};
+    commands.exportResults();
+    const SheetTable csv =
+        DelimitedTextReader::parse(QString::fromUtf8(f.app.readBytes(QStringLiteral("two.csv")).mid(3)));
+    ASSERT_EQ(csv.rows.size(), 2);
+    EXPECT_EQ(csv.rows[1].cell(5).text, QStringLiteral("二居室"));
+    EXPECT_EQ(csv.rows[1].cell(6).text, QStringLiteral("5"));
+    EXPECT_FALSE(f.dialogs.lastText().contains(QStringLiteral("其中")));
+
+    // One group, as the public notice: the other group's winners are not on it.
+    f.dialogs.clear();
+    f.dialogs.itemAnswers = {1};
+    f.dialogs.fileAnswers = {f.app.path(QStringLiteral("one.pdf"))};
+    commands.exportResults();
+    const QString notice = pdfText(f.app.path(QStringLiteral("one.pdf")));
+    for (const QString &id : maskedIds[0])
+        EXPECT_TRUE(notice.contains(id)) << id.toStdString();
+    EXPECT_FALSE(notice.contains(maskedIds[1].first()));
+
+    // Cancelled at the choice: nothing else is asked, nothing written.
+    f.dialogs.clear();
+    f.dialogs.itemAnswers = {-1};
+    f.dialogs.fileAnswers = {f.app.path(QStringLiteral("none.xlsx"))};
+    commands.exportResults();
+    ASSERT_EQ(f.dialogs.shown.size(), 1);
+    EXPECT_FALSE(QFile::exists(f.app.path(QStringLiteral("none.xlsx"))));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -123,4 +124,18 @@ bool WidgetDialogs::confirmListCheck(QWidget *parent, const QString &groupName, 
             this->error(&dialog, error);
     });
     return dialog.exec() == QDialog::Accepted;
+}
+
+int WidgetDialogs::chooseItem(QWidget *parent, const QString &text, const QStringList &items, int current)
+{
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(systemTitle());
+    dialog.setLabelText(text);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    if (current >= 0 && current < items.size())
+        dialog.setTextValue(items.at(current));
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return int(items.indexOf(dialog.textValue()));
 }

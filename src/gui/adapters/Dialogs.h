@@ -5,6 +5,7 @@
 #include "SheetTable.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 class QPrinter;
@@ -34,6 +35,8 @@ public:
                                     SheetColumns *columns) = 0;
     // The list check report before a store: true for 仍然保存, false for 返回修改.
     virtual bool confirmListCheck(QWidget *parent, const QString &groupName, const ListCheck::Report &report) = 0;
+    // One of items from a drop-down list, starting at current: the index chosen, -1 when cancelled.
+    virtual int chooseItem(QWidget *parent, const QString &text, const QStringList &items, int current) = 0;
 
     // The screens' usual message: title "信息系统提示", information icon, OK.
     void inform(QWidget *parent, const QString &text);
@@ -57,6 +60,7 @@ public:
     bool chooseSheetColumns(QWidget *parent, const QString &path, const SheetTable &table, bool houses,
                             SheetColumns *columns) override;
     bool confirmListCheck(QWidget *parent, const QString &groupName, const ListCheck::Report &report) override;
+    int chooseItem(QWidget *parent, const QString &text, const QStringList &items, int current) override;
 
 private:
     QString m_lastFolder;

@@ -12,6 +12,7 @@
 #include "Globals.h"
 #include "ResultExport.h"
 #include "ResultReport.h"
+#include "WinnerBatches.h"
 #include "BackupDialog.h"
 
 #include <QApplication>
@@ -157,6 +158,16 @@ QString MenuCommands::exportMaskQuestion()
                           "选“否”：导出完整身份证号，仅供内部存档使用。");
 }
 
+QString MenuCommands::exportGroupQuestion()
+{
+    return QStringLiteral("导出哪个组别的中签结果？");
+}
+
+QString MenuCommands::allGroupsChoice()
+{
+    return QStringLiteral("全部组别");
+}
+
 void MenuCommands::exportResults()
 {
     Dialogs &dialogs = *m_services.dialogs;
@@ -165,7 +176,7 @@ void MenuCommands::exportResults()
     for (int group = 1; group <= g.GroupType + 1 && group <= 3; ++group)
         groupNames.append(g.groupName(group));
     QString error;
-    const QList<WinnerRows::Group> groups = WinnerRows::read(m_services.folder, groupNames, g.DrawForm != 0, &error);
+    QList<WinnerRows::Group> groups = WinnerRows::read(m_services.folder, groupNames, g.DrawForm != 0, &error);
     if (!error.isEmpty()) {
         dialogs.error(m_window, error);
         return;
@@ -174,12 +185,25 @@ void MenuCommands::exportResults()
         dialogs.inform(m_window, QStringLiteral("还没有保存的中签结果，无法导出。"));
         return;
     }
+    // One draw (a group or its alternates, as their winners files stand) or all of them.
+    if (groups.size() > 1) {
+        QStringList items{allGroupsChoice()};
+        for (const WinnerRows::Group &group : groups)
+            items.append(group.groupName);
+        const int choice = dialogs.chooseItem(m_window, exportGroupQuestion(), items, 0);
+        if (choice < 0 || choice >= items.size())
+            return;
+        if (choice > 0)
+            groups = {groups.at(choice - 1)};
+    }
+    const qsizetype withoutBatch = WinnerBatches::fill(m_services.folder, &groups);
     const QString chosen = dialogs.saveFileName(m_window);
     if (chosen.isEmpty())
         return;
     const QString path = ResultExport::withSuffix(chosen);
     bool written = false;
-    if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+    const bool notice = path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+    if (notice) {
         // The public notice: always masked, one sheet per draw, not signed.
         QList<ResultReport::Sheet> sheets;
         const QDateTime now = QDateTime::currentDateTime();
@@ -203,7 +227,10 @@ void MenuCommands::exportResults()
         dialogs.error(m_window, error);
         return;
     }
-    dialogs.inform(m_window, QStringLiteral("中签结果已导出到“%1”。").arg(QDir::toNativeSeparators(path)));
+    QString done = QStringLiteral("中签结果已导出到“%1”。").arg(QDir::toNativeSeparators(path));
+    if (!notice && withoutBatch > 0)
+        done += QStringLiteral("\n其中%1名在摇号记录中找不到所属批次，批次一栏为空。").arg(withoutBatch);
+    dialogs.inform(m_window, done);
 }
 
 void MenuCommands::exitSystem()

@@ -24,6 +24,8 @@ public:
     std::unique_ptr<SettingsDialog> settingsDialog();
 
     static QString exportMaskQuestion();
+    static QString exportGroupQuestion();
+    static QString allGroupsChoice(); // the first choice of the export, and the one it starts at
 
 public slots:
     void openSettings(); // CSSZ

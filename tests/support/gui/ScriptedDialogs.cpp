@@ -46,6 +46,13 @@ bool ScriptedDialogs::confirmListCheck(QWidget *, const QString &groupName, cons
     return checkAnswers.isEmpty() ? true : checkAnswers.takeFirst();
 }
 
+int ScriptedDialogs::chooseItem(QWidget *, const QString &text, const QStringList &items, int current)
+{
+    shown.append({QStringLiteral("choice"), QString(), text, Icon::None});
+    lastItems = items;
+    return itemAnswers.isEmpty() ? current : itemAnswers.takeFirst();
+}
+
 QStringList ScriptedDialogs::texts() const
 {
     QStringList result;

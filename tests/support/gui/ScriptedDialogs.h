@@ -13,7 +13,7 @@ class ScriptedDialogs : public Dialogs
 public:
     struct Shown
     {
-        QString kind; // "message", "question", "open", "save", "printer"
+        QString kind; // "message", "question", "open", "save", "printer", "columns", "check", "choice"
         QString title;
         QString text;
         Icon icon = Icon::None;
@@ -28,6 +28,7 @@ public:
     bool chooseSheetColumns(QWidget *parent, const QString &path, const SheetTable &table, bool houses,
                             SheetColumns *columns) override;
     bool confirmListCheck(QWidget *parent, const QString &groupName, const ListCheck::Report &report) override;
+    int chooseItem(QWidget *parent, const QString &text, const QStringList &items, int current) override;
 
     // Answers are taken in order; with none left a question answers Yes, a file dialog cancels.
     QList<bool> questionAnswers;
@@ -41,6 +42,10 @@ public:
     QList<bool> checkAnswers;
     // The last report the list check showed.
     ListCheck::Report lastCheck;
+    // A drop-down choice: the index chosen, -1 cancels; with none left it takes the one it starts at.
+    QList<int> itemAnswers;
+    // The items of the last drop-down choice shown.
+    QStringList lastItems;
 
     QList<Shown> shown;
     QStringList texts() const;

@@ -193,7 +193,10 @@ bool shootImportDialogs(const QString &out)
     lines[9] = QStringLiteral("周敏=420102199002301234=东门社区");
     lines[11].replace(lines[11].indexOf(QLatin1Char('=')) + 18, 1, QLatin1Char('X'));
     const QList<ListCheck::OtherList> others = {
-        {QStringLiteral("二居室"), {QStringLiteral("吴磊=") + lines[10].section(QLatin1Char('='), 1)}, {17}}};
+        {QStringLiteral("二居室"),
+         EncodedLines::fromLines({QStringLiteral("吴磊=") + lines[10].section(QLatin1Char('='), 1)}),
+         {17},
+         QString()}};
     const ListCheck::Report report = ListCheck::check(lines, {}, others);
     ListCheckDialog dialog(QStringLiteral("一居室"), report);
     dialog.show();

@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -191,6 +192,14 @@ QString ListCheck::Report::summary() const
 ListCheck::Report ListCheck::check(const QStringList &applicantLines, const QStringList &houseLines,
                                    const QList<OtherList> &otherGroups, QDate today)
 {
+    return check(EncodedLines::fromLines(applicantLines), EncodedLines::fromLines(houseLines), otherGroups, today);
+}
+
+// The lines are decoded one at a time as the passes reach them: a million-line list is never
+// held as strings.
+ListCheck::Report ListCheck::check(const EncodedLines &applicantLines, const EncodedLines &houseLines,
+                                   const QList<OtherList> &otherGroups, QDate today)
+{
     Report report;
     auto add = [&report](Kind kind, bool house, qsizetype row, const QString &text) {
         report.findings.append(Finding{kind, house, row, QStringLiteral("第%1行%2").arg(row).arg(text)});
@@ -207,7 +216,8 @@ ListCheck::Report ListCheck::check(const QStringList &applicantLines, const QStr
     for (const OtherList &other : otherGroups) {
         groupStart.push_back(ordinal);
         otherNumbers.reserve(otherNumbers.size() + size_t(other.lines.size()));
-        for (const QString &line : other.lines) {
+        for (qsizetype i = 0; i < other.lines.size(); ++i) {
+            const QString line = other.lines.at(i);
             const QStringView id = RecordPieces(line).idNumber;
             quint64 key = 0;
             if (numericId(id, &key))
@@ -227,7 +237,8 @@ ListCheck::Report ListCheck::check(const QStringList &applicantLines, const QStr
     ownNumbers.reserve(size_t(rows));
     QHash<QString, qsizetype> ownTexts;
     for (qsizetype i = 0; i < rows; ++i) {
-        const RecordPieces applicant(applicantLines.at(i));
+        const QString line = applicantLines.at(i);
+        const RecordPieces applicant(line);
         if (!applicant.complete)
             continue;
         const QStringView id = applicant.idNumber.trimmed();
@@ -260,19 +271,24 @@ ListCheck::Report ListCheck::check(const QStringList &applicantLines, const QStr
         }
         run = end;
     }
+    // The file line of another group's record, counted only for a group that has a finding.
+    std::vector<std::optional<QList<qsizetype>>> numbered(size_t(otherGroups.size()));
     const auto place = [&](qsizetype at) {
         const qsizetype g = std::upper_bound(groupStart.begin(), groupStart.end(), at) - groupStart.begin() - 1;
         const OtherList &list = otherGroups.at(g);
+        std::optional<QList<qsizetype>> &numbers = numbered[size_t(g)];
+        if (!numbers)
+            numbers = list.lineNumbers.isEmpty() && !list.path.isEmpty()
+                          ? TextFile::readRecordLines(list.path, TextFile::Encoding::Detect).lineNumbers
+                          : list.lineNumbers;
         const qsizetype i = at - groupStart[size_t(g)];
-        return QStringLiteral("%1已存名单第%2行")
-            .arg(list.groupName)
-            .arg(i < list.lineNumbers.size() ? list.lineNumbers.at(i) : i + 1);
+        return QStringLiteral("%1已存名单第%2行").arg(list.groupName).arg(i < numbers->size() ? numbers->at(i) : i + 1);
     };
 
     // 2. The findings, row by row.
     for (qsizetype i = 0; i < rows; ++i) {
         const qsizetype row = i + 1;
-        const QString &line = applicantLines.at(i);
+        const QString line = applicantLines.at(i);
         const RecordPieces applicant(line);
         const auto shown = [&applicant] {
             return QStringLiteral("（%1）").arg(
@@ -306,7 +322,7 @@ ListCheck::Report ListCheck::check(const QStringList &applicantLines, const QStr
     std::vector<Keyed> houses;
     houses.reserve(size_t(houseLines.size()));
     for (qsizetype i = 0; i < houseLines.size(); ++i)
-        houses.push_back({quint64(qHash(QStringView(houseLines.at(i)).trimmed())), i});
+        houses.push_back({quint64(qHash(QStringView(houseLines.at(i)).trimmed())), i}); // hashed before the line goes
     sortByKey(houses);
     std::vector<qsizetype> firstHouseRow(size_t(houseLines.size()), 0);
     for (auto run = houses.cbegin(); run != houses.cend();) {
@@ -314,7 +330,8 @@ ListCheck::Report ListCheck::check(const QStringList &applicantLines, const QStr
         while (end != houses.cend() && end->key == run->key)
             ++end;
         for (auto entry = run + 1; entry < end; ++entry) {
-            const QStringView house = QStringView(houseLines.at(entry->position)).trimmed();
+            const QString line = houseLines.at(entry->position);
+            const QStringView house = QStringView(line).trimmed();
             for (auto earlier = run; earlier != entry; ++earlier)
                 if (QStringView(houseLines.at(earlier->position)).trimmed() == house) {
                     firstHouseRow[size_t(entry->position)] = earlier->position + 1;
@@ -325,7 +342,8 @@ ListCheck::Report ListCheck::check(const QStringList &applicantLines, const QStr
     }
     for (qsizetype i = 0; i < houseLines.size(); ++i) {
         const qsizetype row = i + 1;
-        const QStringView house = QStringView(houseLines.at(i)).trimmed();
+        const QString line = houseLines.at(i);
+        const QStringView house = QStringView(line).trimmed();
         const auto shown = [house] { return QStringLiteral("（%1）").arg(house); };
         if (looksMisdecoded(house))
             add(Kind::MisdecodedText, true, row, shown() + QStringLiteral("：含有疑似乱码的字符，请检查文件的编码"));
@@ -346,12 +364,12 @@ QList<ListCheck::OtherList> ListCheck::otherGroupLists(const DrawDataFiles &file
         const QString path = files.applicantListPath(group);
         if (!DrawDataFiles::exists(path))
             continue;
-        TextFile::ReadResult read = DrawDataFiles::readLines(path);
+        DrawDataFiles::ListRead read = DrawDataFiles::readList(path);
         if (!read.ok()) {
             problems.append(read.error);
             continue;
         }
-        lists.append(OtherList{group, std::move(read.lines), std::move(read.lineNumbers)});
+        lists.append(OtherList{group, std::move(read.lines), {}, path});
     }
     if (error)
         *error = problems.join(u'\n');

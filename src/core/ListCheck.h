@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DrawDataFiles.h"
+#include "EncodedLines.h"
 
 #include <QDate>
 #include <QList>
@@ -36,8 +37,9 @@ public:
     struct OtherList
     {
         QString groupName;
-        QStringList lines;
-        QList<qsizetype> lineNumbers;
+        EncodedLines lines;
+        QList<qsizetype> lineNumbers; // the file line of each; empty: counted from path when needed
+        QString path;
     };
 
     struct Report
@@ -52,6 +54,8 @@ public:
         QString summary() const; // "共发现 3 个问题：重复身份证号 1 个，……"
     };
 
+    static Report check(const EncodedLines &applicantLines, const EncodedLines &houseLines,
+                        const QList<OtherList> &otherGroups, QDate today = QDate::currentDate());
     static Report check(const QStringList &applicantLines, const QStringList &houseLines,
                         const QList<OtherList> &otherGroups, QDate today = QDate::currentDate());
 

@@ -39,8 +39,10 @@ TEST(ListCheck, FindsEveryProblemWithItsRow)
 {
     const QList<ListCheck::OtherList> others = {
         {QStringLiteral("二居室"),
-         {QStringLiteral("张三=440304197912310016=南山"), QStringLiteral("钱七=110101198001010010=东门")},
-         {3, 5}}};
+         EncodedLines::fromLines(
+             {QStringLiteral("张三=440304197912310016=南山"), QStringLiteral("钱七=110101198001010010=东门")}),
+         {3, 5},
+         QString()}};
     const CheckCase cases[] = {
         {"clean list", {"李明=110105199001011232=东门社区", "王芳=42010619850315019X=南山"}, {"A101", "A102"}, {}},
         {"same ID twice, lower-case x the same as X",
@@ -116,8 +118,11 @@ TEST(ListCheck, OtherGroupsAreTheStoredListsOfTheOtherNames)
     EXPECT_TRUE(error.isEmpty());
     ASSERT_EQ(lists.size(), 1);
     EXPECT_EQ(lists[0].groupName, QStringLiteral("二居室"));
-    EXPECT_EQ(lists[0].lines, QStringList{QStringLiteral("乙=2=东门")});
-    EXPECT_EQ(lists[0].lineNumbers, QList<qsizetype>{2});
+    EXPECT_EQ(lists[0].lines.toStringList(), QStringList{QStringLiteral("乙=2=东门")});
+    // The finding names the file's line, counted with the blank line before it.
+    const ListCheck::Report report = ListCheck::check(QStringList{QStringLiteral("丙=2=西关")}, {}, lists, kToday);
+    EXPECT_TRUE(report.lines().join(u'\n').contains(QStringLiteral("二居室已存名单第2行")))
+        << report.lines().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "BenchLines.h"
 #include "ChildRun.h"
+#include "DrawDataFiles.h"
+#include "ImportRecord.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -85,8 +87,16 @@ bool makeAppFolder(const QString &path, int drawForm, const QString &listsFrom)
         return false;
     if (listsFrom.isEmpty())
         return true;
-    return QFile::copy(QDir(listsFrom).filePath(kApplicantList), root.filePath(kApplicantList)) &&
-           QFile::copy(QDir(listsFrom).filePath(kHouseList), root.filePath(kHouseList));
+    if (!QFile::copy(QDir(listsFrom).filePath(kApplicantList), root.filePath(kApplicantList)) ||
+        !QFile::copy(QDir(listsFrom).filePath(kHouseList), root.filePath(kHouseList)))
+        return false;
+    // As on a lottery day the lists came through the import screen, whose store records them
+    // and keeps their copies, so the draw screen finds its copies already there.
+    const QStringList files{root.filePath(kApplicantList), root.filePath(kHouseList)};
+    QList<qsizetype> counts;
+    for (const QString &file : files)
+        counts.append(DrawDataFiles::readList(file).lines.size());
+    return !ImportRecord::recordStore(AppFolder(path), QStringLiteral("一居室"), files, counts, &error).isEmpty();
 }
 
 // The bytes a save wrote (both lists and the winners file) in one file, for dd to write again.

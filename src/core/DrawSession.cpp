@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <future>
 #include <climits>
 #include <cmath>
 
@@ -110,17 +111,20 @@ DrawSession::Outcome DrawSession::load(const AppFolder &folder, Globals &setting
     const DrawDataFiles files(folder);
 
     const QString applicantPath = files.applicantListPath(group);
+    // Only a normal draw of the house form reads the house list; an alternate draw never opens it.
+    // The two files are read side by side: on a large list each takes a processor's time.
+    std::future<DrawDataFiles::ListRead> houseRead;
+    if (m_form == Form::ApplicantsAndHouses && !alternate) {
+        const QString housePath = files.houseListPath(group);
+        houseRead =
+            std::async(std::launch::async, [housePath] { return readList(housePath, QStringLiteral("房源编号")); });
+    }
     DrawDataFiles::ListRead applicants = readList(applicantPath, QStringLiteral("申购名单"));
+    DrawDataFiles::ListRead houses = houseRead.valid() ? houseRead.get() : DrawDataFiles::ListRead();
     if (!applicants.error.isEmpty())
         return {false, applicants.error};
-
-    // Only a normal draw of the house form reads the house list; an alternate draw never opens it.
-    DrawDataFiles::ListRead houses;
-    if (m_form == Form::ApplicantsAndHouses && !alternate) {
-        houses = readList(files.houseListPath(group), QStringLiteral("房源编号"));
-        if (!houses.error.isEmpty())
-            return {false, houses.error};
-    }
+    if (!houses.error.isEmpty())
+        return {false, houses.error};
 
     const QString warning = malformedLinesWarning(applicantPath, applicants.lines);
     setUp(settings.DrawTitle, group, alternate, std::move(applicants.lines), std::move(houses.lines));

@@ -22,7 +22,7 @@ Result readGb18030(QByteArray bytes, qsizetype skip, Keep keep, const EncodedLin
     const qsizetype size = bytes.size();
     // The lines point into the file's buffer: no byte is copied.
     result.lines = EncodedLines::over(bytes);
-    result.lines.reserve(size / 40 + 16, 0);
+    result.lines.reserve(size / 16 + 16, 0); // about one line in 16 bytes; trimmed to fit at the end
     qsizetype start = skip;
     qsizetype number = 1;
     while (start < size) {

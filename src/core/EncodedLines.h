@@ -41,7 +41,6 @@ public:
     static EncodedLines over(QByteArray buffer);
     void addLineAt(qsizetype offset, qsizetype length) { m_spans.push_back(Span{quint64(offset), quint64(length)}); }
     const QByteArray &buffer() const { return m_buffer; }
-    void squeeze() { m_spans.shrink_to_fit(); }
     // Appends a line given as text, encoded as GB18030.
     void append(QStringView line);
     // Appends a line given as GB18030 bytes already checked to decode.

@@ -22,7 +22,7 @@ Result readGb18030(QByteArray bytes, qsizetype skip, Keep keep, const EncodedLin
     const qsizetype size = bytes.size();
     // The lines point into the file's buffer: no byte is copied.
     result.lines = EncodedLines::over(bytes);
-    result.lines.reserve(size / 16 + 16, 0); // about one line in 16 bytes; trimmed to fit at the end
+    result.lines.reserve(size / 16 + 16, 0); // a guess on the high side; a list of shorter lines grows it
     qsizetype start = skip;
     qsizetype number = 1;
     while (start < size) {
@@ -53,7 +53,8 @@ Result readGb18030(QByteArray bytes, qsizetype skip, Keep keep, const EncodedLin
             ++start;
         ++number;
     }
-    result.lines.squeeze();
+    // Not trimmed to fit: the reserved positions never written take no memory (the pages are
+    // never touched), while trimming would hold a second copy of the positions for a moment.
     return result;
 }
 

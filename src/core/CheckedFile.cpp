@@ -307,11 +307,7 @@ QByteArray CheckedFile::fileChecksum(const QString &path, qint64 *size)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     Sha256 hash;
-    QByteArray piece(1 << 20, Qt::Uninitialized);
-    qint64 got = 0;
-    while ((got = file.read(piece.data(), piece.size())) > 0)
-        hash.addData(QByteArrayView(piece.constData(), got));
-    if (got < 0 || file.error() != QFileDevice::NoError)
+    if (!hash.addData(file) || file.error() != QFileDevice::NoError)
         return QByteArray();
     if (size)
         *size = file.size();

@@ -10,11 +10,6 @@ namespace {
 using Result = EncodedLinesReader::Result;
 using Keep = EncodedLinesReader::Keep;
 
-QByteArrayView trimmedSpaces(QByteArrayView line)
-{
-    return EncodedLines::trimmedSpaces(line);
-}
-
 Result readGb18030(QByteArray bytes, qsizetype skip, Keep keep, const EncodedLinesReader::LineCheck &check)
 {
     Result result;
@@ -34,7 +29,7 @@ Result readGb18030(QByteArray bytes, qsizetype skip, Keep keep, const EncodedLin
             result.line = number;
             return result;
         }
-        const QByteArrayView trimmed = trimmedSpaces(line);
+        const QByteArrayView trimmed = EncodedLines::trimmedSpaces(line);
         if (!trimmed.isEmpty()) {
             const QByteArrayView kept = keep == Keep::Trimmed ? trimmed : line;
             if (kept.size() > EncodedLines::MaxLineBytes || (check && !check(trimmed, number))) {
@@ -69,7 +64,7 @@ Result readTranscoded(const QByteArray &bytes, const SourceText::Verdict &verdic
         EncodedLines single;
         single.append(QStringView(line));
         const QByteArrayView whole = single.bytes(0);
-        const QByteArrayView trimmed = trimmedSpaces(whole);
+        const QByteArrayView trimmed = EncodedLines::trimmedSpaces(whole);
         if (trimmed.isEmpty())
             return true;
         const QByteArrayView kept = keep == Keep::Trimmed ? trimmed : whole;

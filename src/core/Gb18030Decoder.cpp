@@ -52,6 +52,30 @@ const Table &table()
     return instance;
 }
 
+// The character of the two-byte sequence at i by the table; 0 when the codec must decide.
+char16_t tableUnit(const Table &units, const unsigned char *read, qsizetype i, qsizetype size)
+{
+    const unsigned char lead = read[i];
+    if (!units.ready() || lead < kLeadFirst || lead > kLeadLast || i + 1 >= size)
+        return 0;
+    const unsigned char trail = read[i + 1];
+    return trail >= kTrailFirst && trail <= kTrailLast ? units.unit(lead, trail) : 0;
+}
+
+// The codec takes over from i up to the line end: CR is never part of a multi-byte
+// character, so the piece starts and ends between characters. False when it cannot decode.
+bool codecPiece(QByteArrayView bytes, qsizetype i, qsizetype *end, QString *piece)
+{
+    const char *read = bytes.data();
+    qsizetype stop = i;
+    while (stop < bytes.size() && read[stop] != '\r')
+        ++stop;
+    *end = stop;
+    QStringDecoder codec(kGb18030, QStringDecoder::Flag::Stateless);
+    *piece = codec(bytes.sliced(i, stop - i));
+    return !codec.hasError();
+}
+
 } // namespace
 
 bool Gb18030Decoder::decode(QByteArrayView bytes, QString *text)
@@ -83,25 +107,14 @@ bool Gb18030Decoder::decode(QByteArrayView bytes, QString *text)
             ++i;
             continue;
         }
-        if (byte >= kLeadFirst && byte <= kLeadLast && i + 1 < size) {
-            const unsigned char trail = read[i + 1];
-            if (trail >= kTrailFirst && trail <= kTrailLast) {
-                const char16_t unit = units.unit(byte, trail);
-                if (unit != 0) {
-                    write[written++] = unit;
-                    i += 2;
-                    continue;
-                }
-            }
+        if (const char16_t unit = tableUnit(units, read, i, size)) {
+            write[written++] = unit;
+            i += 2;
+            continue;
         }
-        // The codec takes over up to the line end: CR is never part of a
-        // multi-byte character, so the piece starts and ends between characters.
         qsizetype end = i;
-        while (end < size && read[end] != '\r')
-            ++end;
-        QStringDecoder codec(kGb18030, QStringDecoder::Flag::Stateless);
-        const QString piece = codec(bytes.sliced(i, end - i));
-        if (codec.hasError())
+        QString piece;
+        if (!codecPiece(bytes, i, &end, &piece))
             return false;
         if (written + piece.size() > bytes.size()) {
             // Not expected of any codec; should it happen, the codec does all the work.
@@ -132,20 +145,14 @@ bool Gb18030Decoder::isDecodable(QByteArrayView bytes)
             ++i;
             continue;
         }
-        if (units.ready() && byte >= kLeadFirst && byte <= kLeadLast && i + 1 < size) {
-            const unsigned char trail = read[i + 1];
-            if (trail >= kTrailFirst && trail <= kTrailLast && units.unit(byte, trail) != 0) {
-                i += 2;
-                continue;
-            }
+        if (tableUnit(units, read, i, size) != 0) {
+            i += 2;
+            continue;
         }
         // The rest of the line goes to the codec, exactly as decode hands it over.
         qsizetype end = i;
-        while (end < size && read[end] != '\r')
-            ++end;
-        QStringDecoder codec(kGb18030, QStringDecoder::Flag::Stateless);
-        const QString piece = codec(bytes.sliced(i, end - i)); // the decoding runs on conversion
-        if (codec.hasError())
+        QString piece;
+        if (!codecPiece(bytes, i, &end, &piece))
             return false;
         i = end;
     }

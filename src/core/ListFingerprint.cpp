@@ -19,11 +19,7 @@ QString ListFingerprint::ofFile(const QString &path, QString *error)
     }
     // Hashed in pieces, so a large list is never held twice.
     Sha256 hash;
-    QByteArray piece(1 << 20, Qt::Uninitialized);
-    qint64 got = 0;
-    while ((got = file.read(piece.data(), piece.size())) > 0)
-        hash.addData(QByteArrayView(piece.constData(), got));
-    if (got < 0) {
+    if (!hash.addData(file)) {
         if (error)
             *error = QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString());
         return QString();

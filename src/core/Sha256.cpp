@@ -44,3 +44,12 @@ QByteArray Sha256::hash(QByteArrayView bytes)
     sha.addData(bytes);
     return sha.result();
 }
+
+bool Sha256::addData(QIODevice &device)
+{
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    qint64 got = 0;
+    while ((got = device.read(piece.data(), piece.size())) > 0)
+        addData(QByteArrayView(piece.constData(), got));
+    return got == 0;
+}

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QIODevice>
 
 #include <memory>
 
@@ -22,6 +23,9 @@ public:
     QByteArray result() const;
 
     static QByteArray hash(QByteArrayView bytes);
+    // Adds everything left to read from device, a piece at a time so a large file is never
+    // held whole; false when a read failed.
+    bool addData(QIODevice &device);
 
 private:
     struct Context;

@@ -21,6 +21,10 @@ QString failure(const QString &what, const QString &path, int errorNumber)
     return QStringLiteral("%1“%2”失败：%3。").arg(what, CheckedFile::shown(path), CheckedFile::reason(errorNumber));
 }
 
+// Bytes written between two starts of writeback: the disk works on a list
+// while the rest of it is still being made.
+constexpr qint64 kWritebackStep = qint64(4) << 20;
+
 void setError(QString *error, const QString &text)
 {
     if (error)
@@ -102,6 +106,7 @@ bool CheckedFile::open(QString *error)
 {
     cancel();
     m_size = 0;
+    m_writebackStarted = 0;
     m_hash.reset();
     if (m_mode == Mode::CreateNew) {
         m_fd = ::open(encoded(m_target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -145,7 +150,39 @@ bool CheckedFile::write(QByteArrayView bytes, QString *error)
     }
     m_hash.addData(bytes);
     m_size += bytes.size();
+    if (m_size - m_writebackStarted >= kWritebackStep)
+        startWriteback();
     return true;
+}
+
+bool CheckedFile::writePiece(QByteArray *piece, QString *error)
+{
+    if (m_fd < 0) {
+        setError(error, failure(QStringLiteral("写入文件"), m_target, EBADF));
+        return false;
+    }
+    const int code = writeAll(m_fd, *piece);
+    if (code != 0) {
+        setError(error, failure(QStringLiteral("写入文件"), m_target, code));
+        cancel();
+        return false;
+    }
+    m_size += piece->size();
+    m_hash.addPiece(piece);
+    if (m_size - m_writebackStarted >= kWritebackStep)
+        startWriteback();
+    return true;
+}
+
+void CheckedFile::startWriteback()
+{
+    if (m_fd < 0 || m_size == m_writebackStarted)
+        return;
+#ifdef Q_OS_LINUX
+    // Only a hint to the kernel: what it reports is found again by the fsync of commit().
+    (void)::sync_file_range(m_fd, m_writebackStarted, m_size - m_writebackStarted, SYNC_FILE_RANGE_WRITE);
+#endif
+    m_writebackStarted = m_size;
 }
 
 bool CheckedFile::syncAndClose(QString *error)
@@ -169,6 +206,16 @@ bool CheckedFile::syncAndClose(QString *error)
     }
     m_temporary.clear();
     return true;
+}
+
+bool CheckedFile::commitWithoutFolder(QString *error)
+{
+    if (m_mode != Mode::CreateNew) {
+        setError(error, failure(QStringLiteral("写入文件"), m_target, EINVAL));
+        cancel();
+        return false;
+    }
+    return syncAndClose(error);
 }
 
 bool CheckedFile::commit(QString *error)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "BackgroundSha256.h"
+
 #include <QByteArray>
-#include "Sha256.h"
 #include <QString>
 
 // The one way the program puts bytes on disk. Every write, the sync of the
@@ -24,13 +25,23 @@ public:
 
     [[nodiscard]] bool open(QString *error);
     [[nodiscard]] bool write(QByteArrayView bytes, QString *error);
+    // Writes *piece, whose checksum is then made on a second thread while the
+    // caller builds the next piece in the emptied *piece (see BackgroundSha256).
+    [[nodiscard]] bool writePiece(QByteArray *piece, QString *error);
+    // Starts putting what was written so far on the disk without waiting for it,
+    // so the sync at the end finds little left to do. Writes start this by
+    // themselves every few megabytes.
+    void startWriteback();
     // Syncs and closes the file, renames it over the target (Replace) and syncs the folder.
     [[nodiscard]] bool commit(QString *error);
+    // CreateNew only: syncs and closes the file but leaves the sync of its folder
+    // to the caller, who syncs it once for several new files.
+    [[nodiscard]] bool commitWithoutFolder(QString *error);
     void cancel();
 
     qint64 size() const { return m_size; }
     // SHA-256 of what was written so far.
-    QByteArray checksum() const { return m_hash.result(); }
+    QByteArray checksum() { return m_hash.result(); }
 
     // Replaces path with bytes through the checked path.
     [[nodiscard]] static bool replace(const QString &path, QByteArrayView bytes, QString *error);
@@ -59,5 +70,6 @@ private:
     int m_fd = -1;
     Mode m_mode;
     qint64 m_size = 0;
-    Sha256 m_hash;
+    qint64 m_writebackStarted = 0; // bytes handed to startWriteback()
+    BackgroundSha256 m_hash;
 };

@@ -47,7 +47,7 @@ bool writeList(CheckedFile &file, const EncodedLines &lines, qsizetype &done, qs
         const qsizetype to = std::min(from + kProgressStep, lines.size());
         piece.resize(0);
         lines.appendListLines(&piece, from, to, false);
-        if (!file.write(piece, error))
+        if (!file.writePiece(&piece, error))
             return false;
         done += to - from;
         if (progress)

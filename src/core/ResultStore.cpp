@@ -35,11 +35,10 @@ QString notSavedLeftForNextStart(const QString &reason)
 struct PlannedFile
 {
     QString path;
-    QStringList lines; // each written followed by CR LF
-    EncodedLines list; // a list file's lines as stored (used instead of lines when isList)
-    bool isList = false;
-    bool trimLines = false;    // list files hold their items without end spaces
-    bool extraLineEnd = false; // list files end with one more CR LF
+    QStringList lines;                  // each written followed by CR LF
+    const EncodedLines *list = nullptr; // a list file's lines as stored (used instead of lines), not copied
+    bool trimLines = false;             // list files hold their items without end spaces
+    bool extraLineEnd = false;          // list files end with one more CR LF
 };
 
 // Writes the lines a piece at a time, so a list of a million lines needs
@@ -48,13 +47,14 @@ bool writeLines(const PlannedFile &file, CheckedFile &out, QString *error)
 {
     constexpr qsizetype kPiece = 1 << 20;
     QByteArray piece;
-    if (file.isList) {
+    if (file.list) {
         // The stored bytes, copied range by range into pieces: nothing is decoded or encoded.
         constexpr qsizetype kLines = 32768;
-        for (qsizetype from = 0; from < file.list.size(); from += kLines) {
+        const EncodedLines &list = *file.list;
+        for (qsizetype from = 0; from < list.size(); from += kLines) {
             piece.resize(0);
-            file.list.appendListLines(&piece, from, std::min(from + kLines, file.list.size()), file.trimLines);
-            if (!out.write(piece, error))
+            list.appendListLines(&piece, from, std::min(from + kLines, list.size()), file.trimLines);
+            if (!out.writePiece(&piece, error))
                 return false;
         }
         return !file.extraLineEnd || out.write(QByteArrayView("\r\n", 2), error);
@@ -78,8 +78,7 @@ PlannedFile plannedList(const QString &path, const EncodedLines &items)
 {
     PlannedFile file;
     file.path = path;
-    file.list = items;
-    file.isList = true;
+    file.list = &items;
     file.trimLines = true;
     file.extraLineEnd = true;
     return file;

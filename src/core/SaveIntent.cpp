@@ -12,7 +12,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -200,15 +205,38 @@ bool completeTargets(const QString &directory, const Record &record, QStringList
     return syncFolders(record, problems) && ok;
 }
 
+// Removes the files' names now and leaves freeing their space to a thread of
+// its own: giving back the blocks of a kept million-line list takes the file
+// system tens of milliseconds that the operator need not wait for.
+void removeFreeingLater(const QStringList &paths)
+{
+    std::vector<int> open;
+    for (const QString &path : paths) {
+        const QByteArray name = QFile::encodeName(path);
+        // Held open, the file's space is given back only when the last descriptor closes.
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        ::unlink(name.constData());
+        if (fd >= 0)
+            open.push_back(fd);
+    }
+    if (open.empty())
+        return;
+    std::thread([open] {
+        for (const int fd : open)
+            ::close(fd);
+    }).detach();
+}
+
 // Done: the record goes first (synced), then what it named, all the program's own files.
 bool removeIntentFolder(const QString &directory, QString *error)
 {
     const QDir dir(directory);
     if (!CheckedFile::remove(dir.filePath(kRecordName), error) || !CheckedFile::syncFolder(directory, error))
         return false;
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &entry : entries)
-        QFile::remove(dir.filePath(entry));
+    QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (QString &entry : entries)
+        entry = dir.filePath(entry);
+    removeFreeingLater(entries);
     QDir().rmdir(directory);
     return true;
 }
@@ -324,9 +352,13 @@ CheckedFile *SaveIntent::addTarget(const QString &path, QString *error)
 
 bool SaveIntent::prepare(QString *error)
 {
+    // Every file's tail goes to the disk at once, so each sync below waits only for its own.
+    for (const std::unique_ptr<CheckedFile> &file : m_newFiles)
+        file->startWriteback();
+    // The new files' folder entries are synced once, with the folder, below.
     for (std::size_t i = 0; i < m_newFiles.size(); ++i) {
         CheckedFile &file = *m_newFiles[i];
-        if (!file.commit(error))
+        if (!file.commitWithoutFolder(error))
             return false;
         m_record->targets[i].checksum = file.checksum();
         m_record->targets[i].size = file.size();

@@ -1,5 +1,6 @@
 #include "ResultStore.h"
 
+#include "BackgroundTransaction.h"
 #include "CheckedFile.h"
 #include "DrawDataFiles.h"
 #include "SaveIntent.h"
@@ -205,17 +206,14 @@ bool ResultStore::save(const BatchRecord &batch, QString *error, const QString &
             return fail(QStringLiteral("无法写入文件“%1”：%2。").arg(nativePath(file.path), problem));
     }
 
-    // 3. The rows and the save's mark go in under the database's write lock,
-    // but are committed only after the files are in place.
+    // 3. The rows and the save's mark go in under the database's write lock, on
+    // a thread of their own while the files are written, but are committed only
+    // after the files are in place.
     SaveIntent intent(
         m_folder, QStringLiteral("保存“%1”的中签结果（%2名）").arg(batch.currentGroupName).arg(batch.winners.size()),
         true, saveId);
-    const std::unique_ptr<ResultDatabase::Transaction> transaction = m_database.begin(&reason);
-    if (!transaction)
-        return fail(reason);
-    if (!transaction->appendRows(ResultDatabase::Table::Results, resultRows(batch, false), &reason) ||
-        !transaction->markSaved(intent.id(), &reason))
-        return fail(reason);
+    BackgroundTransaction transaction(
+        m_database, ResultDatabase::Table::Results, [&batch] { return resultRows(batch, false); }, intent.id());
 
     // 4. Every file's new content and its old one kept, then the synced record:
     // from here a crash is completed or rolled back at the next start.
@@ -224,12 +222,12 @@ bool ResultStore::save(const BatchRecord &batch, QString *error, const QString &
         if (!out || !writeLines(file, *out, &reason))
             return fail(reason);
     }
-    if (!intent.prepare(&reason))
+    if (!transaction.waitUntilWritten(&reason) || !intent.prepare(&reason))
         return fail(reason);
 
     // 5. The files put in place; a failure puts them back.
     if (!intent.apply(&reason)) {
-        transaction->rollback();
+        transaction.rollback();
         if (intent.leftForNextStart()) {
             if (error)
                 *error = notSavedLeftForNextStart(reason);
@@ -239,7 +237,7 @@ bool ResultStore::save(const BatchRecord &batch, QString *error, const QString &
     }
 
     // 6. The rows. Whether a failed commit stored them is asked of the database, as after a crash.
-    if (!transaction->commit(&reason)) {
+    if (!transaction.commit(&reason)) {
         const SaveIntent::Outcome outcome = intent.resolve(m_database);
         if (outcome.kind == SaveIntent::Outcome::Kind::Completed)
             return true;

@@ -5,6 +5,7 @@
 // engine included, goes through it.
 #include "faultinject.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,7 +16,8 @@
 
 static char scope[4096];
 static size_t scopeLength;
-static long counted;
+// Atomic: a save makes calls from more than one thread (its database rows go in beside its files).
+static std::atomic<long> counted;
 static long failAt; // 0: never
 static int failWith;
 static int counting;
@@ -71,8 +73,8 @@ static int shouldFail(int inScopeNow)
 {
     if (!counting || inside || !inScopeNow)
         return 0;
-    ++counted;
-    const int chosen = failAt > 0 && counted == failAt;
+    const long number = ++counted;
+    const int chosen = failAt > 0 && number == failAt;
     if (chosen && crashing)
         raise(SIGKILL); // as if the power went or the program was killed just before this call
     return chosen;

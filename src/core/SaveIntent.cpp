@@ -363,10 +363,12 @@ bool SaveIntent::prepare(QString *error)
         m_record->targets[i].checksum = file.checksum();
         m_record->targets[i].size = file.size();
     }
-    if (!CheckedFile::syncFolder(m_directory, error) || !CheckedFile::syncFolder(intentsFolder(m_folder), error) ||
+    // The record's own replacement syncs the intent's folder, and with it the new
+    // files' entries; then the folders above it. Nothing outside the intent's
+    // folder has changed yet, so until all of this is on disk a crash rolls back.
+    if (!CheckedFile::replace(QDir(m_directory).filePath(kRecordName), m_record->toJson(), error) ||
+        !CheckedFile::syncFolder(intentsFolder(m_folder), error) ||
         !CheckedFile::syncFolder(m_folder.dataFolder(), error))
-        return false;
-    if (!CheckedFile::replace(QDir(m_directory).filePath(kRecordName), m_record->toJson(), error))
         return false;
     m_prepared = true;
     return true;

@@ -26,11 +26,12 @@ int main(int argc, char *argv[])
     WidgetDialogs dialogs;
     SystemRandomSource random;
     const AppServices services{AppFolder::ofExecutable(), &dialogs, &random};
-    std::unique_ptr<MainWindow> window = Startup::openMainWindow(services);
+    // The whole screen, even where no window manager honours the full-screen request.
+    const std::unique_ptr<MainWindow> window = Startup::openMainWindow(services, [](MainWindow &shown) {
+        shown.setGeometry(shown.screen()->geometry());
+        shown.showFullScreen();
+    });
     if (!window)
         return 1;
-    // The whole screen, even where no window manager honours the full-screen request.
-    window->setGeometry(window->screen()->geometry());
-    window->showFullScreen();
     return app.exec();
 }

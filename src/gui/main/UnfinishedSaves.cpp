@@ -1,16 +1,26 @@
 #include "UnfinishedSaves.h"
 
+#include "BackgroundWork.h"
 #include "Dialogs.h"
 #include "ResultDatabase.h"
 #include "SaveIntent.h"
 
 namespace UnfinishedSaves {
 
+QString caption()
+{
+    return QStringLiteral("正在处理上次未完成的保存…");
+}
+
 bool settle(const AppServices &services, QWidget *parent)
 {
-    const ResultDatabase database(services.folder.databaseFile());
+    // The database's connections open on the thread that runs the recovery, and close there.
+    QList<SaveIntent::Outcome> outcomes;
+    BackgroundWork::run(parent, caption(), [&](BackgroundWork::Progress &) {
+        outcomes = SaveIntent::recoverAll(services.folder, ResultDatabase(services.folder.databaseFile()));
+    });
     bool settled = true;
-    for (const SaveIntent::Outcome &outcome : SaveIntent::recoverAll(services.folder, database)) {
+    for (const SaveIntent::Outcome &outcome : std::as_const(outcomes)) {
         const bool unresolved = outcome.kind == SaveIntent::Outcome::Kind::Unresolved;
         settled = settled && !unresolved;
         if (!services.dialogs)

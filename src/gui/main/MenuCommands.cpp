@@ -193,6 +193,19 @@ QList<ResultReport::Sheet> noticeSheets(const QList<WinnerRows::Group> &groups, 
     return sheets;
 }
 
+// A million winners' rows take a while to free too: they go on a worker whichever way the command ends.
+class FreedOnWorker
+{
+public:
+    explicit FreedOnWorker(QList<WinnerRows::Group> &groups) : m_groups(groups) {}
+    ~FreedOnWorker() { BackgroundWork::drop(std::move(m_groups)); }
+    FreedOnWorker(const FreedOnWorker &) = delete;
+    FreedOnWorker &operator=(const FreedOnWorker &) = delete;
+
+private:
+    QList<WinnerRows::Group> &m_groups;
+};
+
 } // namespace
 
 void MenuCommands::exportResults()
@@ -206,6 +219,7 @@ void MenuCommands::exportResults()
     // written off the screen's thread, with the questions asked on it in between.
     QString error;
     QList<WinnerRows::Group> groups;
+    const FreedOnWorker freed(groups);
     BackgroundWork::run(m_window, QStringLiteral("正在读取中签结果…"), [&](BackgroundWork::Progress &) {
         groups = WinnerRows::read(m_services.folder, groupNames, g.DrawForm != 0, &error);
     });
@@ -226,7 +240,7 @@ void MenuCommands::exportResults()
         if (choice < 0 || choice >= items.size())
             return;
         if (choice > 0)
-            groups = {groups.at(choice - 1)};
+            BackgroundWork::replace(groups, QList<WinnerRows::Group>{groups.at(choice - 1)});
     }
     const QString chosen = dialogs.saveFileName(m_window);
     if (chosen.isEmpty())

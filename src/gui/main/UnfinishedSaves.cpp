@@ -7,16 +7,12 @@
 
 namespace UnfinishedSaves {
 
-QString caption()
-{
-    return QStringLiteral("正在处理上次未完成的保存…");
-}
-
 bool settle(const AppServices &services, QWidget *parent)
 {
-    // The database's connections open on the thread that runs the recovery, and close there.
+    // Completing a save rewrites whole lists. The database's connections open on the thread that
+    // runs the recovery, and close there.
     QList<SaveIntent::Outcome> outcomes;
-    BackgroundWork::run(parent, caption(), [&](BackgroundWork::Progress &) {
+    BackgroundWork::run(parent, QStringLiteral("正在处理上次未完成的保存…"), [&](BackgroundWork::Progress &) {
         outcomes = SaveIntent::recoverAll(services.folder, ResultDatabase(services.folder.databaseFile()));
     });
     bool settled = true;

@@ -2,16 +2,11 @@
 
 #include "AppServices.h"
 
-#include <QString>
-
 class QWidget;
 
 // Saves and imports cut off by a crash, completed or rolled back before the
 // program shows or changes any list, and the operator told which happened.
 namespace UnfinishedSaves {
-
-// What the work shows while it runs (completing a save rewrites whole lists).
-QString caption();
 
 // False when one could not be settled: nothing may then read or change the lists.
 // The work runs off the screen's thread, shown over parent's window when it is up.

@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "LargeAllocations.h"
 #include "MainWindow.h"
 #include "RandomSource.h"
 #include "Startup.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char *argv[])
 {
+    LargeAllocations::returnToSystemWhenFreed();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("公开摇号"));
     // A Chinese program for a Chinese audience: dates on the sheets and Qt's own

@@ -272,8 +272,11 @@ DrawSession::Outcome RecordedDraw::beginRecord()
     const DrawDataFiles files(m_app);
     const QString applicantPath = files.applicantListPath(m_session->groupName());
     const QString housePath = files.houseListPath(m_session->groupName());
-    const EncodedLines applicants = m_session->poolLines();
-    const EncodedLines houses = m_session->hasHousePool() ? m_session->housePoolLines() : EncodedLines();
+    // Nothing is taken from the pools at an opening: they are their settled lists, read without a copy.
+    Q_ASSERT(m_session->poolSize() == m_session->rollingPool().size());
+    const EncodedLines &applicants = m_session->rollingPool();
+    const EncodedLines noHouses;
+    const EncodedLines &houses = m_session->hasHousePool() ? m_session->rollingHousePool() : noHouses;
     // A list opened as empty because its file is missing has nothing to copy.
     const auto hasFile = [](const QString &path, const EncodedLines &loaded) {
         return DrawDataFiles::exists(path) || !loaded.isEmpty();

@@ -41,18 +41,18 @@ DrawDataFiles::ListRead DrawDataFiles::readList(const QString &path)
 DrawDataFiles::ListRead DrawDataFiles::listFromBytes(QByteArray bytes, const QString &path)
 {
     ListRead result;
-    const SourceText::Verdict verdict = SourceText::resolve(bytes, SourceText::Choice::Auto);
     EncodedLinesReader::Result read =
-        EncodedLinesReader::read(std::move(bytes), verdict, EncodedLinesReader::Keep::Trimmed);
+        EncodedLinesReader::read(std::move(bytes), SourceText::Choice::Auto, EncodedLinesReader::Keep::Trimmed);
     switch (read.problem) {
     case EncodedLinesReader::Result::Problem::None:
         result.lines = std::move(read.lines);
+        result.heldAsFileBytes = read.verdict.encoding == SourceText::Encoding::Gb18030;
         break;
     case EncodedLinesReader::Result::Problem::TooLong:
         result.error = tooLongMessage(path, read.line);
         break;
     default:
-        result.error = SourceText::undecodableMessage(path, read.line, verdict);
+        result.error = SourceText::undecodableMessage(path, read.line, read.verdict);
         break;
     }
     return result;

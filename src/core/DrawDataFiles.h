@@ -29,7 +29,8 @@ public:
     struct ListRead
     {
         EncodedLines lines;
-        QString error; // names the file and the line; empty when the read succeeded
+        bool heldAsFileBytes = false; // lines.buffer() is the file's bytes as read (GB18030)
+        QString error;                // names the file and the line; empty when the read succeeded
         bool ok() const { return error.isEmpty(); }
     };
     static ListRead readList(const QString &path);

@@ -134,16 +134,19 @@ QString DrawRecord::listCopyPath(const AppFolder &app, const QString &fingerprin
 
 QString DrawRecord::keepListCopy(const AppFolder &app, const QByteArray &bytes, QString *error)
 {
-    if (!ensureFolder(app, error))
-        return {};
     const QString fingerprint = ListFingerprint::ofBytes(bytes);
+    return keepListCopy(app, bytes, fingerprint, error) ? fingerprint : QString();
+}
+
+bool DrawRecord::keepListCopy(const AppFolder &app, const QByteArray &bytes, const QString &fingerprint, QString *error)
+{
+    if (!ensureFolder(app, error))
+        return false;
     const QString path = listCopyPath(app, fingerprint);
     // The name is the content: a copy already there (an earlier opening of the same list) serves.
     if (QFileInfo::exists(path))
-        return fingerprint;
-    if (!SyncedFile::createReadOnly(path, bytes, error))
-        return {};
-    return fingerprint;
+        return true;
+    return SyncedFile::createReadOnly(path, bytes, error);
 }
 
 DrawRecord::Reading DrawRecord::read(const QString &path)

@@ -49,6 +49,8 @@ public:
     // Keeps bytes (a list file as loaded) in the record folder as <fingerprint>.txt,
     // read-only; an existing copy is left as it is. Returns the fingerprint, empty on failure.
     static QString keepListCopy(const AppFolder &app, const QByteArray &bytes, QString *error);
+    // The same with the fingerprint of bytes already worked out; false with *error set.
+    static bool keepListCopy(const AppFolder &app, const QByteArray &bytes, const QString &fingerprint, QString *error);
     static QString listCopyPath(const AppFolder &app, const QString &fingerprint);
     static QString listCopyPathIn(const QString &recordFolder, const QString &fingerprint);
 

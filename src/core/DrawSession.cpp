@@ -57,21 +57,9 @@ DrawDataFiles::ListRead readList(const QString &path, const QString &what)
     return read;
 }
 
-// Three pieces need two "=" ("=" is never part of a multi-byte GB18030 character).
-bool hasThreePieces(QByteArrayView line)
-{
-    const qsizetype first = ByteScan::indexOf(line, '=');
-    return first >= 0 && ByteScan::indexOf(line, '=', first + 1) >= 0;
-}
-
 // Warns of applicant lines without the three pieces name=ID=community, by line number.
-QString malformedLinesWarning(const QString &path, const EncodedLines &lines)
+QString malformedLinesWarning(const QString &path, qsizetype count)
 {
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!hasThreePieces(lines.bytes(i)))
-            ++count;
-    }
     if (count == 0)
         return QString();
     // Only a faulty list pays for a second read that numbers its lines.
@@ -126,10 +114,10 @@ DrawSession::Outcome DrawSession::load(const AppFolder &folder, Globals &setting
     if (!houses.error.isEmpty())
         return {false, houses.error};
 
-    const QString warning = malformedLinesWarning(applicantPath, applicants.lines);
     setUp(settings.DrawTitle, group, alternate, std::move(applicants.lines), std::move(houses.lines));
+    m_listsHeldAsFileBytes = applicants.heldAsFileBytes && (!m_housesLoaded || houses.heldAsFileBytes);
     settings.CurrentGroupName = m_currentGroupName;
-    return {true, warning};
+    return {true, malformedLinesWarning(applicantPath, m_malformedApplicantLines)};
 }
 
 void DrawSession::setUp(const QString &drawTitle, const QString &groupName, bool alternate,
@@ -142,6 +130,7 @@ void DrawSession::setUp(const QString &drawTitle, const QString &groupName, bool
                         EncodedLines houses)
 {
     m_drawState = Ready;
+    m_listsHeldAsFileBytes = false;
     m_phase = BatchPhase::Waiting;
     m_batchNumber = 1;
     m_startNumber = 0;
@@ -163,37 +152,73 @@ void DrawSession::setUp(const QString &drawTitle, const QString &groupName, bool
     m_boxTop = ResultBoxHome;
 }
 
-// One pass over the lists' bytes, without decoding, splitting or copying a line.
-void DrawSession::measureLists()
+namespace {
+
+// A piece is never wider than its bytes (a four-byte character takes two columns), so only
+// a piece with more bytes than the widest so far needs measuring.
+void widen(int &widest, QByteArrayView piece, int spacedOut = 0)
 {
-    m_widestName = m_widestId = m_widestCommunity = m_widestHouse = 0;
-    // A piece is never wider than its bytes (a four-byte character takes two columns), so only
-    // a piece with more bytes than the widest so far needs measuring.
-    const auto widen = [](int &widest, QByteArrayView piece, int spacedOut = 0) {
-        if (int(piece.size()) + spacedOut <= widest)
-            return;
-        int characters = 0;
-        const int width = TextLayout::gbkWidth(piece, &characters);
-        widest = std::max(widest, width + (characters == 2 ? spacedOut : 0));
-    };
-    const EncodedLines &applicants = m_applicants.settled();
+    if (int(piece.size()) + spacedOut <= widest)
+        return;
+    int characters = 0;
+    const int width = TextLayout::gbkWidth(piece, &characters);
+    widest = std::max(widest, width + (characters == 2 ? spacedOut : 0));
+}
+
+struct ApplicantMeasure
+{
+    int name = 0;
+    int id = 0;
+    int community = 0;
+    qsizetype malformed = 0; // lines without the three pieces ("=" is never part of a multi-byte character)
+};
+
+ApplicantMeasure measureApplicants(const EncodedLines &applicants)
+{
+    ApplicantMeasure measure;
     for (qsizetype i = 0; i < applicants.size(); ++i) {
         const QByteArrayView record = EncodedLines::trimmedSpaces(applicants.bytes(i));
         const qsizetype first = ByteScan::indexOf(record, '=');
         // A two-character name is spaced out to the width of three characters.
-        widen(m_widestName, first < 0 ? record : record.first(first), 2);
+        widen(measure.name, first < 0 ? record : record.first(first), 2);
+        const qsizetype second = first < 0 ? -1 : ByteScan::indexOf(record, '=', first + 1);
+        if (second < 0)
+            ++measure.malformed;
         if (first < 0)
             continue;
-        const qsizetype second = ByteScan::indexOf(record, '=', first + 1);
-        widen(m_widestId, record.sliced(first + 1, (second < 0 ? record.size() : second) - first - 1));
+        widen(measure.id, record.sliced(first + 1, (second < 0 ? record.size() : second) - first - 1));
         if (second < 0)
             continue;
         const qsizetype third = ByteScan::indexOf(record, '=', second + 1);
-        widen(m_widestCommunity, record.sliced(second + 1, (third < 0 ? record.size() : third) - second - 1));
+        widen(measure.community, record.sliced(second + 1, (third < 0 ? record.size() : third) - second - 1));
     }
-    const EncodedLines &houses = m_houses.settled();
+    return measure;
+}
+
+int measureHouses(const EncodedLines &houses)
+{
+    int widest = 0;
     for (qsizetype i = 0; i < houses.size(); ++i)
-        widen(m_widestHouse, EncodedLines::trimmedSpaces(houses.bytes(i)));
+        widen(widest, EncodedLines::trimmedSpaces(houses.bytes(i)));
+    return widest;
+}
+
+} // namespace
+
+// One pass over each list's bytes, without decoding, splitting or copying a line; the two
+// lists side by side.
+void DrawSession::measureLists()
+{
+    const EncodedLines &houses = m_houses.settled();
+    std::future<int> widestHouse;
+    if (houses.size() > 100000)
+        widestHouse = std::async(std::launch::async, [&houses] { return measureHouses(houses); });
+    const ApplicantMeasure applicants = measureApplicants(m_applicants.settled());
+    m_widestName = applicants.name;
+    m_widestId = applicants.id;
+    m_widestCommunity = applicants.community;
+    m_malformedApplicantLines = applicants.malformed;
+    m_widestHouse = widestHouse.valid() ? widestHouse.get() : measureHouses(houses);
 }
 
 int DrawSession::widestRowColumns() const

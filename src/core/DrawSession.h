@@ -169,6 +169,9 @@ public:
     // Work lists. The pools are returned by value: what is left is put together on demand.
     QStringList pool() const { return m_applicants.items().toStringList(); } // List1
     EncodedLines poolLines() const { return m_applicants.items(); }
+    // True right after load when each list's buffer is its file's bytes as read (a GB18030
+    // file): the record's copy of a list is then that buffer, with no second read of the file.
+    bool listsHeldAsFileBytes() const { return m_listsHeldAsFileBytes; }
     qsizetype poolSize() const { return m_applicants.size(); }
     const QList<Winner> &winners() const { return m_winners; }                 // List2, in pick order
     QStringList resultItems() const;                                           // List2 as text items
@@ -214,6 +217,9 @@ private:
     int m_widestId = 0;
     int m_widestCommunity = 0;
     int m_widestHouse = 0;
+    qsizetype m_malformedApplicantLines = 0;
+    // The loaded lists point into their files' bytes as read (see listsHeldAsFileBytes).
+    bool m_listsHeldAsFileBytes = false;
 
     // Each pool keeps the list as it stood at load or the last prepareNextBatch, which is
     // also the rolling pool, and takes the winners out of it without shifting.

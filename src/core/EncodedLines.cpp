@@ -56,6 +56,12 @@ EncodedLines EncodedLines::over(QByteArray buffer)
     return lines;
 }
 
+void EncodedLines::appendLinesOverSameBuffer(const EncodedLines &other)
+{
+    Q_ASSERT(other.m_buffer.constData() == m_buffer.constData());
+    m_spans.insert(m_spans.end(), other.m_spans.begin(), other.m_spans.end());
+}
+
 void EncodedLines::reserve(qsizetype lines, qsizetype bytes)
 {
     m_spans.reserve(size_t(lines));

@@ -42,6 +42,8 @@ public:
     // addLineAt then names each line by its place in buffer.
     static EncodedLines over(QByteArray buffer);
     void addLineAt(qsizetype offset, qsizetype length) { m_spans.push_back(Span{quint64(offset), quint64(length)}); }
+    // Appends the lines of other, which point into this list's own buffer (a piece of the same file read apart).
+    void appendLinesOverSameBuffer(const EncodedLines &other);
     const QByteArray &buffer() const { return m_buffer; }
     // Appends a line given as text, encoded as GB18030.
     void append(QStringView line);

@@ -147,9 +147,7 @@ bool hasClearUtf8Line(QByteArrayView bytes)
     qsizetype start = 0;
     while (start < bytes.size()) {
         const qsizetype end = ByteScan::lineEnd(bytes.data(), start, bytes.size());
-        const QByteArrayView line = bytes.sliced(start, end - start);
-        // The validity check first: it stops at the first byte that is not UTF-8.
-        if (!ByteScan::isAscii(line) && utf8PieceFits(line) && looksLikeChineseUtf8(line))
+        if (EncodingDetector::isClearUtf8Line(bytes.sliced(start, end - start)))
             return true;
         start = end + 1;
     }
@@ -206,19 +204,33 @@ bool EncodingDetector::fits(QByteArrayView bytes, Encoding encoding)
     return false;
 }
 
+bool EncodingDetector::isClearUtf8Line(QByteArrayView line)
+{
+    // The validity check first: it stops at the first byte that is not UTF-8.
+    return !ByteScan::isAscii(line) && utf8PieceFits(line) && looksLikeChineseUtf8(line);
+}
+
 EncodingDetector::Verdict EncodingDetector::detect(QByteArrayView bytes)
 {
+    const Provisional provisional = detectProvisionally(bytes);
+    if (provisional.clearUtf8LineFrom >= 0 && hasClearUtf8Line(bytes.sliced(provisional.clearUtf8LineFrom)))
+        return clearUtf8LineFound();
+    return provisional.verdict;
+}
+
+EncodingDetector::Provisional EncodingDetector::detectProvisionally(QByteArrayView bytes)
+{
     if (const std::optional<Verdict> bom = byteOrderMark(bytes))
-        return *bom;
+        return {*bom};
     const bool nul = hasNul(bytes);
     if (!nul && !hasByteAbove7F(bytes))
-        return {Encoding::Gb18030, Basis::PlainAscii, 0};
+        return {{Encoding::Gb18030, Basis::PlainAscii, 0}};
 
     if (nul) {
         // No text file of Chinese or Latin letters holds NUL bytes; UTF-16 is full of them.
         const Ranking ranking = detectorRanking(bytes);
         const bool bigEndian = rank(ranking.utf16be) < rank(ranking.utf16le);
-        return {bigEndian ? Encoding::Utf16Be : Encoding::Utf16Le, Basis::Detector, 0};
+        return {{bigEndian ? Encoding::Utf16Be : Encoding::Utf16Le, Basis::Detector, 0}};
     }
 
     const qsizetype utf8Part = firstNonUtf8Line(bytes);
@@ -230,22 +242,20 @@ EncodingDetector::Verdict EncodingDetector::detect(QByteArrayView bytes)
         if (looksLikeChineseUtf8(head)) {
             const Ranking ranking = detectorRanking(head);
             if (rank(ranking.utf8) < rank(ranking.gb18030))
-                return {Encoding::Utf8, Basis::Detector, 0};
+                return {clearUtf8LineFound()};
         }
         // A clear UTF-8 line further on: mixed too. Read as UTF-8, the file is refused
         // at its first GB18030 line instead of showing the UTF-8 lines as mojibake.
-        if (hasClearUtf8Line(bytes.sliced(utf8Part)))
-            return {Encoding::Utf8, Basis::Detector, 0};
-        // GB18030 is what is left; a line it cannot decode is reported by the read.
-        return {Encoding::Gb18030, Basis::OnlyFit, 0};
+        // Otherwise GB18030 is what is left; a line it cannot decode is reported by the read.
+        return {{Encoding::Gb18030, Basis::OnlyFit, 0}, utf8Part};
     }
     if (!gb18030Fits(bytes))
-        return {Encoding::Utf8, Basis::OnlyFit, 0};
+        return {{Encoding::Utf8, Basis::OnlyFit, 0}};
     // Both fit: the detector judges, and GB18030 stays unless the text is clearly UTF-8.
     const Ranking ranking = detectorRanking(bytes);
     const QByteArrayView sample = bytes.first(pieceEnd(bytes, 0, kSampleBytes));
     const bool clearlyUtf8 = rank(ranking.utf8) < rank(ranking.gb18030) && looksLikeChineseUtf8(sample);
-    return {clearlyUtf8 ? Encoding::Utf8 : Encoding::Gb18030, Basis::Detector, 0};
+    return {{clearlyUtf8 ? Encoding::Utf8 : Encoding::Gb18030, Basis::Detector, 0}};
 }
 
 QString EncodingDetector::name(Encoding encoding)

@@ -29,6 +29,21 @@ public:
     };
 
     static Verdict detect(QByteArrayView bytes);
+
+    // detect without its last pass: in a file that stops being UTF-8 at some line, any
+    // line of clear UTF-8 Chinese after it makes the file UTF-8 (mixed encodings are read
+    // as UTF-8, so the line that breaks it is named). That search, a pass over every line,
+    // is left to a caller that makes such a pass anyway: the verdict stands unless a line
+    // starting at or after clearUtf8LineFrom passes isClearUtf8Line (-1: nothing left).
+    struct Provisional
+    {
+        Verdict verdict;
+        qsizetype clearUtf8LineFrom = -1;
+    };
+    static Provisional detectProvisionally(QByteArrayView bytes);
+    static bool isClearUtf8Line(QByteArrayView line);
+    // The verdict once a clear UTF-8 line was found.
+    static Verdict clearUtf8LineFound() { return {Encoding::Utf8, Basis::Detector, 0}; }
     // The BOM at the start of bytes, if there is one.
     static std::optional<Verdict> byteOrderMark(QByteArrayView bytes);
     // True when every byte decodes in that encoding.

@@ -149,33 +149,32 @@ ImportLists::Append ImportLists::appendFile(const QString &path, SourceText::Cho
         result.error = refusal(readError);
         return result;
     }
-    const SourceText::Verdict verdict = SourceText::resolve(bytes, encoding);
-    QString problem;
     // "=" is never part of a multi-byte GB18030 character, so the pieces are counted in the bytes.
-    const auto threePieces = [&](QByteArrayView trimmed, qsizetype number) {
+    const auto threePieces = [](QByteArrayView trimmed) {
         const qsizetype first = ByteScan::indexOf(trimmed, '=');
-        if (first >= 0 && ByteScan::indexOf(trimmed, '=', first + 1) >= 0)
-            return true;
-        QString text;
-        (void)Gb18030Decoder::decode(trimmed, &text);
-        problem = QStringLiteral("文件“%1”第%2行“%3”不是“姓名=身份证号=所属社区”的格式。")
-                      .arg(native(path))
-                      .arg(number)
-                      .arg(shortened(text));
-        return false;
+        return first >= 0 && ByteScan::indexOf(trimmed, '=', first + 1) >= 0;
     };
-    EncodedLinesReader::Result read = EncodedLinesReader::read(
-        std::move(bytes), verdict, EncodedLinesReader::Keep::AsRead,
+    const EncodedLinesReader::Result read = EncodedLinesReader::read(
+        std::move(bytes), encoding, EncodedLinesReader::Keep::AsRead,
         applicants ? EncodedLinesReader::LineCheck(threePieces) : EncodedLinesReader::LineCheck());
+    QString problem;
     switch (read.problem) {
     case EncodedLinesReader::Result::Problem::None:
-    case EncodedLinesReader::Result::Problem::Refused:
         break;
+    case EncodedLinesReader::Result::Problem::Refused: {
+        QString text;
+        (void)Gb18030Decoder::decode(read.refusedLine, &text);
+        problem = QStringLiteral("文件“%1”第%2行“%3”不是“姓名=身份证号=所属社区”的格式。")
+                      .arg(native(path))
+                      .arg(read.line)
+                      .arg(shortened(text));
+        break;
+    }
     case EncodedLinesReader::Result::Problem::TooLong:
         problem = DrawDataFiles::tooLongMessage(path, read.line);
         break;
     case EncodedLinesReader::Result::Problem::Undecodable:
-        problem = SourceText::undecodableMessage(path, read.line, verdict);
+        problem = SourceText::undecodableMessage(path, read.line, read.verdict);
         break;
     }
     if (!problem.isEmpty()) {

@@ -18,6 +18,8 @@
 #include <QJsonArray>
 
 #include <cstring>
+#include <future>
+#include <optional>
 #include <utility>
 
 const QString RecordedDraw::Opened = QStringLiteral("opened");
@@ -73,46 +75,28 @@ DrawSession::Outcome RecordedDraw::write(const QString &event, const QJsonObject
     return {};
 }
 
-namespace {
-
-// Whether the file holds exactly these bytes, read a piece at a time so no second copy of a large list is made.
-bool fileHolds(const QString &path, const QByteArray &bytes)
+RecordedDraw::ListCopy RecordedDraw::listCopy(const QString &path, const EncodedLines &loaded, bool heldAsFileBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size())
-        return false;
-    QByteArray piece(1 << 20, Qt::Uninitialized);
-    qsizetype at = 0;
-    qint64 got = 0;
-    while ((got = file.read(piece.data(), piece.size())) > 0) {
-        if (at + got > bytes.size() || std::memcmp(piece.constData(), bytes.constData() + at, size_t(got)) != 0)
-            return false;
-        at += qsizetype(got);
-    }
-    return got == 0 && at == bytes.size();
-}
-
-} // namespace
-
-DrawSession::Outcome RecordedDraw::keepList(const QString &path, const EncodedLines &loaded, QString *fingerprint)
-{
-    // A GB18030 list is held as the very bytes of its file: when the file still holds them,
-    // they are the copy, without reading the file into memory a second time.
-    QByteArray bytes = loaded.buffer();
-    if (!fileHolds(path, bytes)) {
+    ListCopy copy;
+    // A GB18030 list is held as the very bytes of its file as read: they are the copy, and
+    // the copy is what the pools hold even if the file changed since.
+    copy.bytes = loaded.buffer();
+    if (!heldAsFileBytes) {
         QString error;
-        if (!SourceText::readFile(path, &bytes, &error))
-            return {false, error};
+        if (!SourceText::readFile(path, &copy.bytes, &error)) {
+            copy.outcome = {false, error};
+            return copy;
+        }
         // The copy must be what the pools hold: a list changed while the screen opened is refused.
-        if (DrawDataFiles::listFromBytes(bytes, path).lines != loaded)
-            return {false,
-                    QStringLiteral("文件“%1”在读取时被改动，请重新打开摇号界面。").arg(QDir::toNativeSeparators(path))};
+        if (DrawDataFiles::listFromBytes(copy.bytes, path).lines != loaded) {
+            copy.outcome = {
+                false,
+                QStringLiteral("文件“%1”在读取时被改动，请重新打开摇号界面。").arg(QDir::toNativeSeparators(path))};
+            return copy;
+        }
     }
-    QString error;
-    *fingerprint = DrawRecord::keepListCopy(m_app, bytes, &error);
-    if (fingerprint->isEmpty())
-        return {false, error};
-    return {};
+    copy.fingerprint = ListFingerprint::ofBytes(copy.bytes);
+    return copy;
 }
 
 DrawSession::Outcome RecordedDraw::open(Globals &settings)
@@ -286,25 +270,49 @@ bool RecordedDraw::discardOnDisk(QDateTime *when) const
 DrawSession::Outcome RecordedDraw::beginRecord()
 {
     const DrawDataFiles files(m_app);
-    QJsonArray lists;
-    const auto addList = [&](const QString &role, const QString &path, const EncodedLines &loaded,
-                             QString *fingerprint) -> DrawSession::Outcome {
-        // A list opened as empty because its file is missing has nothing to copy.
-        if (!DrawDataFiles::exists(path) && loaded.isEmpty())
-            return {};
-        const DrawSession::Outcome kept = keepList(path, loaded, fingerprint);
-        if (kept.ok)
-            lists.append(QJsonObject{{QStringLiteral("role"), role},
-                                     {QStringLiteral("file"), relativePath(m_app, path)},
-                                     {QStringLiteral("fingerprint"), *fingerprint},
-                                     {QStringLiteral("lines"), qint64(loaded.size())}});
-        return kept;
+    const QString applicantPath = files.applicantListPath(m_session->groupName());
+    const QString housePath = files.houseListPath(m_session->groupName());
+    // Nothing is taken from the pools at an opening: they are their settled lists, read without a copy.
+    Q_ASSERT(m_session->poolSize() == m_session->rollingPool().size());
+    const EncodedLines &applicants = m_session->rollingPool();
+    const EncodedLines noHouses;
+    const EncodedLines &houses = m_session->hasHousePool() ? m_session->rollingHousePool() : noHouses;
+    // A list opened as empty because its file is missing has nothing to copy.
+    const auto hasFile = [](const QString &path, const EncodedLines &loaded) {
+        return DrawDataFiles::exists(path) || !loaded.isEmpty();
     };
-    DrawSession::Outcome kept = addList(QStringLiteral("applicants"), files.applicantListPath(m_session->groupName()),
-                                        m_session->poolLines(), &m_applicantFingerprint);
-    if (kept.ok && m_session->hasHousePool())
-        kept = addList(QStringLiteral("houses"), files.houseListPath(m_session->groupName()),
-                       m_session->housePoolLines(), &m_houseFingerprint);
+    const bool asRead = m_session->listsHeldAsFileBytes();
+    // The two lists are hashed side by side; the copies are then written one after the other
+    // (two lists of the same bytes share one copy).
+    std::future<ListCopy> houseCopy;
+    if (m_session->hasHousePool() && hasFile(housePath, houses))
+        houseCopy = std::async(std::launch::async, [&] { return listCopy(housePath, houses, asRead); });
+    std::optional<ListCopy> applicantCopy;
+    if (hasFile(applicantPath, applicants))
+        applicantCopy = listCopy(applicantPath, applicants, asRead);
+    QJsonArray lists;
+    const auto keep = [&](const QString &role, const QString &path, const EncodedLines &loaded, const ListCopy &copy,
+                          QString *fingerprint) -> DrawSession::Outcome {
+        if (!copy.outcome.ok)
+            return copy.outcome;
+        QString error;
+        if (!DrawRecord::keepListCopy(m_app, copy.bytes, copy.fingerprint, &error))
+            return {false, error};
+        *fingerprint = copy.fingerprint;
+        lists.append(QJsonObject{{QStringLiteral("role"), role},
+                                 {QStringLiteral("file"), relativePath(m_app, path)},
+                                 {QStringLiteral("fingerprint"), copy.fingerprint},
+                                 {QStringLiteral("lines"), qint64(loaded.size())}});
+        return {};
+    };
+    DrawSession::Outcome kept;
+    if (applicantCopy)
+        kept = keep(QStringLiteral("applicants"), applicantPath, applicants, *applicantCopy, &m_applicantFingerprint);
+    if (houseCopy.valid()) {
+        const ListCopy copy = houseCopy.get();
+        if (kept.ok)
+            kept = keep(QStringLiteral("houses"), housePath, houses, copy, &m_houseFingerprint);
+    }
     if (!kept.ok)
         return kept;
 

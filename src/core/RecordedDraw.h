@@ -79,7 +79,14 @@ private:
     bool discardOnDisk(QDateTime *when) const;
     // The batch line of a save or discard: the files written and their fingerprints afterwards.
     QJsonObject storedFields(bool discarded) const;
-    DrawSession::Outcome keepList(const QString &path, const EncodedLines &loaded, QString *fingerprint);
+    // A loaded list's bytes as its file holds them, for the record's copy, and their fingerprint.
+    struct ListCopy
+    {
+        DrawSession::Outcome outcome;
+        QByteArray bytes;
+        QString fingerprint;
+    };
+    static ListCopy listCopy(const QString &path, const EncodedLines &loaded, bool heldAsFileBytes);
 
     AppFolder m_app;
     RandomSource *m_rolling = nullptr;

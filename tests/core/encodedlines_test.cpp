@@ -95,9 +95,105 @@ TEST(EncodedLinesReader, RefusedLineStopsTheReadWithItsNumber)
     const QByteArray bytes = TextFile::encode(QStringLiteral("李明=1=东门\r\n\r\n王五=2\r\n赵六=3=南湖\r\n"));
     const EncodedLinesReader::Result read =
         EncodedLinesReader::read(bytes, SourceText::resolve(bytes, SourceText::Choice::Auto), Keep::AsRead,
-                                 [](QByteArrayView line, qsizetype) { return line.count('=') >= 2; });
+                                 [](QByteArrayView line) { return line.count('=') >= 2; });
     EXPECT_EQ(read.problem, Problem::Refused);
     EXPECT_EQ(read.line, 3);
+    EXPECT_EQ(read.refusedLine, TextFile::encode(QStringLiteral("王五=2")));
+}
+
+// A file large enough to be read in pieces side by side, with every kind of line end
+// falling at the places a piece may be cut.
+QByteArray largeMixedLineEnds(qsizetype lines)
+{
+    const QByteArray ends[] = {"\r\n", "\n", "\r", "\r\n\r\n", "\n\n", "\r\r"};
+    QByteArray bytes;
+    bytes.reserve(lines * 48);
+    for (qsizetype i = 0; i < lines; ++i) {
+        bytes += TextFile::encode(
+            QStringLiteral("张三丰%1=11010119900101%2=东门社区").arg(i % 97).arg(i, 4, 10, QLatin1Char('0')));
+        if (i % 13 == 0)
+            bytes += "   ";
+        bytes += ends[i % 6];
+    }
+    return bytes;
+}
+
+TEST(EncodedLinesReader, ReadInPiecesGivesTheLinesAndNumbersOfAReadFromStartToEnd)
+{
+    const QByteArray bytes = largeMixedLineEnds(300000); // above the size read in pieces
+    for (const Keep keep : {Keep::Trimmed, Keep::AsRead}) {
+        const EncodedLinesReader::Result read = EncodedLinesReader::read(bytes, SourceText::Choice::Auto, keep);
+        ASSERT_TRUE(read.ok());
+        EXPECT_EQ(read.verdict.encoding, SourceText::Encoding::Gb18030);
+        EXPECT_EQ(read.lines.toStringList(), referenceLines(bytes, keep));
+    }
+    // The line numbers of problems in the later pieces, and the first of two problems wins.
+    const SourceText::Lines numbered = SourceText::decode(bytes, SourceText::Choice::Auto, QString());
+    struct Broken
+    {
+        const char *name;
+        std::vector<qsizetype> badLines; // indexes into numbered.lines
+        qsizetype expected;              // index of the line reported
+    };
+    // The nearest line at or before index that is not blank.
+    const auto record = [&](qsizetype index) {
+        while (numbered.lines.at(index).trimmed().isEmpty())
+            --index;
+        return index;
+    };
+    const qsizetype last = record(numbered.lines.size() - 1);
+    const Broken cases[] = {
+        {"one bad line near the end", {record(last - 1)}, record(last - 1)},
+        {"bad lines in the first and the last piece", {record(last - 2), 5}, 5},
+        {"bad lines in the middle and at the end",
+         {last, record(numbered.lines.size() / 2)},
+         record(numbered.lines.size() / 2)},
+    };
+    for (const Broken &c : cases) {
+        QByteArray broken = bytes;
+        for (const qsizetype index : c.badLines) {
+            // The first byte of that line becomes a lead byte followed by a space: never GB18030.
+            const QByteArray line = TextFile::encode(numbered.lines.at(index));
+            const qsizetype at = broken.indexOf(line); // every line is different
+            ASSERT_GE(at, 0) << c.name;
+            broken[at] = '\x81';
+            broken[at + 1] = ' ';
+        }
+        const EncodedLinesReader::Result read =
+            EncodedLinesReader::read(broken, SourceText::Choice::Gb18030, Keep::Trimmed);
+        EXPECT_EQ(read.problem, Problem::Undecodable) << c.name;
+        EXPECT_EQ(read.line, numbered.numbers.at(c.expected)) << c.name;
+        const EncodedLinesReader::Result refused =
+            EncodedLinesReader::read(broken, SourceText::Choice::Gb18030, Keep::AsRead,
+                                     [](QByteArrayView line) { return !line.startsWith('\x81'); });
+        EXPECT_EQ(refused.problem, Problem::Undecodable) << c.name;
+        EXPECT_EQ(refused.line, numbered.numbers.at(c.expected)) << c.name;
+    }
+}
+
+TEST(EncodedLinesReader, AClearUtf8LineFarIntoAGb18030FileMakesItUtf8AsTheDetectorSays)
+{
+    // GB18030 lines, one of them undecodable, then a UTF-8 line far on: the file is read as
+    // UTF-8 (mixed encodings) and refused at its first GB18030 line, as the detector decides.
+    QByteArray bytes = largeMixedLineEnds(200000);
+    bytes += "\x81 =1=x\r\n";
+    bytes += largeMixedLineEnds(100000);
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    bytes += toUtf8(QStringLiteral("李明=1=东门社区\r\n"));
+    const SourceText::Verdict detected = EncodingDetector::detect(bytes);
+    ASSERT_EQ(detected.encoding, SourceText::Encoding::Utf8);
+    const EncodedLinesReader::Result read = EncodedLinesReader::read(bytes, SourceText::Choice::Auto, Keep::Trimmed);
+    EXPECT_EQ(read.verdict.encoding, SourceText::Encoding::Utf8);
+    EXPECT_EQ(read.problem, Problem::Undecodable);
+    EXPECT_EQ(read.line, 1);
+    // Without the UTF-8 line the same file is GB18030, refused at its undecodable line.
+    const QByteArray gb = bytes.first(bytes.lastIndexOf("\r\n", bytes.size() - 3) + 2);
+    const EncodedLinesReader::Result gbRead = EncodedLinesReader::read(gb, SourceText::Choice::Auto, Keep::Trimmed);
+    EXPECT_EQ(gbRead.verdict.encoding, SourceText::Encoding::Gb18030);
+    EXPECT_EQ(gbRead.problem, Problem::Undecodable);
+    // Its number: one more than the lines before it (CR LF is one line end).
+    const QByteArray before = gb.first(gb.indexOf("\x81 =1=x"));
+    EXPECT_EQ(gbRead.line, before.count('\n') + before.count('\r') - before.count("\r\n") + 1);
 }
 
 TEST(EncodedLines, ListBytesAreWhatTheTextWriterWrites)

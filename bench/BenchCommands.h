@@ -17,7 +17,9 @@ int drawSteps(const QString &work, qsizetype rows);   // load both lists, save a
 
 // The real screens, offscreen.
 int drawScreenOpen(const QString &work); // menu command until the draw screen is shown, then close
-int importThenDraw(const QString &work); // import through the screens, draw, save: longest event-loop gaps
+// Import through the screens, draw, save, next batch, then export, backup and clearing from the
+// menu: the longest event-loop gap of each step.
+int importThenDraw(const QString &work);
 
 } // namespace BenchCommands
 

@@ -1,7 +1,8 @@
 // The real screens, offscreen, each run in a fresh process: how long the menu
 // command takes until the draw screen is shown with its lists, and how long
-// the event loop stands still during an import and a save (a zero-interval
-// timer notes the longest gap between two of its turns).
+// the event loop stands still during an import, a save, and the export, backup
+// and clearing that follow (a zero-interval timer notes the longest gap between
+// two of its turns).
 
 #include "BenchCommands.h"
 
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -41,7 +43,7 @@ public:
     }
     bool question(QWidget *, const QString &, const QString &, Answer) override { return true; }
     QString openFileName(QWidget *) override { return files.isEmpty() ? QString() : files.takeFirst(); }
-    QString saveFileName(QWidget *) override { return QString(); }
+    QString saveFileName(QWidget *) override { return saveAs; }
     bool printerSetup(QWidget *, QPrinter *) override { return false; }
     bool chooseSheetColumns(QWidget *, const QString &, const SheetTable &, bool, SheetColumns *) override
     {
@@ -51,6 +53,7 @@ public:
     bool confirmListCheck(QWidget *, const QString &, const ListCheck::Report &) override { return true; }
     int chooseItem(QWidget *, const QString &, const QStringList &, int current) override { return current; }
     QStringList files;
+    QString saveAs;
     std::function<void(const QString &)> onMessage;
 };
 
@@ -149,8 +152,33 @@ void click(QWidget *window, const char *button)
     pushButton->click();
 }
 
-// The house draw on the lists just imported: open, a batch of 18 rolled and revealed, saved, the screen left.
-void openDrawAndSave(Screens &screens, GapCounter &gaps)
+// After the draw, the main window's commands over the saved data: export the winners, back up the
+// data folder (both lists, the winners file, the records and the kept list copies), clear it all.
+void exportBackUpAndClear(Screens &screens, GapCounter &gaps, const QString &work)
+{
+    screens.dialogs.saveAs = QDir(work).filePath(QStringLiteral("winners.xlsx"));
+    gaps.begin("menu: export the winners");
+    screens.window->menuItem(QStringLiteral("DCZQJG"))->trigger();
+    QTimer::singleShot(0, qApp, [&screens, &gaps, work] {
+        whenOpen(QStringLiteral("frmbfsjk"), [&gaps, work](QWidget *dialog) {
+            auto *path = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("Text1")) : nullptr;
+            if (path)
+                path->setText(QDir(work).filePath(QStringLiteral("backup")));
+            gaps.begin("menu: back up the data folder");
+            click(dialog, "Command2");
+        });
+        screens.window->menuItem(QStringLiteral("DCSJK"))->trigger();
+        QTimer::singleShot(0, qApp, [&screens, &gaps] {
+            gaps.begin("menu: clear the database");
+            screens.window->menuItem(QStringLiteral("QKSJK"))->trigger();
+            QTimer::singleShot(100, qApp, [] { QCoreApplication::exit(0); });
+        });
+    });
+}
+
+// The house draw on the lists just imported: open, a batch of 18 rolled and revealed, saved, the next
+// batch prepared, the screen left; then the main window's commands.
+void openDrawAndSave(Screens &screens, GapCounter &gaps, const QString &work)
 {
     gaps.begin("draw: open the screen");
     screens.window->menuItem(QStringLiteral("SJSYH"))->trigger();
@@ -160,19 +188,24 @@ void openDrawAndSave(Screens &screens, GapCounter &gaps)
         QCoreApplication::exit(1);
         return;
     }
-    QTimer::singleShot(0, screen, [&gaps, screen] {
+    QTimer::singleShot(0, screen, [&screens, &gaps, screen, work] {
         gaps.begin("draw: start a batch of 18");
         screen->StartDraw();
-        QTimer::singleShot(200, screen, [&gaps, screen] {
+        QTimer::singleShot(200, screen, [&screens, &gaps, screen, work] {
             gaps.begin("draw: reveal the batch");
             screen->RevealDraw();
-            QTimer::singleShot(0, screen, [&gaps, screen] {
+            QTimer::singleShot(0, screen, [&screens, &gaps, screen, work] {
                 gaps.begin("draw: save the batch");
                 screen->SaveResults();
-                QTimer::singleShot(0, screen, [&gaps, screen] {
-                    gaps.begin("draw: close the screen");
-                    screen->ExitDraw();
-                    QTimer::singleShot(100, qApp, [] { QCoreApplication::exit(0); });
+                QTimer::singleShot(0, screen, [&screens, &gaps, screen, work] {
+                    gaps.begin("draw: prepare the next batch");
+                    screen->NextBatch();
+                    QTimer::singleShot(0, screen, [&screens, &gaps, screen, work] {
+                        gaps.begin("draw: close the screen");
+                        screen->ExitDraw();
+                        QTimer::singleShot(100, qApp,
+                                           [&screens, &gaps, work] { exportBackUpAndClear(screens, gaps, work); });
+                    });
                 });
             });
         });
@@ -247,7 +280,7 @@ int BenchCommands::importThenDraw(const QString &work)
     QTimer::singleShot(0, qApp, [&] {
         gaps.begin("import: open the screen");
         screens.window->menuItem(QStringLiteral("SJSYHSJ"))->trigger();
-        QTimer::singleShot(0, qApp, [&] { openDrawAndSave(screens, gaps); });
+        QTimer::singleShot(0, qApp, [&] { openDrawAndSave(screens, gaps, work); });
     });
     const int result = QApplication::exec();
     gaps.print();

@@ -1,4 +1,5 @@
 #include "BenchCommands.h"
+#include "LargeAllocations.h"
 
 #include <QApplication>
 
@@ -27,6 +28,7 @@ double elapsedMs(qint64 startNs)
 // With one: a single measurement in this fresh process, for the parent.
 int main(int argc, char **argv)
 {
+    LargeAllocations::returnToSystemWhenFreed(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();

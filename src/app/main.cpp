@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "LargeAllocations.h"
 #include "MainWindow.h"
 #include "RandomSource.h"
 #include "Startup.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char *argv[])
 {
+    LargeAllocations::returnToSystemWhenFreed();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("公开摇号"));
     // A Chinese program for a Chinese audience: dates on the sheets and Qt's own
@@ -26,11 +28,12 @@ int main(int argc, char *argv[])
     WidgetDialogs dialogs;
     SystemRandomSource random;
     const AppServices services{AppFolder::ofExecutable(), &dialogs, &random};
-    std::unique_ptr<MainWindow> window = Startup::openMainWindow(services);
+    // The whole screen, even where no window manager honours the full-screen request.
+    const std::unique_ptr<MainWindow> window = Startup::openMainWindow(services, [](MainWindow &shown) {
+        shown.setGeometry(shown.screen()->geometry());
+        shown.showFullScreen();
+    });
     if (!window)
         return 1;
-    // The whole screen, even where no window manager honours the full-screen request.
-    window->setGeometry(window->screen()->geometry());
-    window->showFullScreen();
     return app.exec();
 }

@@ -2,9 +2,11 @@
 
 #include "Gb18030Decoder.h"
 #include "Gb18030Encoder.h"
+#include "UniformShuffle.h"
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 QByteArrayView EncodedLines::trimmedSpaces(QByteArrayView line)
 {
@@ -105,6 +107,11 @@ void EncodedLines::clear()
 {
     m_buffer = QByteArray();
     m_spans = std::vector<Span>();
+}
+
+void EncodedLines::shuffle(UniformShuffle &order)
+{
+    order.shuffle(std::span<Span>(m_spans));
 }
 
 void EncodedLines::removePositions(std::vector<qsizetype> positions)

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class UniformShuffle;
+
 // A list of text lines held as the GB18030 bytes the list files store them
 // in: one buffer and one array of line positions. A million-line list is two
 // allocations instead of a million strings; shuffling and picking move
@@ -50,8 +52,10 @@ public:
     void append(const EncodedLines &other);
     void clear();
 
-    // Swaps lines i and j (the shuffle moves positions, never bytes).
+    // Swaps lines i and j (picks and shuffles move positions, never bytes).
     void swap(qsizetype i, qsizetype j) { std::swap(m_spans[size_t(i)], m_spans[size_t(j)]); }
+    // Puts the lines in a new uniformly random order.
+    void shuffle(UniformShuffle &order);
     // Drops the lines at positions (any order, no duplicates), the rest keep their order.
     void removePositions(std::vector<qsizetype> positions);
     EncodedLines without(std::vector<qsizetype> positions) const;
@@ -73,13 +77,14 @@ public:
     bool operator==(const EncodedLines &other) const;
     bool operator!=(const EncodedLines &other) const { return !(*this == other); }
 
-private:
-    // 8 bytes a line: a buffer of up to 1 TiB, lines of up to 16 MiB.
+    // A line's place in the buffer, 8 bytes a line: a buffer of up to 1 TiB, lines of up to 16 MiB.
     struct Span
     {
         quint64 offset : 40;
         quint64 length : 24;
     };
+
+private:
     QByteArray m_buffer;
     std::vector<Span> m_spans;
 };

@@ -52,8 +52,7 @@ Piece readPiece(const PieceRequest &request, qsizetype reserveLines)
     while (start < end) {
         const qsizetype lineEnd = ByteScan::lineEnd(data, start, end);
         const QByteArrayView line(data + start, lineEnd - start);
-        const bool ascii = ByteScan::isAscii(line);
-        if (!ascii && watching && start >= request.clearUtf8LineFrom && EncodingDetector::isClearUtf8Line(line)) {
+        if (watching && start >= request.clearUtf8LineFrom && EncodingDetector::isClearUtf8Line(line)) {
             // The whole file is UTF-8 then: nothing read so far counts.
             piece = Piece();
             piece.clearUtf8Line = true;
@@ -61,7 +60,7 @@ Piece readPiece(const PieceRequest &request, qsizetype reserveLines)
         }
         // After a problem only the watch goes on: a clear UTF-8 line further on still decides the encoding.
         if (piece.problem == Problem::None) {
-            if (!ascii && !Gb18030Decoder::isDecodable(line)) {
+            if (!Gb18030Decoder::isDecodable(line)) {
                 piece.problem = Problem::Undecodable;
             } else {
                 const QByteArrayView trimmed = EncodedLines::trimmedSpaces(line);

@@ -1,8 +1,13 @@
 #include "Gb18030Decoder.h"
 
+#include "ByteScan.h"
+
 #include <QStringDecoder>
 
+#include <unicode/ucnv.h>
+
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -21,28 +26,51 @@ class Table
 public:
     Table()
     {
-        if (!QStringDecoder(kGb18030).isValid())
+        // ICU's converter, the codec's own, opened once: opening the codec by name for every
+        // pair took longer than reading a million-line list.
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter *converter = ucnv_open(kGb18030, &status);
+        // Stop at bytes that do not decode instead of substituting them.
+        ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        if (U_FAILURE(status)) {
+            ucnv_close(converter);
             return;
+        }
         for (int lead = kLeadFirst; lead <= kLeadLast; ++lead) {
             for (int trail = kTrailFirst; trail <= kTrailLast; ++trail) {
                 const char pair[2] = {char(lead), char(trail)};
-                // A fresh decoder each time: its error flag covers this pair alone.
-                QStringDecoder decoder(kGb18030, QStringDecoder::Flag::Stateless);
-                const QString text = decoder(QByteArrayView(pair, 2));
-                if (!decoder.hasError() && text.size() == 1 && text.at(0).unicode() != 0)
-                    m_units[index(lead, trail)] = text.at(0).unicode();
+                UChar text[4];
+                UErrorCode error = U_ZERO_ERROR;
+                // Resets the converter first, so each pair is judged alone.
+                const int32_t length = ucnv_toUChars(converter, text, 4, pair, 2, &error);
+                if (U_SUCCESS(error) && length == 1 && text[0] != 0) {
+                    m_units[index(lead, trail)] = char16_t(text[0]);
+                    m_decodes[size_t(index(lead, trail)) / 64] |= quint64(1) << (index(lead, trail) % 64);
+                }
             }
         }
+        ucnv_close(converter);
         m_ready = true;
     }
 
     bool ready() const { return m_ready; }
     char16_t unit(int lead, int trail) const { return m_units[index(lead, trail)]; }
+    // Whether the pair is one character by the table: a bit a pair, so the check stays in the fastest cache.
+    bool decodes(unsigned char lead, unsigned char trail) const
+    {
+        if (unsigned(lead - kLeadFirst) > unsigned(kLeadLast - kLeadFirst) ||
+            unsigned(trail - kTrailFirst) > unsigned(kTrailLast - kTrailFirst))
+            return false;
+        const int at = index(lead, trail);
+        return (m_decodes[size_t(at) / 64] >> (at % 64)) & 1;
+    }
 
 private:
     static int index(int lead, int trail) { return (lead - kLeadFirst) * kTrails + (trail - kTrailFirst); }
 
-    std::array<char16_t, (kLeadLast - kLeadFirst + 1) * kTrails> m_units{};
+    static constexpr int kPairs = (kLeadLast - kLeadFirst + 1) * kTrails;
+    std::array<char16_t, kPairs> m_units{};
+    std::array<quint64, (kPairs + 63) / 64> m_decodes{}; // empty when the codec is missing: it then decides
     bool m_ready = false;
 };
 
@@ -136,16 +164,27 @@ bool Gb18030Decoder::decode(QByteArrayView bytes, QString *text)
 bool Gb18030Decoder::isDecodable(QByteArrayView bytes)
 {
     const Table &units = table();
-    const auto *read = reinterpret_cast<const unsigned char *>(bytes.data());
+    const char *const data = bytes.data();
+    const auto *read = reinterpret_cast<const unsigned char *>(data);
     const qsizetype size = bytes.size();
     qsizetype i = 0;
     while (i < size) {
-        const unsigned char byte = read[i];
-        if (byte < 0x80) {
+        // i is where a character starts. ASCII is passed eight bytes at a time, up to the
+        // first byte with its high bit set.
+        if (i + 8 <= size) {
+            quint64 word;
+            std::memcpy(&word, data + i, 8);
+            const quint64 high = word & ByteScan::kHighs;
+            if (!high) {
+                i += 8;
+                continue;
+            }
+            i += qsizetype(__builtin_ctzll(high) / 8);
+        } else if (read[i] < 0x80) {
             ++i;
             continue;
         }
-        if (tableUnit(units, read, i, size) != 0) {
+        if (i + 1 < size && units.decodes(read[i], read[i + 1])) {
             i += 2;
             continue;
         }

@@ -6,10 +6,12 @@
 #include "Gb18030Decoder.h"
 #include "RandomSource.h"
 #include "SaveIntent.h"
+#include "UniformShuffle.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <span>
 #include <utility>
 
 namespace {
@@ -194,23 +196,14 @@ void ImportLists::shuffle(RandomSource &random)
 
 void ImportLists::shuffle(EncodedLines &lines, RandomSource &random)
 {
-    // Fisher-Yates on the line positions: every order equally likely, no byte moved.
-    for (qsizetype i = lines.size() - 1; i > 0; --i) {
-        const auto j = static_cast<qsizetype>(random.index(static_cast<quint64>(i) + 1));
-        if (j != i)
-            lines.swap(i, j);
-    }
+    // Line positions move, no byte does.
+    UniformShuffle order(random);
+    lines.shuffle(order);
 }
 
 void ImportLists::shuffle(QStringList &lines, RandomSource &random)
 {
-    // Fisher-Yates: every order equally likely, each line moved in O(1).
-    QString *data = lines.data();
-    for (qsizetype i = lines.size() - 1; i > 0; --i) {
-        const auto j = static_cast<qsizetype>(random.index(static_cast<quint64>(i) + 1));
-        if (j != i)
-            data[i].swap(data[j]);
-    }
+    UniformShuffle(random).shuffle(std::span<QString>(lines.data(), size_t(lines.size())));
 }
 
 qsizetype ImportLists::storeTotal() const

@@ -6,6 +6,12 @@
 
 #include <cerrno>
 
+quint64 RandomSource::bits()
+{
+    constexpr quint64 half = quint64(1) << 32;
+    return (index(half) << 32) | index(half);
+}
+
 quint64 SystemRandomSource::next()
 {
     if (m_used == m_block.size()) {

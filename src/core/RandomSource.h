@@ -12,6 +12,9 @@ public:
     virtual ~RandomSource() = default;
     // A uniformly distributed index in [0, n); n must be at least 1.
     virtual quint64 index(quint64 n) = 0;
+    // 64 uniformly random bits: the bulk form for shuffles, which cut one value
+    // into several small indices instead of spending a whole value on each.
+    virtual quint64 bits();
 };
 
 // The operating system's cryptographic generator: nobody can predict a draw
@@ -22,6 +25,7 @@ class SystemRandomSource : public RandomSource
 {
 public:
     quint64 index(quint64 n) override;
+    quint64 bits() override { return next(); }
 
 private:
     quint64 next();
@@ -36,6 +40,7 @@ class SeededRandomSource : public RandomSource
 public:
     explicit SeededRandomSource(quint64 seed);
     quint64 index(quint64 n) override;
+    quint64 bits() override { return m_engine(); }
 
 private:
     std::mt19937_64 m_engine;

@@ -1,5 +1,6 @@
 // lottery-verify: checks draw records offline and prints the result in Chinese.
 #include "AppFolder.h"
+#include "LargeAllocations.h"
 #include "RecordVerifier.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 
 int main(int argc, char *argv[])
 {
+    LargeAllocations::returnToSystemWhenFreed();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lottery-verify"));
     QTextStream out(stdout);

@@ -8,6 +8,7 @@
 #include "RecordedDraw.h"
 #include "ResultDatabase.h"
 #include "SaveIntent.h"
+#include "SecondBatchScript.h"
 #include "TempAppFolder.h"
 #include "TextFile.h"
 #include "faultinject.h"
@@ -34,17 +35,7 @@ void ok(const DrawSession::Outcome &outcome)
 // The day up to the second batch: the first of 4 saved, the second of 3 started and revealed.
 void drawUpToSecondBatch(RecordedDraw &draw)
 {
-    Globals settings = ImportedDay::settings();
-    ok(draw.open(settings));
-    ok(draw.setNotaryNumbers(QStringLiteral("3 1 4")));
-    ok(draw.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("4")}));
-    ok(draw.startDraw());
-    ok(draw.revealDraw());
-    ok(draw.save());
-    draw.session().prepareNextBatch();
-    ok(draw.applyParameters({QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("3")}));
-    ok(draw.startDraw());
-    ok(draw.revealDraw());
+    drawUpToSecondBatch(draw, ImportedDay::settings(), true, ok);
 }
 
 // What the program does when it starts again: unfinished saves settled first.

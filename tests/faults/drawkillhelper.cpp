@@ -3,6 +3,7 @@
 // once its record lines are on the disk.
 #include "Globals.h"
 #include "RecordedDraw.h"
+#include "SecondBatchScript.h"
 
 #include <QCoreApplication>
 
@@ -27,17 +28,7 @@ int main(int argc, char **argv)
             std::exit(3);
         }
     };
-    ok(draw.open(settings));
-    ok(draw.setNotaryNumbers(QStringLiteral("3 1 4")));
-    ok(draw.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("4")}));
-    ok(draw.startDraw());
-    ok(draw.revealDraw());
-    ok(draw.save());
-    draw.session().prepareNextBatch();
-    ok(draw.applyParameters({QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("3")}));
-    ok(draw.startDraw());
-    if (reveal)
-        ok(draw.revealDraw());
+    drawUpToSecondBatch(draw, settings, reveal, ok);
     std::printf("%s\n", draw.session().resultText().toUtf8().toHex().constData());
     std::fflush(stdout);
     for (;;)

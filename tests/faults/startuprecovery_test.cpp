@@ -2,6 +2,7 @@
 // draw screen opens, and the operator is told which way it went.
 #include "DrawScreen.h"
 #include "Globals.h"
+#include "HeldWork.h"
 #include "MainWindow.h"
 #include "RandomSource.h"
 #include "ResultStore.h"
@@ -15,6 +16,9 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +124,48 @@ TEST(StartupRecovery, ACompletedAndARolledBackSaveAreSettledAndToldAtStart)
         EXPECT_FALSE(f.intentLeft());
         EXPECT_EQ(f.scenario.violations(), QStringList());
     }
+}
+
+// On a real start the window is up first: the settling is shown over it while it runs
+// off the screen's thread, and the operator's clicks, keys and closing meanwhile are ignored.
+TEST(StartupRecovery, SettlingAtStartIsShownOverTheWindowAndIgnoresInput)
+{
+    Fixture f;
+    f.saveKilledBefore(f.callsOfASave() - 2);
+    ASSERT_TRUE(f.intentLeft());
+    MainWindow *shown = nullptr;
+    QString caption;
+    bool closed = true;
+    auto panel = [&]() -> QLabel * {
+        return shown ? shown->findChild<QLabel *>(QStringLiteral("BusyCaption")) : nullptr;
+    };
+    HeldWork held(
+        QStringLiteral("正在处理上次未完成的保存…"),
+        [&] {
+            caption = panel() ? panel()->text() : QString();
+            QTest::mouseClick(shown, Qt::RightButton, {}, QPoint(100, 100));
+            QTest::keyClick(shown, Qt::Key_Escape);
+            closed = shown->close();
+        },
+        [&] { return panel() && panel()->isVisible(); });
+    auto window = Startup::openMainWindow(f.services, [&](MainWindow &w) {
+        shown = &w;
+        w.resize(800, 600);
+        w.show();
+    });
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(held.acted());
+    EXPECT_EQ(caption, QStringLiteral("正在处理上次未完成的保存…"));
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->popupMenu()->isVisible());
+    EXPECT_EQ(panel(), nullptr) << "the panel is gone with the work";
+    // Told once, after the work, with the outcome on disk.
+    ASSERT_EQ(f.dialogs.shown.size(), 1);
+    EXPECT_TRUE(f.dialogs.lastText().contains(QStringLiteral("这次保存已补充完成")))
+        << f.dialogs.lastText().toStdString();
+    EXPECT_FALSE(f.intentLeft());
+    EXPECT_EQ(f.scenario.violations(), QStringList());
 }
 
 TEST(StartupRecovery, ADrawScreenOpensOnlyAfterAnUnfinishedSaveIsSettled)

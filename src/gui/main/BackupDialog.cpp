@@ -1,12 +1,11 @@
 #include "BackupDialog.h"
 
+#include "BackgroundWork.h"
 #include "Dialogs.h"
 #include "FolderCopy.h"
 #include "TextFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,7 +17,6 @@
 namespace {
 
 constexpr int kBarSteps = 1000;
-constexpr int kRepaintMs = 50;
 
 bool endsWithSeparator(const QString &path)
 {
@@ -52,20 +50,29 @@ BackupDialog::BackupDialog(const AppServices &services, QWidget *parent) : QDial
     m_Command2->setObjectName(QStringLiteral("Command2"));
     m_Command2->setAutoDefault(false);
     m_Command2->setMinimumWidth(100);
-    m_PBar1 = new QProgressBar(this);
+    // The row of the copy's caption and its bar comes and goes without the dialog changing size.
+    m_busyRow = new QWidget(this);
+    m_busyRow->setObjectName(QStringLiteral("BackupBusy"));
+    QSizePolicy rowPolicy = m_busyRow->sizePolicy();
+    rowPolicy.setRetainSizeWhenHidden(true);
+    m_busyRow->setSizePolicy(rowPolicy);
+    m_busyRow->setVisible(false);
+    auto *busyLayout = new QHBoxLayout(m_busyRow);
+    busyLayout->setContentsMargins(0, 0, 0, 0);
+    m_busyCaption = new QLabel(m_busyRow);
+    m_busyCaption->setObjectName(QStringLiteral("BusyCaption"));
+    m_PBar1 = new QProgressBar(m_busyRow);
     m_PBar1->setObjectName(QStringLiteral("PBar1"));
     m_PBar1->setRange(0, kBarSteps);
     m_PBar1->setTextVisible(false);
     m_PBar1->setVisible(false);
-    // The bar comes and goes without the dialog changing size.
-    QSizePolicy barPolicy = m_PBar1->sizePolicy();
-    barPolicy.setRetainSizeWhenHidden(true);
-    m_PBar1->setSizePolicy(barPolicy);
+    busyLayout->addWidget(m_busyCaption);
+    busyLayout->addWidget(m_PBar1, 1);
 
     layout->addWidget(m_Label1, 0, 0);
     layout->addWidget(m_Text1, 0, 1);
     layout->addWidget(m_Command1, 0, 2);
-    layout->addWidget(m_PBar1, 1, 0, 1, 3);
+    layout->addWidget(m_busyRow, 1, 0, 1, 3);
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     buttonRow->addWidget(m_Command2);
@@ -113,22 +120,20 @@ void BackupDialog::Command2Click()
     const QString source = TextFile::trimSpaces(m_sourceFolder);
     const QString target = TextFile::trimSpaces(m_Text1->text());
 
-    m_PBar1->setValue(m_PBar1->minimum());
+    m_PBar1->setRange(0, kBarSteps);
+    m_PBar1->setValue(0);
     m_PBar1->setVisible(true);
     m_Command1->setEnabled(false);
     m_Command2->setEnabled(false);
-    QElapsedTimer sinceRepaint;
-    sinceRepaint.start();
-    // The copy runs here, in the button's handler; only painting is let through, so
-    // the bar moves while nothing else can be clicked.
-    auto progress = [&](qint64 done, qint64 total) {
-        m_PBar1->setValue(total > 0 ? static_cast<int>(done * kBarSteps / total) : 0);
-        if (sinceRepaint.elapsed() >= kRepaintMs) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            sinceRepaint.restart();
-        }
-    };
-    const FolderCopy::Result result = FolderCopy::copy(source, targetFolder(source, target), progress);
+    // The copy runs on a worker (a million-row list is tens of megabytes, each file synced and read
+    // back); the row with the bar shows once it takes longer than a moment.
+    FolderCopy::Result result;
+    BackgroundWork::run(BackgroundWork::Panel{m_busyRow, m_busyCaption, m_PBar1}, QStringLiteral("正在备份…"),
+                        [&](BackgroundWork::Progress &progress) {
+                            result = FolderCopy::copy(
+                                source, targetFolder(source, target),
+                                [&progress](qint64 done, qint64 total) { progress.report(done, total); });
+                        });
     m_Command1->setEnabled(true);
     m_Command2->setEnabled(true);
 
@@ -144,9 +149,14 @@ void BackupDialog::Command2Click()
             dialogs->message(this, QStringLiteral("系统提示"), text, Dialogs::Icon::Warning);
         return;
     }
-    m_PBar1->setValue(m_PBar1->maximum());
+    // As the copy ends: the bar alone, full, while the message is up.
+    m_busyCaption->clear();
+    m_busyRow->setVisible(true);
+    m_PBar1->setRange(0, kBarSteps);
+    m_PBar1->setValue(kBarSteps);
     if (dialogs)
         dialogs->message(this, QStringLiteral("系统提示"), QStringLiteral("文件复制成功完成!"), Dialogs::Icon::None);
     m_PBar1->setVisible(false);
+    m_busyRow->setVisible(false);
     accept();
 }

@@ -38,6 +38,8 @@ private:
     QPushButton *m_Command1 = nullptr;
     QPushButton *m_Command2 = nullptr;
     QProgressBar *m_PBar1 = nullptr;
+    QWidget *m_busyRow = nullptr; // what the copy is doing, over PBar1, while it runs
+    QLabel *m_busyCaption = nullptr;
 
     AppServices m_services;
     QString m_sourceFolder;

@@ -5,7 +5,6 @@
 #include "IntervalTimer.h"
 #include "MenuCommands.h"
 #include "SettingsFile.h"
-#include "UnfinishedSaves.h"
 #include "Twips.h"
 
 #include <QApplication>
@@ -136,9 +135,6 @@ bool MainWindow::load(QString *error)
 
     if (!SettingsFile::readStartup(m_services.folder.settingsFile(), globals(), error))
         return false;
-
-    // A save cut off last time is settled before anything reads the lists.
-    UnfinishedSaves::settle(m_services, this);
 
     m_label->setText(QStringLiteral("技术支持：Taluvosoft") + QStringLiteral("   ") + globals().ScrollText);
     m_label->adjustSize();

@@ -1,5 +1,6 @@
 #include "MenuCommands.h"
 
+#include "BackgroundWork.h"
 #include "DatabaseClearing.h"
 #include "Dialogs.h"
 #include "DrawDataFiles.h"
@@ -59,7 +60,12 @@ bool MenuCommands::clearDatabase()
     if (!UnfinishedSaves::settle(services, window))
         return false;
     QString problem;
-    if (!DatabaseClearing::clearDatabase(services.folder, &problem)) {
+    bool cleared = false;
+    // Deleting lists of a million rows and their table rows takes a while: the window stays painted.
+    BackgroundWork::run(window, QStringLiteral("正在清空数据库…"), [&](BackgroundWork::Progress &) {
+        cleared = DatabaseClearing::clearDatabase(services.folder, &problem);
+    });
+    if (!cleared) {
         QString text = QStringLiteral("数据库没有清空完毕！\n") + problem;
         if (!text.endsWith(u'。'))
             text += u'。';
@@ -168,15 +174,55 @@ QString MenuCommands::allGroupsChoice()
     return QStringLiteral("全部组别");
 }
 
+namespace {
+
+// The public notice: always masked, one sheet per draw, not signed.
+QList<ResultReport::Sheet> noticeSheets(const QList<WinnerRows::Group> &groups, const Globals &g, const QDateTime &now)
+{
+    QList<ResultReport::Sheet> sheets;
+    for (const WinnerRows::Group &group : groups) {
+        ResultReport::Sheet sheet;
+        sheet.kind = g.DrawForm != 0 ? ResultReport::Kind::DataReport2 : ResultReport::Kind::DataReport1;
+        sheet.drawTitle = g.DrawTitle;
+        sheet.currentGroupName = group.groupName;
+        sheet.printTime = now;
+        sheet.rows = ResultExport::noticeRows(group);
+        sheet.publicNotice = true;
+        sheets.append(sheet);
+    }
+    return sheets;
+}
+
+// A million winners' rows take a while to free too: they go on a worker whichever way the command ends.
+class FreedOnWorker
+{
+public:
+    explicit FreedOnWorker(QList<WinnerRows::Group> &groups) : m_groups(groups) {}
+    ~FreedOnWorker() { BackgroundWork::drop(std::move(m_groups)); }
+    FreedOnWorker(const FreedOnWorker &) = delete;
+    FreedOnWorker &operator=(const FreedOnWorker &) = delete;
+
+private:
+    QList<WinnerRows::Group> &m_groups;
+};
+
+} // namespace
+
 void MenuCommands::exportResults()
 {
     Dialogs &dialogs = *m_services.dialogs;
-    const Globals &g = globals();
+    const Globals g = globals();
     QStringList groupNames;
     for (int group = 1; group <= g.GroupType + 1 && group <= 3; ++group)
         groupNames.append(g.groupName(group));
+    // Winners files, draw records and the written file can all run to a million rows: read and
+    // written off the screen's thread, with the questions asked on it in between.
     QString error;
-    QList<WinnerRows::Group> groups = WinnerRows::read(m_services.folder, groupNames, g.DrawForm != 0, &error);
+    QList<WinnerRows::Group> groups;
+    const FreedOnWorker freed(groups);
+    BackgroundWork::run(m_window, QStringLiteral("正在读取中签结果…"), [&](BackgroundWork::Progress &) {
+        groups = WinnerRows::read(m_services.folder, groupNames, g.DrawForm != 0, &error);
+    });
     if (!error.isEmpty()) {
         dialogs.error(m_window, error);
         return;
@@ -188,41 +234,30 @@ void MenuCommands::exportResults()
     // One draw (a group or its alternates, as their winners files stand) or all of them.
     if (groups.size() > 1) {
         QStringList items{allGroupsChoice()};
-        for (const WinnerRows::Group &group : groups)
+        for (const WinnerRows::Group &group : std::as_const(groups))
             items.append(group.groupName);
         const int choice = dialogs.chooseItem(m_window, exportGroupQuestion(), items, 0);
         if (choice < 0 || choice >= items.size())
             return;
         if (choice > 0)
-            groups = {groups.at(choice - 1)};
+            BackgroundWork::replace(groups, QList<WinnerRows::Group>{groups.at(choice - 1)});
     }
-    const qsizetype withoutBatch = WinnerBatches::fill(m_services.folder, &groups);
     const QString chosen = dialogs.saveFileName(m_window);
     if (chosen.isEmpty())
         return;
     const QString path = ResultExport::withSuffix(chosen);
-    bool written = false;
     const bool notice = path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
-    if (notice) {
-        // The public notice: always masked, one sheet per draw, not signed.
-        QList<ResultReport::Sheet> sheets;
-        const QDateTime now = QDateTime::currentDateTime();
-        for (const WinnerRows::Group &group : groups) {
-            ResultReport::Sheet sheet;
-            sheet.kind = g.DrawForm != 0 ? ResultReport::Kind::DataReport2 : ResultReport::Kind::DataReport1;
-            sheet.drawTitle = g.DrawTitle;
-            sheet.currentGroupName = group.groupName;
-            sheet.printTime = now;
-            sheet.rows = ResultExport::noticeRows(group);
-            sheet.publicNotice = true;
-            sheets.append(sheet);
-        }
-        written = ResultReport::writePdf(sheets, path, &error);
-    } else {
-        const ResultExport::Ids ids =
-            dialogs.ask(m_window, exportMaskQuestion()) ? ResultExport::Ids::Masked : ResultExport::Ids::Full;
-        written = ResultExport::write(path, groups, ids, &error);
-    }
+    // A notice is always masked; the other files ask.
+    const ResultExport::Ids ids =
+        notice || dialogs.ask(m_window, exportMaskQuestion()) ? ResultExport::Ids::Masked : ResultExport::Ids::Full;
+    const QDateTime now = QDateTime::currentDateTime();
+    bool written = false;
+    qsizetype withoutBatch = 0;
+    BackgroundWork::run(m_window, QStringLiteral("正在导出…"), [&](BackgroundWork::Progress &) {
+        withoutBatch = WinnerBatches::fill(m_services.folder, &groups);
+        written = notice ? ResultReport::writePdf(noticeSheets(groups, g, now), path, &error)
+                         : ResultExport::write(path, groups, ids, &error);
+    });
     if (!written) {
         dialogs.error(m_window, error);
         return;

@@ -2,6 +2,7 @@
 
 #include "AppServices.h"
 
+#include <functional>
 #include <memory>
 
 class MainWindow;
@@ -10,6 +11,9 @@ class MainWindow;
 namespace Startup {
 
 // The loaded main window, or null after telling the operator why it cannot start.
-std::unique_ptr<MainWindow> openMainWindow(const AppServices &services);
+// show, when given, puts the window up before saves cut off last time are settled,
+// so that work is seen over it.
+std::unique_ptr<MainWindow> openMainWindow(const AppServices &services,
+                                           const std::function<void(MainWindow &)> &show = {});
 
 } // namespace Startup

@@ -1,5 +1,6 @@
 #include "UnfinishedSaves.h"
 
+#include "BackgroundWork.h"
 #include "Dialogs.h"
 #include "ResultDatabase.h"
 #include "SaveIntent.h"
@@ -8,9 +9,14 @@ namespace UnfinishedSaves {
 
 bool settle(const AppServices &services, QWidget *parent)
 {
-    const ResultDatabase database(services.folder.databaseFile());
+    // Completing a save rewrites whole lists. The database's connections open on the thread that
+    // runs the recovery, and close there.
+    QList<SaveIntent::Outcome> outcomes;
+    BackgroundWork::run(parent, QStringLiteral("正在处理上次未完成的保存…"), [&](BackgroundWork::Progress &) {
+        outcomes = SaveIntent::recoverAll(services.folder, ResultDatabase(services.folder.databaseFile()));
+    });
     bool settled = true;
-    for (const SaveIntent::Outcome &outcome : SaveIntent::recoverAll(services.folder, database)) {
+    for (const SaveIntent::Outcome &outcome : std::as_const(outcomes)) {
         const bool unresolved = outcome.kind == SaveIntent::Outcome::Kind::Unresolved;
         settled = settled && !unresolved;
         if (!services.dialogs)

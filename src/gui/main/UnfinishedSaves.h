@@ -9,6 +9,7 @@ class QWidget;
 namespace UnfinishedSaves {
 
 // False when one could not be settled: nothing may then read or change the lists.
+// The work runs off the screen's thread, shown over parent's window when it is up.
 bool settle(const AppServices &services, QWidget *parent);
 
 } // namespace UnfinishedSaves

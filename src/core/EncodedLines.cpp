@@ -97,7 +97,7 @@ void EncodedLines::append(const EncodedLines &other)
     }
     qsizetype bytesNeeded = 0;
     for (const Span &span : other.m_spans)
-        bytesNeeded += qsizetype(span.length);
+        bytesNeeded += qsizetype(span.length());
     reserve(size() + other.size(), m_buffer.size() + bytesNeeded);
     for (qsizetype i = 0; i < other.size(); ++i)
         appendEncoded(other.bytes(i));
@@ -143,7 +143,7 @@ void EncodedLines::appendListLines(QByteArray *out, qsizetype from, qsizetype to
 {
     qsizetype needed = 0;
     for (qsizetype i = from; i < to; ++i)
-        needed += qsizetype(m_spans[size_t(i)].length) + 2;
+        needed += qsizetype(m_spans[size_t(i)].length()) + 2;
     const qsizetype start = out->size();
     out->resize(start + needed);
     char *write = out->data() + start;
@@ -153,7 +153,7 @@ void EncodedLines::appendListLines(QByteArray *out, qsizetype from, qsizetype to
     constexpr qsizetype kAhead = 16;
     for (qsizetype i = from; i < to; ++i) {
         if (i + kAhead < to)
-            __builtin_prefetch(base + m_spans[size_t(i + kAhead)].offset);
+            __builtin_prefetch(base + m_spans[size_t(i + kAhead)].offset());
         const QByteArrayView line = trimSpaces ? trimmedSpaces(bytes(i)) : bytes(i);
         std::memcpy(write, line.data(), size_t(line.size()));
         write += line.size();

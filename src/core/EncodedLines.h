@@ -31,7 +31,7 @@ public:
     QByteArrayView bytes(qsizetype i) const
     {
         const Span span = m_spans[size_t(i)];
-        return QByteArrayView(m_buffer.constData() + span.offset, qsizetype(span.length));
+        return QByteArrayView(m_buffer.constData() + span.offset(), qsizetype(span.length()));
     }
     // Line i as text.
     QString at(qsizetype i) const;
@@ -78,10 +78,18 @@ public:
     bool operator!=(const EncodedLines &other) const { return !(*this == other); }
 
     // A line's place in the buffer, 8 bytes a line: a buffer of up to 1 TiB, lines of up to 16 MiB.
-    struct Span
+    // One word, written whole: a bit-field store reads the word first, which on a fresh page
+    // maps the zero page and then copies it on the write, a second fault for every page.
+    class Span
     {
-        quint64 offset : 40;
-        quint64 length : 24;
+    public:
+        Span() = default;
+        Span(quint64 offset, quint64 length) : m_word(offset | (length << 40)) {}
+        quint64 offset() const { return m_word & ((quint64(1) << 40) - 1); }
+        quint64 length() const { return m_word >> 40; }
+
+    private:
+        quint64 m_word;
     };
 
 private:

@@ -104,8 +104,8 @@ DrawSession::Outcome DrawSession::load(const AppFolder &folder, Globals &setting
     std::future<DrawDataFiles::ListRead> houseRead;
     if (m_form == Form::ApplicantsAndHouses && !alternate) {
         const QString housePath = files.houseListPath(group);
-        houseRead =
-            std::async(std::launch::async, [housePath] { return readList(housePath, QStringLiteral("房源编号")); });
+        houseRead = std::async(std::launch::async | std::launch::deferred,
+                               [housePath] { return readList(housePath, QStringLiteral("房源编号")); });
     }
     DrawDataFiles::ListRead applicants = readList(applicantPath, QStringLiteral("申购名单"));
     DrawDataFiles::ListRead houses = houseRead.valid() ? houseRead.get() : DrawDataFiles::ListRead();
@@ -212,7 +212,8 @@ void DrawSession::measureLists()
     const EncodedLines &houses = m_houses.settled();
     std::future<int> widestHouse;
     if (houses.size() > 100000)
-        widestHouse = std::async(std::launch::async, [&houses] { return measureHouses(houses); });
+        widestHouse =
+            std::async(std::launch::async | std::launch::deferred, [&houses] { return measureHouses(houses); });
     const ApplicantMeasure applicants = measureApplicants(m_applicants.settled());
     m_widestName = applicants.name;
     m_widestId = applicants.id;

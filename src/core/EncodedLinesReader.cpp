@@ -135,9 +135,10 @@ bool readGb18030(const QByteArray &bytes, qsizetype skip, qsizetype clearUtf8Lin
     const auto request = [&](size_t k) {
         return PieceRequest{&bytes, cuts[k], cuts[k + 1], clearUtf8LineFrom, keep, &check};
     };
+    // Where no thread can be started the pieces are read one after the other (deferred).
     std::vector<std::future<Piece>> others;
     for (size_t k = 1; k < count; ++k)
-        others.push_back(std::async(std::launch::async,
+        others.push_back(std::async(std::launch::async | std::launch::deferred,
                                     [&, k] { return readPiece(request(k), (cuts[k + 1] - cuts[k]) / 16 + 16); }));
     // The first piece's positions are reserved for the whole file (a guess on the high side; pages
     // never written take no memory), so the other pieces' positions join them without a move.

@@ -286,7 +286,8 @@ DrawSession::Outcome RecordedDraw::beginRecord()
     // (two lists of the same bytes share one copy).
     std::future<ListCopy> houseCopy;
     if (m_session->hasHousePool() && hasFile(housePath, houses))
-        houseCopy = std::async(std::launch::async, [&] { return listCopy(housePath, houses, asRead); });
+        houseCopy =
+            std::async(std::launch::async | std::launch::deferred, [&] { return listCopy(housePath, houses, asRead); });
     std::optional<ListCopy> applicantCopy;
     if (hasFile(applicantPath, applicants))
         applicantCopy = listCopy(applicantPath, applicants, asRead);

@@ -105,6 +105,10 @@ QListView *listView(QWidget *parent, const QString &name, QAbstractItemModel *mo
     result->setObjectName(name);
     result->setGeometry(rect);
     result->setUniformItemSizes(true);
+    // A million rows laid out in one go stop the window for some 45 ms a list; in batches the
+    // layout takes as long but the window repaints between them.
+    result->setLayoutMode(QListView::Batched);
+    result->setBatchSize(10000);
     result->setModel(model);
     result->setFont(listFont());
     result->setEditTriggers(QAbstractItemView::NoEditTriggers);

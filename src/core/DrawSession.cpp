@@ -9,9 +9,9 @@
 #include <QDir>
 
 #include <algorithm>
-#include <future>
 #include <climits>
 #include <cmath>
+#include <future>
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonArray>
 
-#include <cstring>
 #include <future>
 #include <optional>
 #include <utility>

@@ -2,6 +2,7 @@
 
 #include "Gb18030Decoder.h"
 #include "Gb18030Encoder.h"
+#include "LargeAllocations.h"
 #include "UniformShuffle.h"
 
 #include <algorithm>
@@ -64,7 +65,10 @@ void EncodedLines::appendLinesOverSameBuffer(const EncodedLines &other)
 
 void EncodedLines::reserve(qsizetype lines, qsizetype bytes)
 {
-    m_spans.reserve(size_t(lines));
+    if (size_t(lines) > m_spans.capacity()) {
+        m_spans.reserve(size_t(lines));
+        LargeAllocations::preferLargePages(m_spans.data(), m_spans.capacity() * sizeof(Span));
+    }
     // Never for a buffer shared with a file's bytes that no append follows: reserving would copy it.
     if (bytes > m_buffer.size())
         m_buffer.reserve(bytes);
@@ -101,6 +105,14 @@ void EncodedLines::append(const EncodedLines &other)
     reserve(size() + other.size(), m_buffer.size() + bytesNeeded);
     for (qsizetype i = 0; i < other.size(); ++i)
         appendEncoded(other.bytes(i));
+}
+
+void EncodedLines::append(EncodedLines &&other)
+{
+    if (isEmpty())
+        *this = std::move(other);
+    else
+        append(std::as_const(other));
 }
 
 void EncodedLines::clear()

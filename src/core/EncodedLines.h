@@ -50,6 +50,8 @@ public:
     // Appends a line given as GB18030 bytes already checked to decode.
     void appendEncoded(QByteArrayView line);
     void append(const EncodedLines &other);
+    // Takes other over whole when this list is empty (no copy of its positions).
+    void append(EncodedLines &&other);
     void clear();
 
     // Swaps lines i and j (picks and shuffles move positions, never bytes).

@@ -154,7 +154,7 @@ ImportLists::Append ImportLists::appendFile(const QString &path, SourceText::Cho
         const qsizetype first = ByteScan::indexOf(trimmed, '=');
         return first >= 0 && ByteScan::indexOf(trimmed, '=', first + 1) >= 0;
     };
-    const EncodedLinesReader::Result read = EncodedLinesReader::read(
+    EncodedLinesReader::Result read = EncodedLinesReader::read(
         std::move(bytes), encoding, EncodedLinesReader::Keep::AsRead,
         applicants ? EncodedLinesReader::LineCheck(threePieces) : EncodedLinesReader::LineCheck());
     QString problem;
@@ -184,7 +184,7 @@ ImportLists::Append ImportLists::appendFile(const QString &path, SourceText::Cho
 
     result.added = read.lines.size();
     EncodedLines &target = applicants ? m_applicantLines : m_houseLines;
-    target.append(read.lines);
+    target.append(std::move(read.lines));
     return result;
 }
 

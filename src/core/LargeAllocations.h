@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // Large blocks (a list's bytes, its line positions) go back to the system when
 // freed. glibc otherwise raises its threshold for mapping blocks after the first
 // large free and serves the next lists from heaps it never shrinks, so a closed
@@ -7,4 +9,10 @@
 namespace LargeAllocations {
 // Call once at the start of the program, before any thread is started.
 void returnToSystemWhenFreed();
+// Asks the system for 2 MiB pages for the whole 2 MiB stretches of a fresh block (one
+// of at least 4 MiB, before it is first written). Filling a list's buffer otherwise takes
+// a page fault every 4 KiB, and in a virtual machine each costs about 10 us: 130 ms for
+// a 43 MB list, against 10 ms with large pages. Only a hint: where the system has no
+// large page to give, the block is served as before.
+void preferLargePages(const void *block, size_t bytes);
 } // namespace LargeAllocations

@@ -1,6 +1,7 @@
 #include "SourceText.h"
 
 #include "Gb18030Decoder.h"
+#include "LargeAllocations.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,6 +154,7 @@ bool SourceText::readFile(const QString &path, QByteArray *bytes, QString *error
     // One allocation of the file's size and one read, not readAll's growing buffer.
     const qint64 expected = file.size();
     QByteArray data(qsizetype(expected), Qt::Uninitialized);
+    LargeAllocations::preferLargePages(data.constData(), size_t(data.size()));
     qint64 got = 0;
     while (got < expected) {
         const qint64 n = file.read(data.data() + got, expected - got);

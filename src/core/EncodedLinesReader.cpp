@@ -44,13 +44,17 @@ Piece readPiece(const PieceRequest &request, qsizetype reserveLines)
     Piece piece;
     const char *const data = request.bytes->constData();
     const qsizetype end = request.end;
+    // The fast look at a line reads 64 bytes from its start (a piece ends at a line end, so
+    // the end it finds is within the piece).
+    const qsizetype plainLookEnd = request.bytes->size() - 64;
     piece.lines = EncodedLines::over(*request.bytes); // shares the buffer: no byte is copied
     piece.lines.reserve(reserveLines, 0);
     const bool watching = request.clearUtf8LineFrom >= 0;
     qsizetype start = request.begin;
     qsizetype number = 1;
     while (start < end) {
-        const qsizetype lineEnd = ByteScan::lineEnd(data, start, end);
+        const qsizetype plainLength = start <= plainLookEnd ? Gb18030Decoder::plainLineLength(data + start) : -1;
+        const qsizetype lineEnd = plainLength >= 0 ? start + plainLength : ByteScan::lineEnd(data, start, end);
         const QByteArrayView line(data + start, lineEnd - start);
         if (watching && start >= request.clearUtf8LineFrom && EncodingDetector::isClearUtf8Line(line)) {
             // The whole file is UTF-8 then: nothing read so far counts.
@@ -60,7 +64,7 @@ Piece readPiece(const PieceRequest &request, qsizetype reserveLines)
         }
         // After a problem only the watch goes on: a clear UTF-8 line further on still decides the encoding.
         if (piece.problem == Problem::None) {
-            if (!Gb18030Decoder::isDecodable(line)) {
+            if (plainLength < 0 && !Gb18030Decoder::isDecodable(line)) {
                 piece.problem = Problem::Undecodable;
             } else {
                 const QByteArrayView trimmed = EncodedLines::trimmedSpaces(line);

@@ -9,6 +9,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const char *const kGb18030 = "GB18030";
@@ -18,6 +22,9 @@ constexpr int kLeadLast = 0xFE;
 constexpr int kTrailFirst = 0x40;
 constexpr int kTrailLast = 0xFE;
 constexpr int kTrails = kTrailLast - kTrailFirst + 1;
+// The bytes of the two-byte characters of GB2312 (nearly every name and address).
+constexpr int kCommonFirst = 0xA1;
+constexpr int kCommonLast = 0xFE;
 
 // The character of every two-byte sequence, 0 where the codec says anything
 // but exactly one character (then the codec decides).
@@ -51,9 +58,16 @@ public:
         }
         ucnv_close(converter);
         m_ready = true;
+        m_commonPairsDecode = true;
+        for (int lead = kCommonFirst; lead <= kCommonLast; ++lead) {
+            for (int trail = kCommonFirst; trail <= kCommonLast; ++trail)
+                m_commonPairsDecode = m_commonPairsDecode && decodes(lead, trail);
+        }
     }
 
     bool ready() const { return m_ready; }
+    // Whether every pair of two bytes in 0xA1..0xFE decodes (the codec's table says so).
+    bool commonPairsDecode() const { return m_commonPairsDecode; }
     char16_t unit(int lead, int trail) const { return m_units[index(lead, trail)]; }
     // Whether the pair is one character by the table: a bit a pair, so the check stays in the fastest cache.
     bool decodes(unsigned char lead, unsigned char trail) const
@@ -72,6 +86,7 @@ private:
     std::array<char16_t, kPairs> m_units{};
     std::array<quint64, (kPairs + 63) / 64> m_decodes{}; // empty when the codec is missing: it then decides
     bool m_ready = false;
+    bool m_commonPairsDecode = false;
 };
 
 const Table &table()
@@ -161,9 +176,65 @@ bool Gb18030Decoder::decode(QByteArrayView bytes, QString *text)
     return true;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// A line is plainly decodable when every byte is ASCII or in 0xA1..0xFE and the bytes of
+// 0xA1..0xFE come in runs of even length. Such a run starts a character (a byte before
+// it is ASCII, never a lead), so it is a string of two-byte characters of that range, and
+// no four-byte sequence hides in it (one has an ASCII digit after each of its two high
+// bytes: a run of length 1). Judged on bit masks of up to 63 bytes (bit i: byte i), with
+// no branch per character; false says nothing, the caller then looks character by character.
+bool plainlyDecodable(quint64 high, quint64 common)
+{
+    if (high != common)
+        return false;
+    // Adding a run's first bit to the run carries just past its end: for a run of even
+    // length that is a place of the same parity as its start. Bit 63 is never set.
+    constexpr quint64 even = 0x5555555555555555ULL;
+    const quint64 starts = high & ~(high << 1);
+    const quint64 pastEvenStarted = ((starts & even) + high) & ~high;
+    const quint64 pastOddStarted = ((starts & ~even) + high) & ~high;
+    return !(pastEvenStarted & ~even) && !(pastOddStarted & even);
+}
+
+// The masks of 16 bytes at p: bytes with the high bit set, and bytes in 0xA1..0xFE.
+inline void classify(const unsigned char *p, int k, quint64 *high, quint64 *common, quint64 *lineEnds = nullptr)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+    // As signed bytes, 0xA1..0xFE is -95..-2.
+    const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(char(kCommonFirst - 1))),
+                                          _mm_cmplt_epi8(bytes, _mm_set1_epi8(char(kCommonLast + 1))));
+    *high |= quint64(quint16(_mm_movemask_epi8(bytes))) << (16 * k);
+    *common |= quint64(quint16(_mm_movemask_epi8(inRange))) << (16 * k);
+    if (lineEnds) {
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+        *lineEnds |= quint64(quint16(_mm_movemask_epi8(ends))) << (16 * k);
+    }
+}
+
+bool plainlyDecodable(QByteArrayView line)
+{
+    alignas(16) unsigned char block[64] = {};
+    std::memcpy(block, line.data(), size_t(line.size()));
+    quint64 high = 0;
+    quint64 common = 0;
+    for (int k = 0; k < 4; ++k)
+        classify(block, k, &high, &common);
+    return plainlyDecodable(high, common);
+}
+#endif
+
+} // namespace
+
 bool Gb18030Decoder::isDecodable(QByteArrayView bytes)
 {
     const Table &units = table();
+#if defined(__SSE2__)
+    if (bytes.size() < 64 && units.commonPairsDecode() && plainlyDecodable(bytes))
+        return true;
+#endif
     const char *const data = bytes.data();
     const auto *read = reinterpret_cast<const unsigned char *>(data);
     const qsizetype size = bytes.size();
@@ -196,4 +267,28 @@ bool Gb18030Decoder::isDecodable(QByteArrayView bytes)
         i = end;
     }
     return true;
+}
+
+qsizetype Gb18030Decoder::plainLineLength(const char *data)
+{
+#if defined(__SSE2__)
+    if (!table().commonPairsDecode())
+        return -1;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
+    quint64 high = 0;
+    quint64 common = 0;
+    quint64 lineEnds = 0;
+    for (int k = 0; k < 4; ++k)
+        classify(bytes, k, &high, &common, &lineEnds);
+    if (!lineEnds)
+        return -1;
+    const int length = __builtin_ctzll(lineEnds);
+    if (length == 63)
+        return -1; // bit 63 must stay clear for the runs' carries
+    const quint64 inLine = (quint64(1) << length) - 1;
+    return plainlyDecodable(high & inLine, common & inLine) ? length : -1;
+#else
+    (void)data;
+    return -1;
+#endif
 }

@@ -16,4 +16,9 @@ public:
     // Whether decode would succeed, without making the text: ASCII and two-byte
     // characters by the table, anything else by the codec, as decode does.
     static bool isDecodable(QByteArrayView bytes);
+    // For a read over a whole buffer, from a line's start with at least 64 bytes readable:
+    // the line's length when it ends (at CR or LF) within 63 bytes and plainly decodes
+    // (ASCII and two-byte characters of 0xA1..0xFE, nearly every line of a list); else -1,
+    // and the caller finds the end and checks the line as usual.
+    static qsizetype plainLineLength(const char *data);
 };

@@ -72,6 +72,8 @@ RecordReplayer::Result RecordReplayer::replay(bool closed, const QByteArray &giv
         if (!step(reading.lines.at(i), i + 1, i == reading.lines.size() - 1))
             return m_result;
     }
+    if (!m_missingCopy.isEmpty())
+        m_result.report.append(m_missingCopy + QStringLiteral("（摇号界面打开后没有开始摇号，无需名单）"));
     if (m_session->drawState() == DrawSession::Rolling || m_unrevealed)
         m_result.report.append(QStringLiteral("第%1批已开始但没有揭晓").arg(m_batch));
     m_result.report.append(QStringLiteral("共摇%1批；已保存：%2；作废：%3")
@@ -110,6 +112,13 @@ bool RecordReplayer::setUp(const QJsonObject &opened, const QByteArray &secret, 
         const QJsonObject list = value.toObject();
         const QString fingerprint = str(list, "fingerprint");
         const QString copy = DrawRecord::listCopyPathIn(folder, fingerprint);
+        if (!QFileInfo::exists(copy)) {
+            // The copy is written after the opening line: a screen stopped before it was on the
+            // disk drew no batch, and a record without a batch needs no list. A batch fails below.
+            m_missingCopy =
+                QStringLiteral("名单“%1”的副本 %2 缺失").arg(str(list, "file"), fingerprint + QStringLiteral(".txt"));
+            continue;
+        }
         QString error;
         if (ListFingerprint::ofFile(copy, &error) != fingerprint) {
             fail(1, 0,
@@ -180,6 +189,8 @@ bool RecordReplayer::step(const QJsonObject &line, qint64 number, bool isLast)
 
 bool RecordReplayer::started(const QJsonObject &line, qint64 number, qint64 batch)
 {
+    if (!m_missingCopy.isEmpty())
+        return fail(number, batch, m_missingCopy).ok;
     if (m_unrevealed)
         return fail(number, m_batch, QStringLiteral("上一批没有揭晓就开始了新的一批")).ok;
     if (batch != m_batch + 1)

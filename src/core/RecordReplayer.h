@@ -89,6 +89,7 @@ private:
     std::unique_ptr<SessionPickSource> m_source;
     std::unique_ptr<DrawSession> m_session;
     qint64 m_batch = 0;
+    QString m_missingCopy; // a list copy the record names that is not there
     bool m_unrevealed = false;
     bool m_batchOpen = false;
     bool m_notaryRecorded = false;

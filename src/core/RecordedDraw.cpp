@@ -2,6 +2,7 @@
 
 #include "DrawDataFiles.h"
 #include "Globals.h"
+#include "ListCopyQueue.h"
 #include "ListFingerprint.h"
 #include "RecordReplayer.h"
 #include "RecordVerifier.h"
@@ -17,6 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonArray>
 
+#include <algorithm>
+#include <chrono>
 #include <future>
 #include <optional>
 #include <utility>
@@ -281,8 +284,9 @@ DrawSession::Outcome RecordedDraw::beginRecord()
         return DrawDataFiles::exists(path) || !loaded.isEmpty();
     };
     const bool asRead = m_session->listsHeldAsFileBytes();
-    // The two lists are hashed side by side; the copies are then written one after the other
-    // (two lists of the same bytes share one copy).
+    m_listCopies.clear();
+    // The two lists are hashed side by side; the copies are then queued to be written one after
+    // the other (two lists of the same bytes share one copy).
     std::future<ListCopy> houseCopy;
     if (m_session->hasHousePool() && hasFile(housePath, houses))
         houseCopy =
@@ -295,9 +299,8 @@ DrawSession::Outcome RecordedDraw::beginRecord()
                           QString *fingerprint) -> DrawSession::Outcome {
         if (!copy.outcome.ok)
             return copy.outcome;
-        QString error;
-        if (!DrawRecord::keepListCopy(m_app, copy.bytes, copy.fingerprint, &error))
-            return {false, error};
+        // Written and synced while the screen is shown; startDraw waits for it.
+        m_listCopies.push_back(ListCopyQueue::keep(m_app, copy.bytes, copy.fingerprint));
         *fingerprint = copy.fingerprint;
         lists.append(QJsonObject{{QStringLiteral("role"), role},
                                  {QStringLiteral("file"), relativePath(m_app, path)},
@@ -355,6 +358,25 @@ DrawSession::Outcome RecordedDraw::applyParameters(const DrawSession::PanelTexts
                                      {QStringLiteral("drawCount"), m_session->drawCount()}});
 }
 
+bool RecordedDraw::listCopiesPending() const
+{
+    return std::any_of(m_listCopies.begin(), m_listCopies.end(), [](const ListCopyQueue::Done &done) {
+        return done.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    });
+}
+
+DrawSession::Outcome RecordedDraw::settleListCopies() const
+{
+    for (const ListCopyQueue::Done &done : m_listCopies) {
+        const QString error = done.get();
+        if (!error.isEmpty())
+            return {false,
+                    error + QStringLiteral(
+                                "\n摇号记录的名单副本无法保存，本次摇号不能开始。请排除问题后重新打开摇号界面。")};
+    }
+    return {};
+}
+
 DrawSession::Outcome RecordedDraw::startDraw()
 {
     if (m_broken)
@@ -363,6 +385,10 @@ DrawSession::Outcome RecordedDraw::startDraw()
         return {false, QString()};
     if (m_session->drawState() != DrawSession::Ready)
         return {false, QString()};
+    // A batch is drawn only from lists whose copies are on the disk: the record can be checked.
+    const DrawSession::Outcome copies = settleListCopies();
+    if (!copies.ok)
+        return copies;
     if (!m_notaryRecorded && m_batches == 0) {
         const DrawSession::Outcome notary = setNotaryNumbers(m_source->notaryNumbers());
         if (!notary.ok)

@@ -3,6 +3,7 @@
 #include "AppFolder.h"
 #include "DrawRecord.h"
 #include "DrawSession.h"
+#include "ListCopyQueue.h"
 #include "ResultStore.h"
 #include "SessionPickSource.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 struct Globals;
 
@@ -32,7 +34,7 @@ public:
     RecordedDraw(AppFolder app, DrawSession::Form form, RandomSource *rolling = nullptr);
 
     // The screen's load, then a new secret (stored beside the record first), the copies of
-    // the lists and the "opened" line with the commitment.
+    // the lists (queued: see ListCopyQueue) and the "opened" line with the commitment.
     DrawSession::Outcome open(Globals &settings);
     // The recording part of open, for a session the screen set up itself (a house draw opened
     // with one of its two lists missing: a missing list is not copied and counts as empty).
@@ -47,7 +49,12 @@ public:
     // them as they stand when they were never set).
     DrawSession::Outcome setNotaryNumbers(const QString &numbers);
     DrawSession::Outcome applyParameters(const DrawSession::PanelTexts &texts);
-    // The start key: the next batch number k, recorded, then the picks from stream k.
+    // Whether the copies of the lists queued at the opening are still being written.
+    bool listCopiesPending() const;
+    // Waits for the copies; an error when one could not be written.
+    DrawSession::Outcome settleListCopies() const;
+    // The start key: the next batch number k, recorded, then the picks from stream k
+    // (once the copies of the lists are on the disk).
     DrawSession::Outcome startDraw();
     // The reveal key: the winners are recorded before they are shown.
     DrawSession::Outcome revealDraw();
@@ -103,4 +110,5 @@ private:
     QString m_drawTitle;
     QString m_applicantFingerprint;
     QString m_houseFingerprint;
+    std::vector<ListCopyQueue::Done> m_listCopies;
 };

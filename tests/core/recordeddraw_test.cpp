@@ -1,4 +1,7 @@
 #include "DrawRecord.h"
+#include "ListCopyQueue.h"
+#include "ListFingerprint.h"
+#include "RecordReplayer.h"
 #include "Globals.h"
 #include "ImportedDay.h"
 #include "RecordVerifier.h"
@@ -7,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 
 // A draw screen killed mid-batch: every line of the record was on the disk
@@ -113,6 +118,76 @@ TEST(RecordedDraw, AKilledScreenResumesTheSameBatchAndNeverDrawsItAgain)
         const RecordVerifier::Result verified = RecordVerifier::verifyFolder(day.app.folder());
         EXPECT_TRUE(verified.ok) << verified.report.join(u'\n').toStdString();
     }
+}
+
+// The copies of the lists are written after the screen opens. One that cannot be written
+// stops the first batch before anything is drawn or recorded, the record still checks, and a
+// later opening writes the copy and draws.
+TEST(RecordedDraw, AListCopyThatCannotBeWrittenStopsTheFirstBatch)
+{
+    Day day;
+    // A list the import never copied: the opening must write its copy.
+    const QString list = QStringLiteral("数据库/摇号数据/一居室申购名单.txt");
+    QByteArray bytes = day.app.readBytes(list);
+    bytes.chop(2); // the extra line end
+    bytes.truncate(bytes.lastIndexOf("\r\n", bytes.size() - 3) + 2);
+    bytes += "\r\n";
+    day.app.writeBytes(list, bytes);
+    QString error;
+    const QString fingerprint = ListFingerprint::ofFile(day.app.path(list), &error);
+    const QString copy = DrawRecord::listCopyPath(day.app.folder(), fingerprint);
+    ASSERT_FALSE(QFileInfo::exists(copy));
+    // Where the copy is written first, a folder stands in the way.
+    ASSERT_TRUE(QDir().mkpath(copy + QStringLiteral(".part")));
+
+    QString record;
+    {
+        RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
+        ok(draw.open(day.settings));
+        record = draw.record().path();
+        const DrawSession::Outcome started = draw.startDraw();
+        EXPECT_FALSE(started.ok);
+        EXPECT_TRUE(started.message.contains(QStringLiteral("名单副本无法保存"))) << started.message.toStdString();
+        EXPECT_EQ(draw.session().drawState(), DrawSession::Ready);
+        EXPECT_EQ(draw.batchesStarted(), 0u);
+        ok(draw.close());
+    }
+    EXPECT_EQ(events(record), (QStringList{QStringLiteral("opened"), QStringLiteral("closed")}));
+    const RecordReplayer::Result replayed = RecordReplayer(record, day.app.folder().root()).run();
+    EXPECT_TRUE(replayed.ok) << replayed.divergence.toStdString();
+    EXPECT_TRUE(replayed.report.join(u'\n').contains(QStringLiteral("缺失")))
+        << replayed.report.join(u'\n').toStdString();
+
+    ASSERT_TRUE(QDir(copy + QStringLiteral(".part")).removeRecursively());
+    RecordedDraw again(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
+    ok(again.open(day.settings));
+    ok(again.startDraw());
+    EXPECT_EQ(ListFingerprint::ofFile(copy, &error), fingerprint);
+    ok(again.revealDraw());
+    ok(again.save());
+    ok(again.close());
+    const RecordReplayer::Result verified = RecordReplayer(again.record().path(), day.app.folder().root()).run();
+    EXPECT_TRUE(verified.ok) << verified.divergence.toStdString();
+}
+
+// Two openings of the same list in a row, the first closed before its copy is written:
+// the copies are written one at a time, and the one on the disk is whole.
+TEST(RecordedDraw, OpeningsInARowLeaveOneWholeCopy)
+{
+    Day day;
+    const QString list = QStringLiteral("数据库/摇号数据/一居室申购名单.txt");
+    day.app.writeBytes(list, day.app.readBytes(list).replace("\r\n\r\n", "\r\n"));
+    QString error;
+    const QString fingerprint = ListFingerprint::ofFile(day.app.path(list), &error);
+    for (int round = 0; round < 3; ++round) {
+        RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
+        ok(draw.open(day.settings));
+        ok(draw.close());
+    }
+    ListCopyQueue::waitAll();
+    const QString copy = DrawRecord::listCopyPath(day.app.folder(), fingerprint);
+    EXPECT_EQ(ListFingerprint::ofFile(copy, &error), fingerprint);
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".part")));
 }
 
 } // namespace

@@ -262,6 +262,21 @@ TEST(RecordVerifier, EachTamperingFailsAtItsPlace)
          },
          false,
          {QStringLiteral("第1行"), QStringLiteral("副本")}},
+        // The copy is written after the opening line, so its absence shows at the first batch.
+        {"list copy missing",
+         [](const TempAppFolder &app, const QString &r) {
+             const QString fingerprint = DrawRecord::read(r)
+                                             .lines.first()
+                                             .value(QStringLiteral("lists"))
+                                             .toArray()
+                                             .at(0)
+                                             .toObject()
+                                             .value(QStringLiteral("fingerprint"))
+                                             .toString();
+             ASSERT_TRUE(QFile::remove(DrawRecord::listCopyPath(app.folder(), fingerprint)));
+         },
+         false,
+         {QStringLiteral("第1批"), QStringLiteral("副本"), QStringLiteral("缺失")}},
     };
     for (const Case &c : cases) {
         TempAppFolder app;

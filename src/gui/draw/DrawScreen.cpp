@@ -669,6 +669,11 @@ void DrawScreen::StartDraw()
         if (!settleUnsavedBatch())
             return;
     }
+    // The copies of the lists are written while the screen is shown; a start key pressed before
+    // they are on the disk waits for them with the window repainting.
+    if (m_draw->listCopiesPending())
+        runBusy(QStringLiteral("正在保存名单副本…"),
+                [&](BackgroundWork::Progress &) { (void)m_draw->settleListCopies(); });
     const DrawSession::Outcome outcome = m_draw->startDraw();
     // The notary's numbers are part of the draw from its first batch on.
     m_notaryNumbers->setReadOnly(m_draw->notaryNumbersFixed());

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "AppFolder.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <future>
+
+// The draw record's copies of the lists, written and synced one at a time on a
+// thread of their own. Opening a draw screen on a list no import has copied (a
+// million lines: 60 MB to write and sync) then does not wait for the disk; the
+// copy is written while the operator reads the screen, and no batch starts before
+// it is on the disk. One queue for the whole program, so two openings of the same
+// list never write its copy at once; the program waits for the queue when it ends.
+namespace ListCopyQueue {
+// An empty text once the copy is on the disk (or was there already), else what failed.
+using Done = std::shared_future<QString>;
+Done keep(const AppFolder &app, const QByteArray &bytes, const QString &fingerprint);
+// Waits for every copy queued so far.
+void waitAll();
+} // namespace ListCopyQueue

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <future>
+#include <utility>
 
 namespace {
 
@@ -171,12 +172,21 @@ struct ApplicantMeasure
     int id = 0;
     int community = 0;
     qsizetype malformed = 0; // lines without the three pieces ("=" is never part of a multi-byte character)
+
+    void add(const ApplicantMeasure &other)
+    {
+        name = std::max(name, other.name);
+        id = std::max(id, other.id);
+        community = std::max(community, other.community);
+        malformed += other.malformed;
+    }
 };
 
-ApplicantMeasure measureApplicants(const EncodedLines &applicants)
+// Lines [from, to) of the applicants.
+ApplicantMeasure measureApplicants(const EncodedLines &applicants, qsizetype from, qsizetype to)
 {
     ApplicantMeasure measure;
-    for (qsizetype i = 0; i < applicants.size(); ++i) {
+    for (qsizetype i = from; i < to; ++i) {
         const QByteArrayView record = EncodedLines::trimmedSpaces(applicants.bytes(i));
         const qsizetype first = ByteScan::indexOf(record, '=');
         // A two-character name is spaced out to the width of three characters.
@@ -205,21 +215,32 @@ int measureHouses(const EncodedLines &houses)
 
 } // namespace
 
-// One pass over each list's bytes, without decoding, splitting or copying a line; the two
-// lists side by side.
+// One pass over each list's bytes, without decoding, splitting or copying a line, on two
+// processors: the first three quarters of the applicants here, the rest and the houses
+// (a house line is about half the work of an applicant line) beside.
 void DrawSession::measureLists()
 {
+    const EncodedLines &applicants = m_applicants.settled();
     const EncodedLines &houses = m_houses.settled();
-    std::future<int> widestHouse;
-    if (houses.size() > 100000)
-        widestHouse =
-            std::async(std::launch::async | std::launch::deferred, [&houses] { return measureHouses(houses); });
-    const ApplicantMeasure applicants = measureApplicants(m_applicants.settled());
-    m_widestName = applicants.name;
-    m_widestId = applicants.id;
-    m_widestCommunity = applicants.community;
-    m_malformedApplicantLines = applicants.malformed;
-    m_widestHouse = widestHouse.valid() ? widestHouse.get() : measureHouses(houses);
+    const bool large = applicants.size() + houses.size() > 100000;
+    const qsizetype split = large ? applicants.size() / 4 * 3 : applicants.size();
+    std::future<std::pair<ApplicantMeasure, int>> rest;
+    if (large)
+        rest = std::async(std::launch::async | std::launch::deferred, [&applicants, &houses, split] {
+            return std::pair(measureApplicants(applicants, split, applicants.size()), measureHouses(houses));
+        });
+    ApplicantMeasure measure = measureApplicants(applicants, 0, split);
+    if (rest.valid()) {
+        const std::pair<ApplicantMeasure, int> other = rest.get();
+        measure.add(other.first);
+        m_widestHouse = other.second;
+    } else {
+        m_widestHouse = measureHouses(houses);
+    }
+    m_widestName = measure.name;
+    m_widestId = measure.id;
+    m_widestCommunity = measure.community;
+    m_malformedApplicantLines = measure.malformed;
 }
 
 int DrawSession::widestRowColumns() const

@@ -96,7 +96,7 @@ DrawScreen::DrawScreen(const AppServices &services, bool houses, QWidget *parent
     background.setColor(QPalette::Window, kBlue);
     setPalette(background);
     setAutoFillBackground(true);
-    build();
+    // The controls are built by load, while the lists are read.
     // Key preview: the screen sees every key before the control that has the focus.
     qApp->installEventFilter(this);
 }
@@ -107,6 +107,14 @@ DrawScreen::~DrawScreen()
     // The pools of a million rows take long to free: the screen closes at once, they go on a worker.
     m_session = nullptr;
     BackgroundWork::drop(std::move(m_draw));
+}
+
+void DrawScreen::buildOnce()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    build();
 }
 
 void DrawScreen::build()
@@ -589,11 +597,16 @@ bool DrawScreen::load(const std::function<void()> &stopPictureShow)
     // The settings are read and CurrentGroupName set on a copy, put back once the load is over.
     Globals settings = globals();
     DrawSession::Outcome outcome;
+    // The controls are built on this thread while the worker reads the lists: the first turn
+    // of the waiting loop runs it (the build touches no part of the session).
+    QMetaObject::invokeMethod(
+        this, [this] { buildOnce(); }, Qt::QueuedConnection);
     runBusy(QStringLiteral("正在打开摇号界面…"), [&](BackgroundWork::Progress &) {
         outcome = m_draw->open(settings);
         if (!outcome.ok && m_houses)
             outcome = loadWithOneListMissing(outcome, settings);
     });
+    buildOnce(); // a load over before the loop turned
     globals() = settings;
     // A screen that takes over a batch a crash left unsaved works on the restored session.
     m_session = &m_draw->session();

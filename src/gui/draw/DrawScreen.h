@@ -98,6 +98,7 @@ protected:
 
 private:
     void build();
+    void buildOnce();
     void buildTopBand();
     void buildButtonBand();
     void buildParametersPanel();
@@ -132,6 +133,7 @@ private:
     int m_rowsLeft = 0; // the rows' box, in pixels: the design's, or wider for long rows
     int m_rowsWidth = 0;
     bool m_closed = false; // the close was allowed; a second close event passes
+    bool m_built = false;  // the controls exist (built during the load)
     bool m_busy = false;   // a load, save or discard is running on a worker
     bool m_placeAfterWork = false;
 

@@ -74,6 +74,12 @@ void EncodedLines::reserve(qsizetype lines, qsizetype bytes)
         m_buffer.reserve(bytes);
 }
 
+void EncodedLines::releaseUnusedPositions()
+{
+    LargeAllocations::releasePages(m_spans.data() + m_spans.size(),
+                                   (m_spans.capacity() - m_spans.size()) * sizeof(Span));
+}
+
 void EncodedLines::append(QStringView line)
 {
     const qsizetype offset = m_buffer.size();

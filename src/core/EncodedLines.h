@@ -38,6 +38,8 @@ public:
     QStringList toStringList() const;
 
     void reserve(qsizetype lines, qsizetype bytes);
+    // Gives back the memory of positions reserved but not used (a guess on the high side).
+    void releaseUnusedPositions();
     // Lines that point into buffer without copying it (a file's bytes as read):
     // addLineAt then names each line by its place in buffer.
     static EncodedLines over(QByteArray buffer);

@@ -170,8 +170,10 @@ bool readGb18030(const QByteArray &bytes, qsizetype skip, qsizetype clearUtf8Lin
         result->lines.appendLinesOverSameBuffer(pieces[k].lines);
         pieces[k].lines = EncodedLines(); // each piece's positions freed as soon as they are joined
     }
-    // Not trimmed to fit: the reserved positions never written take no memory (the pages are
-    // never touched), while trimming would hold a second copy of the positions for a moment.
+    // Not trimmed to fit, which would hold a second copy of the positions for a moment: the
+    // reserved positions never written take no memory once the large page they share with the
+    // last ones is given back in part.
+    result->lines.releaseUnusedPositions();
     return true;
 }
 

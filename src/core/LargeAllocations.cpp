@@ -35,3 +35,18 @@ void LargeAllocations::preferLargePages(const void *block, size_t bytes)
     (void)bytes;
 #endif
 }
+
+void LargeAllocations::releasePages(const void *begin, size_t bytes)
+{
+#if defined(__linux__)
+    constexpr std::uintptr_t page = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (start + bytes) & ~(page - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}

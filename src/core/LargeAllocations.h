@@ -15,4 +15,8 @@ void returnToSystemWhenFreed();
 // a 43 MB list, against 10 ms with large pages. Only a hint: where the system has no
 // large page to give, the block is served as before.
 void preferLargePages(const void *block, size_t bytes);
+// Gives back the memory of the whole pages in [begin, begin + bytes): a reserved tail that
+// was never written, or written only by the system's 2 MiB page it lies in. They read as
+// zeros afterwards, and take memory again only when written.
+void releasePages(const void *begin, size_t bytes);
 } // namespace LargeAllocations

@@ -25,6 +25,10 @@ double nowMs()
 
 ChildRun runChild(const QString &program, const QStringList &arguments)
 {
+    // The files the benchmark has just made (lists, application folders) go to the disk
+    // first: on two processors their writeback would otherwise run during the child's step
+    // and be counted against it.
+    ::sync();
     ChildRun run;
     int out[2];
     if (pipe(out) != 0)

@@ -20,6 +20,8 @@
 #include <functional>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kApplicantList = QStringLiteral("数据库/摇号数据/一居室申购名单.txt");
@@ -139,6 +141,7 @@ bool measure(const QString &program, const QString &work, Figures *f)
     f->value[QStringLiteral("source_mb")] = double(QFileInfo(source).size()) / 1e6;
     f->value[QStringLiteral("lists_mb")] = double(QFileInfo(applicants).size() + QFileInfo(houses).size()) / 1e6;
 
+    ::sync(); // as before every child: the new files' writeback is not counted against the reads
     // The same bytes through cat and dd, each a child process like ours.
     // The reads are so short that process start-up noise matters: the median of three.
     f->value[QStringLiteral("dd_source")] = median3([&] { return ddRead(source); });

@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <cstring>
+#include <future>
+
+#include <unistd.h>
 
 namespace {
 
@@ -144,6 +148,61 @@ SourceText::Lines SourceText::decode(QByteArrayView bytes, Choice choice, const 
     return result;
 }
 
+namespace {
+
+// Reads [from, to) of the file at handle into buffer + from; the bytes read, from from on
+// (fewer at the file's end), or minus the error number when the system failed to read.
+qint64 readRange(int handle, char *buffer, qint64 from, qint64 to)
+{
+    qint64 done = 0;
+    while (from + done < to) {
+        const ssize_t n = ::pread(handle, buffer + from + done, size_t(to - from - done), off_t(from + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -qint64(errno);
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+// The first size bytes of file into buffer; how many there were, or -1 with *failure saying
+// why the system could not read them. A large file is read in two halves side by side: the
+// fresh memory its bytes go to costs the system a fault for each page the first time it is
+// written (in a virtual machine, often more than the copy), and two processors share them.
+qint64 readWhole(QFile &file, char *buffer, qint64 size, QString *failure)
+{
+    constexpr qint64 kHalvesFrom = 8 << 20;
+    const int handle = file.handle();
+    if (size < kHalvesFrom || handle < 0) {
+        qint64 got = 0;
+        while (got < size) {
+            const qint64 n = file.read(buffer + got, size - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        return got;
+    }
+    const qint64 middle = (size / 2) & ~qint64(4095);
+    std::future<qint64> second =
+        std::async(std::launch::async | std::launch::deferred, [&] { return readRange(handle, buffer, middle, size); });
+    const qint64 first = readRange(handle, buffer, 0, middle);
+    const qint64 rest = second.get();
+    if (first < 0 || rest < 0) {
+        *failure = QString::fromLocal8Bit(std::strerror(int(-(first < 0 ? first : rest))));
+        return -1;
+    }
+    // A short first half (the file shrank) ends the bytes there.
+    const qint64 got = first < middle ? first : middle + rest;
+    file.seek(got); // where a file that grew meanwhile goes on
+    return got;
+}
+
+} // namespace
+
 bool SourceText::readFile(const QString &path, QByteArray *bytes, QString *error)
 {
     QFile file(path);
@@ -155,12 +214,11 @@ bool SourceText::readFile(const QString &path, QByteArray *bytes, QString *error
     const qint64 expected = file.size();
     QByteArray data(qsizetype(expected), Qt::Uninitialized);
     LargeAllocations::preferLargePages(data.constData(), size_t(data.size()));
-    qint64 got = 0;
-    while (got < expected) {
-        const qint64 n = file.read(data.data() + got, expected - got);
-        if (n <= 0)
-            break;
-        got += n;
+    QString failure;
+    const qint64 got = readWhole(file, data.data(), expected, &failure);
+    if (got < 0) {
+        *error = QStringLiteral("读取文件“%1”时出错：%2").arg(nativePath(path), failure);
+        return false;
     }
     data.resize(qsizetype(got));
     // A file that grew while read (or a device reporting no size) gives the rest too.

@@ -1,3 +1,4 @@
+#include "SourceText.h"
 #include "TempAppFolder.h"
 #include "TextFile.h"
 
@@ -44,8 +45,8 @@ TEST(TextFile, RecordLinesSkipBlankAndKeepLineNumbers)
     app.writeText(QStringLiteral("list.txt"), QStringLiteral("  a=1=x  \r\n\r\n   \r\nb=2=y\rc\n=3\r\n"));
     const TextFile::ReadResult result = TextFile::readRecordLines(app.path(QStringLiteral("list.txt")));
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
-    EXPECT_EQ(result.lines,
-              (QStringList{QStringLiteral("a=1=x"), QStringLiteral("b=2=y"), QStringLiteral("c"), QStringLiteral("=3")}));
+    EXPECT_EQ(result.lines, (QStringList{QStringLiteral("a=1=x"), QStringLiteral("b=2=y"), QStringLiteral("c"),
+                                         QStringLiteral("=3")}));
     EXPECT_EQ(result.lineNumbers, (QList<qsizetype>{1, 4, 5, 6}));
 }
 
@@ -80,6 +81,24 @@ TEST(TextFile, UndecodableBytesAreReportedWithFileAndLine)
     ASSERT_FALSE(result.ok());
     EXPECT_TRUE(result.error.contains(QStringLiteral("bad.txt")));
     EXPECT_TRUE(result.error.contains(QStringLiteral("第3行"))) << result.error.toStdString();
+}
+
+// Large files are read in two halves side by side: every byte lands where it belongs,
+// at the sizes around where the halves begin and at odd ones.
+TEST(TextFile, WholeFileReadGivesEveryByteAtEverySize)
+{
+    TempAppFolder app;
+    for (const qsizetype size : {qsizetype(0), qsizetype(1), (qsizetype(8) << 20) - 1, qsizetype(8) << 20,
+                                 (qsizetype(8) << 20) + 4097, qsizetype(20'000'003)}) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char((i * 7919) >> 3);
+        app.writeBytes(QStringLiteral("big.bin"), bytes);
+        QByteArray read;
+        QString error;
+        ASSERT_TRUE(SourceText::readFile(app.path(QStringLiteral("big.bin")), &read, &error)) << error.toStdString();
+        EXPECT_TRUE(read == bytes) << size;
+    }
 }
 
 TEST(TextFile, MissingFileIsAnErrorNamingIt)

@@ -56,6 +56,20 @@ QString at(int line)
 QString drawDay(const TempAppFolder &app);
 
 // The lists imported, then batch 1 of 4 saved and printed, batch 2 of 3 discarded, batch 3 of 3 saved.
+// The copy of the first list the record's opening line names.
+QString firstListCopy(const TempAppFolder &app, const QString &record)
+{
+    const QString fingerprint = DrawRecord::read(record)
+                                    .lines.first()
+                                    .value(QStringLiteral("lists"))
+                                    .toArray()
+                                    .at(0)
+                                    .toObject()
+                                    .value(QStringLiteral("fingerprint"))
+                                    .toString();
+    return DrawRecord::listCopyPath(app.folder(), fingerprint);
+}
+
 QString runDay(const TempAppFolder &app)
 {
     ImportedDay::importLists(app, 30, 20);
@@ -246,15 +260,7 @@ TEST(RecordVerifier, EachTamperingFailsAtItsPlace)
          {QStringLiteral("一居室申购名单.txt"), QStringLiteral("指纹")}},
         {"list copy changed",
          [](const TempAppFolder &app, const QString &r) {
-             const QString fingerprint = DrawRecord::read(r)
-                                             .lines.first()
-                                             .value(QStringLiteral("lists"))
-                                             .toArray()
-                                             .at(0)
-                                             .toObject()
-                                             .value(QStringLiteral("fingerprint"))
-                                             .toString();
-             const QString copy = DrawRecord::listCopyPath(app.folder(), fingerprint);
+             const QString copy = firstListCopy(app, r);
              QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
              QFile file(copy);
              ASSERT_TRUE(file.open(QIODevice::Append));
@@ -264,17 +270,7 @@ TEST(RecordVerifier, EachTamperingFailsAtItsPlace)
          {QStringLiteral("第1行"), QStringLiteral("副本")}},
         // The copy is written after the opening line, so its absence shows at the first batch.
         {"list copy missing",
-         [](const TempAppFolder &app, const QString &r) {
-             const QString fingerprint = DrawRecord::read(r)
-                                             .lines.first()
-                                             .value(QStringLiteral("lists"))
-                                             .toArray()
-                                             .at(0)
-                                             .toObject()
-                                             .value(QStringLiteral("fingerprint"))
-                                             .toString();
-             ASSERT_TRUE(QFile::remove(DrawRecord::listCopyPath(app.folder(), fingerprint)));
-         },
+         [](const TempAppFolder &app, const QString &r) { ASSERT_TRUE(QFile::remove(firstListCopy(app, r))); },
          false,
          {QStringLiteral("第1批"), QStringLiteral("副本"), QStringLiteral("缺失")}},
     };

@@ -1,5 +1,7 @@
 #include "BackgroundSha256.h"
 
+#include <system_error>
+
 BackgroundSha256::~BackgroundSha256()
 {
     {
@@ -40,8 +42,19 @@ void BackgroundSha256::addData(QByteArrayView bytes)
 void BackgroundSha256::addPiece(QByteArray *piece)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_worker.joinable())
-        m_worker = std::thread([this] { run(); });
+    if (!m_worker.joinable() && !m_inTurn) {
+        try {
+            m_worker = std::thread([this] { run(); });
+        } catch (const std::system_error &) {
+            m_inTurn = true; // no thread to be had: every piece is hashed as it comes
+        }
+    }
+    if (m_inTurn) {
+        lock.unlock();
+        m_hash.addData(*piece);
+        piece->resize(0);
+        return;
+    }
     m_changed.wait(lock, [this] { return m_queue.size() < kMaxQueued; });
     m_queue.push_back(std::move(*piece));
     *piece = QByteArray();

@@ -47,5 +47,6 @@ private:
     std::vector<QByteArray> m_spares;
     bool m_hashing = false;
     bool m_stopping = false;
+    bool m_inTurn = false; // the system refused a thread: pieces are hashed by the caller
     std::thread m_worker;
 };

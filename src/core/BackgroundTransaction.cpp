@@ -1,21 +1,32 @@
 #include "BackgroundTransaction.h"
 
 #include <memory>
+#include <system_error>
 
 BackgroundTransaction::BackgroundTransaction(ResultDatabase database, ResultDatabase::Table table,
                                              std::function<QList<ResultRow>()> makeRows, QString saveId)
     : m_written(m_writtenPromise.get_future().share()), m_end(m_endPromise.get_future())
 {
-    m_thread = std::thread([this, database = std::move(database), table, makeRows = std::move(makeRows),
-                            saveId = std::move(saveId)]() mutable {
-        run(std::move(database), table, std::move(makeRows), std::move(saveId));
-    });
+    try {
+        m_thread = std::thread([this, database = std::move(database), table, makeRows = std::move(makeRows),
+                                saveId = std::move(saveId)]() mutable {
+            run(std::move(database), table, std::move(makeRows), std::move(saveId));
+        });
+    } catch (const std::system_error &error) {
+        // No thread to be had: the save fails with the reason, and nothing of it is stored.
+        const Outcome refused{
+            false,
+            QStringLiteral("系统无法再启动线程（%1），数据库没有写入。").arg(QString::fromLocal8Bit(error.what()))};
+        m_writtenPromise.set_value(refused);
+        m_endPromise.set_value(refused);
+    }
 }
 
 BackgroundTransaction::~BackgroundTransaction()
 {
     rollback();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void BackgroundTransaction::run(ResultDatabase database, ResultDatabase::Table table,

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -221,10 +222,15 @@ void removeFreeingLater(const QStringList &paths)
     }
     if (open.empty())
         return;
-    std::thread([open] {
+    const auto closeAll = [open] {
         for (const int fd : open)
             ::close(fd);
-    }).detach();
+    };
+    try {
+        std::thread(closeAll).detach();
+    } catch (const std::system_error &) {
+        closeAll(); // no thread to be had: the space is given back now
+    }
 }
 
 // Done: the record goes first (synced), then what it named, all the program's own files.

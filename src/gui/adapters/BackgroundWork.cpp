@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -153,13 +154,24 @@ void runShown(PanelShown &shown, const QString &caption, const BackgroundWork::T
     QEventLoop loop;
     // A plain thread, started and joined: the hand-over of the task's objects both ways is the
     // thread's start and its join, which every race checker sees.
-    std::thread worker([&] {
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            if (hook)
+                hook(caption);
+            task(progress);
+            // Queued to the screen's thread: a task that ends before the loop turns still ends it.
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error &) {
+        // No thread to be had: the work runs here, and the window waits for it.
         if (hook)
             hook(caption);
         task(progress);
-        // Queued to the screen's thread: a task that ends before the loop turns still ends it.
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
+        shown.follow(progress);
+        --s_running;
+        return;
+    }
     QTimer progressTimer;
     progressTimer.setInterval(kProgressInterval);
     QObject::connect(&progressTimer, &QTimer::timeout, [&] { shown.follow(progress); });

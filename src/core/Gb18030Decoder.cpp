@@ -216,6 +216,8 @@ inline void classify(const unsigned char *p, int k, quint64 *high, quint64 *comm
 
 bool plainlyDecodable(QByteArrayView line)
 {
+    if (line.isEmpty())
+        return true; // (its data may be null, which memcpy must not be given)
     alignas(16) unsigned char block[64] = {};
     std::memcpy(block, line.data(), size_t(line.size()));
     quint64 high = 0;

@@ -61,6 +61,8 @@ void EncodedLines::appendLinesOverSameBuffer(const EncodedLines &other)
 {
     Q_ASSERT(other.m_buffer.constData() == m_buffer.constData());
     m_spans.insert(m_spans.end(), other.m_spans.begin(), other.m_spans.end());
+    for (auto line = other.m_longLines.cbegin(); line != other.m_longLines.cend(); ++line)
+        m_longLines.insert(line.key(), line.value());
 }
 
 void EncodedLines::reserve(qsizetype lines, qsizetype bytes)
@@ -84,14 +86,14 @@ void EncodedLines::append(QStringView line)
 {
     const qsizetype offset = m_buffer.size();
     Gb18030Encoder::append(&m_buffer, line);
-    m_spans.push_back(Span{quint64(offset), quint64(std::min(m_buffer.size() - offset, MaxLineBytes))});
+    m_spans.push_back(spanAt(offset, std::min(m_buffer.size() - offset, MaxLineBytes)));
 }
 
 void EncodedLines::appendEncoded(QByteArrayView line)
 {
     const qsizetype offset = m_buffer.size();
     m_buffer.append(line.data(), std::min(line.size(), MaxLineBytes));
-    m_spans.push_back(Span{quint64(offset), quint64(m_buffer.size() - offset)});
+    m_spans.push_back(spanAt(offset, m_buffer.size() - offset));
 }
 
 void EncodedLines::append(const EncodedLines &other)
@@ -106,8 +108,8 @@ void EncodedLines::append(const EncodedLines &other)
         return;
     }
     qsizetype bytesNeeded = 0;
-    for (const Span &span : other.m_spans)
-        bytesNeeded += qsizetype(span.length());
+    for (qsizetype i = 0; i < other.size(); ++i)
+        bytesNeeded += other.bytes(i).size();
     reserve(size() + other.size(), m_buffer.size() + bytesNeeded);
     for (qsizetype i = 0; i < other.size(); ++i)
         appendEncoded(other.bytes(i));
@@ -125,6 +127,7 @@ void EncodedLines::clear()
 {
     m_buffer = QByteArray();
     m_spans = std::vector<Span>();
+    m_longLines.clear();
 }
 
 void EncodedLines::shuffle(UniformShuffle &order)
@@ -161,7 +164,7 @@ void EncodedLines::appendListLines(QByteArray *out, qsizetype from, qsizetype to
 {
     qsizetype needed = 0;
     for (qsizetype i = from; i < to; ++i)
-        needed += qsizetype(m_spans[size_t(i)].length()) + 2;
+        needed += bytes(i).size() + 2;
     const qsizetype start = out->size();
     out->resize(start + needed);
     char *write = out->data() + start;

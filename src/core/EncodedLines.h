@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 class UniformShuffle;
@@ -31,7 +34,9 @@ public:
     QByteArrayView bytes(qsizetype i) const
     {
         const Span span = m_spans[size_t(i)];
-        return QByteArrayView(m_buffer.constData() + span.offset(), qsizetype(span.length()));
+        const qsizetype length =
+            Q_LIKELY(span.length() < Span::LongLine) ? qsizetype(span.length()) : longLineLength(span.offset());
+        return QByteArrayView(m_buffer.constData() + span.offset(), length);
     }
     // Line i as text.
     QString at(qsizetype i) const;
@@ -43,7 +48,7 @@ public:
     // Lines that point into buffer without copying it (a file's bytes as read):
     // addLineAt then names each line by its place in buffer.
     static EncodedLines over(QByteArray buffer);
-    void addLineAt(qsizetype offset, qsizetype length) { m_spans.push_back(Span{quint64(offset), quint64(length)}); }
+    void addLineAt(qsizetype offset, qsizetype length) { m_spans.push_back(spanAt(offset, length)); }
     // Appends the lines of other, which point into this list's own buffer (a piece of the same file read apart).
     void appendLinesOverSameBuffer(const EncodedLines &other);
     const QByteArray &buffer() const { return m_buffer; }
@@ -81,22 +86,48 @@ public:
     bool operator==(const EncodedLines &other) const;
     bool operator!=(const EncodedLines &other) const { return !(*this == other); }
 
-    // A line's place in the buffer, 8 bytes a line: a buffer of up to 1 TiB, lines of up to 16 MiB.
-    // One word, written whole: a bit-field store reads the word first, which on a fresh page
-    // maps the zero page and then copies it on the write, a second fault for every page.
+    // A line's place in the buffer, 6 bytes a line: a buffer of up to 1 TiB, and the length
+    // of a line shorter than LongLine bytes (a list's lines are: an applicant's is about 45
+    // bytes). A longer line's length is kept aside, by its offset.
+    // Written whole: a bit-field store reads the word first, which on a fresh page maps the
+    // zero page and then copies it on the write, a second fault for every page.
     class Span
     {
     public:
+        static constexpr quint64 LongLine = 255;
+
         Span() = default;
-        Span(quint64 offset, quint64 length) : m_word(offset | (length << 40)) {}
-        quint64 offset() const { return m_word & ((quint64(1) << 40) - 1); }
-        quint64 length() const { return m_word >> 40; }
+        Span(quint64 offset, quint64 length)
+        {
+            const quint64 word = offset | (std::min(length, LongLine) << 40);
+            std::memcpy(m_bytes, &word, sizeof m_bytes);
+        }
+        quint64 offset() const { return word() & ((quint64(1) << 40) - 1); }
+        // LongLine for a long line.
+        quint64 length() const { return word() >> 40; }
 
     private:
-        quint64 m_word;
+        quint64 word() const
+        {
+            quint64 word = 0;
+            std::memcpy(&word, m_bytes, sizeof m_bytes);
+            return word;
+        }
+
+        unsigned char m_bytes[6];
     };
 
 private:
+    Span spanAt(qsizetype offset, qsizetype length)
+    {
+        if (Q_UNLIKELY(quint64(length) >= Span::LongLine))
+            m_longLines.insert(quint64(offset), length);
+        return Span{quint64(offset), quint64(length)};
+    }
+    qsizetype longLineLength(quint64 offset) const { return m_longLines.value(offset); }
+
     QByteArray m_buffer;
     std::vector<Span> m_spans;
+    // The lengths of the lines of LongLine bytes or more, by offset (shared by copies, as the buffer).
+    QHash<quint64, qsizetype> m_longLines;
 };

@@ -14,7 +14,7 @@ class UniformShuffle
 public:
     struct Sizes
     {
-        // Lists up to this length are shuffled in one piece (1 MiB of 8-byte
+        // Lists up to this length are shuffled in one piece (768 KiB of 6-byte
         // positions: inside the L2 cache). At most 2^31.
         qsizetype inCache = qsizetype(1) << 17;
         // A longer list is dealt into as many piles (a power of two, up to 256

@@ -237,6 +237,59 @@ TEST(EncodedLines, ShuffleIsAPermutationOfTheLines)
     EXPECT_EQ(shuffled, lines);
 }
 
+// Lines of every length about the one a position holds itself, among short ones: each way a
+// list is made, changed and written keeps every line whole.
+TEST(EncodedLines, LongLinesStayWholeThroughEveryChange)
+{
+    const qsizetype lengths[] = {1, 253, 254, 255, 256, 257, 1000, 70000};
+    QStringList lines;
+    for (int i = 0; lines.size() < 120000; ++i) {
+        const qsizetype bytes = (i % 50 == 0) ? lengths[(i / 50) % std::size(lengths)] : 44;
+        // GB18030 two-byte characters after an ASCII number: the line is exactly that long.
+        QString line = QString::number(i % 10);
+        line += QString((bytes - 1) / 2, QChar(u'号'));
+        if ((bytes - 1) % 2)
+            line += u'x';
+        lines.append(line);
+    }
+    const QByteArray fileBytes = TextFile::encode(TextFile::listText(lines));
+    ASSERT_GT(fileBytes.size(), 4 * 1024 * 1024); // read in pieces
+
+    const EncodedLinesReader::Result read = EncodedLinesReader::read(fileBytes, SourceText::Choice::Auto, Keep::Trimmed);
+    ASSERT_TRUE(read.ok());
+    const EncodedLines built = EncodedLines::fromLines(lines);
+    for (const EncodedLines *list : {&read.lines, &built}) {
+        EXPECT_EQ(list->toStringList(), lines);
+        EXPECT_EQ(list->listBytes({}), fileBytes);
+
+        EncodedLines shuffled = *list;
+        SystemRandomSource random;
+        ImportLists::shuffle(shuffled, random);
+        QStringList sorted = shuffled.toStringList();
+        sorted.sort();
+        QStringList expected = lines;
+        expected.sort();
+        EXPECT_EQ(sorted, expected);
+
+        // Every fiftieth line (the long ones among them) taken out, then the list joined to another.
+        std::vector<qsizetype> taken;
+        QStringList left;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i % 50 == 0)
+                taken.push_back(i);
+            else
+                left.append(lines.at(i));
+        }
+        EXPECT_EQ(list->without(taken).toStringList(), left);
+        EncodedLines joined = EncodedLines::fromLines({QStringLiteral("甲")});
+        joined.append(*list);
+        EXPECT_EQ(joined.size(), lines.size() + 1);
+        EXPECT_EQ(joined.toStringList().mid(1), lines);
+        EXPECT_TRUE(joined.toStringList().mid(1) == list->toStringList());
+    }
+    EXPECT_TRUE(read.lines == built);
+}
+
 TEST(SystemRandomSource, IndicesStayInRangeAndCoverIt)
 {
     SystemRandomSource random;

@@ -4,6 +4,7 @@
 #include "CheckedFile.h"
 #include "EncodedLinesReader.h"
 #include "Gb18030Decoder.h"
+#include "ListLinesWriter.h"
 #include "RandomSource.h"
 #include "SaveIntent.h"
 #include "UniformShuffle.h"
@@ -15,10 +16,6 @@
 #include <utility>
 
 namespace {
-
-// Rows walked between two progress reports: often enough for a smooth bar,
-// rarely enough that reporting costs nothing against the walk.
-constexpr qsizetype kProgressStep = 32768;
 
 QString native(const QString &path)
 {
@@ -38,24 +35,16 @@ QString refusal(const QString &problem)
     return problem + QStringLiteral("\n该文件的数据没有导入。");
 }
 
-// Writes lines as a list file (each line and CR LF, then one more CR LF): the
-// stored bytes, copied range by range, so nothing is encoded and no second copy
-// of the whole list is made; the progress covers the write.
+// Writes lines as a list file (each line and CR LF, then one more CR LF); the progress covers the write.
 bool writeList(CheckedFile &file, const EncodedLines &lines, qsizetype &done, qsizetype total,
                const ImportLists::Progress &progress, QString *error)
 {
-    QByteArray piece;
-    for (qsizetype from = 0; from < lines.size(); from += kProgressStep) {
-        const qsizetype to = std::min(from + kProgressStep, lines.size());
-        piece.resize(0);
-        lines.appendListLines(&piece, from, to, false);
-        if (!file.writePiece(&piece, error))
-            return false;
-        done += to - from;
+    const bool written = ListLinesWriter::write(file, lines, false, error, [&](qsizetype piece) {
+        done += piece;
         if (progress)
             progress(done, total);
-    }
-    return file.write(QByteArrayView("\r\n", 2), error);
+    });
+    return written && file.write(QByteArrayView("\r\n", 2), error);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "BackgroundTransaction.h"
 #include "CheckedFile.h"
 #include "DrawDataFiles.h"
+#include "ListLinesWriter.h"
 #include "SaveIntent.h"
 #include "TextFile.h"
 #include "TextLayout.h"
@@ -49,16 +50,9 @@ bool writeLines(const PlannedFile &file, CheckedFile &out, QString *error)
     constexpr qsizetype kPiece = 1 << 20;
     QByteArray piece;
     if (file.list) {
-        // The stored bytes, copied range by range into pieces: nothing is decoded or encoded.
-        constexpr qsizetype kLines = 32768;
-        const EncodedLines &list = *file.list;
-        for (qsizetype from = 0; from < list.size(); from += kLines) {
-            piece.resize(0);
-            list.appendListLines(&piece, from, std::min(from + kLines, list.size()), file.trimLines);
-            if (!out.writePiece(&piece, error))
-                return false;
-        }
-        return !file.extraLineEnd || out.write(QByteArrayView("\r\n", 2), error);
+        // The stored bytes: nothing is decoded or encoded.
+        return ListLinesWriter::write(out, *file.list, file.trimLines, error) &&
+               (!file.extraLineEnd || out.write(QByteArrayView("\r\n", 2), error));
     }
     piece.reserve(kPiece + 4096);
     for (const QString &line : file.lines) {

@@ -1,0 +1,33 @@
+#include "ListLinesWriter.h"
+
+#include "CheckedFile.h"
+#include "EncodedLines.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+
+namespace {
+
+// About 1.4 MB of applicants' lines: a piece stays in the processor's cache while it is
+// written and then hashed.
+constexpr qsizetype kPieceLines = 32768;
+
+} // namespace
+
+bool ListLinesWriter::write(CheckedFile &file, const EncodedLines &lines, bool trimSpaces, QString *error,
+                            const std::function<void(qsizetype)> &afterPiece)
+{
+    QByteArray piece;
+    for (qsizetype from = 0; from < lines.size(); from += kPieceLines) {
+        const qsizetype to = std::min(from + kPieceLines, lines.size());
+        piece.resize(0);
+        lines.appendListLines(&piece, from, to, trimSpaces);
+        // The piece is hashed on another processor; its buffer comes back emptied (or another one's).
+        if (!file.writePiece(&piece, error))
+            return false;
+        if (afterPiece)
+            afterPiece(to - from);
+    }
+    return true;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+class CheckedFile;
+class EncodedLines;
+
+// Writes a list's lines into a checked file as the list file holds them (each line followed by
+// CR LF), a piece at a time: the stored bytes, copied range by range, so nothing is encoded and
+// no second copy of the whole list is made.
+namespace ListLinesWriter {
+
+// afterPiece is told how many lines each piece held, once it is written.
+[[nodiscard]] bool write(CheckedFile &file, const EncodedLines &lines, bool trimSpaces, QString *error,
+                         const std::function<void(qsizetype lines)> &afterPiece = {});
+
+} // namespace ListLinesWriter

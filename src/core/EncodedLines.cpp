@@ -155,8 +155,19 @@ void EncodedLines::removePositions(std::vector<qsizetype> positions)
 
 EncodedLines EncodedLines::without(std::vector<qsizetype> positions) const
 {
-    EncodedLines result = *this;
-    result.removePositions(std::move(positions));
+    std::sort(positions.begin(), positions.end());
+    EncodedLines result;
+    result.m_buffer = m_buffer;
+    result.m_longLines = m_longLines;
+    // Fresh positions on large pages: a save builds two such lists of a million lines, and
+    // faulting them in a small page at a time took longer than the copy.
+    result.reserve(size() - qsizetype(positions.size()), 0);
+    auto kept = m_spans.begin();
+    for (const qsizetype position : positions) {
+        result.m_spans.insert(result.m_spans.end(), kept, m_spans.begin() + position);
+        kept = m_spans.begin() + position + 1;
+    }
+    result.m_spans.insert(result.m_spans.end(), kept, m_spans.end());
     return result;
 }
 

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +90,10 @@ public:
 private:
     void run()
     {
+        // Work in the background: the screen that queued the copies is painting its first
+        // frame meanwhile. At the lowest priority the copies still run on any free processor,
+        // and the start key waits for them. Refused, they run at the usual priority.
+        (void)::setpriority(PRIO_PROCESS, id_t(::gettid()), 19);
         std::unique_lock lock(m_mutex);
         while (!m_jobs.empty()) {
             Job job = std::move(m_jobs.front());

@@ -2,6 +2,7 @@
 
 #include "CheckedFile.h"
 #include "EncodedLines.h"
+#include "LargeAllocations.h"
 
 #include <QByteArray>
 
@@ -12,6 +13,9 @@ namespace {
 // About 1.4 MB of applicants' lines: a piece stays in the processor's cache while it is
 // written and then hashed.
 constexpr qsizetype kPieceLines = 32768;
+// A large list's piece buffers are fresh memory: on large pages they cost a few faults instead
+// of one for every 4 KiB (on a virtual machine those faults took as long as the copy).
+constexpr qsizetype kLargePieceBytes = qsizetype(4) << 20;
 
 } // namespace
 
@@ -22,6 +26,10 @@ bool ListLinesWriter::write(CheckedFile &file, const EncodedLines &lines, bool t
     for (qsizetype from = 0; from < lines.size(); from += kPieceLines) {
         const qsizetype to = std::min(from + kPieceLines, lines.size());
         piece.resize(0);
+        if (lines.size() > kPieceLines && piece.capacity() < kLargePieceBytes) {
+            piece.reserve(kLargePieceBytes);
+            LargeAllocations::preferLargePages(piece.constData(), size_t(piece.capacity()));
+        }
         lines.appendListLines(&piece, from, to, trimSpaces);
         // The piece is hashed on another processor; its buffer comes back emptied (or another one's).
         if (!file.writePiece(&piece, error))

@@ -1,9 +1,17 @@
 #include "RemainingPositions.h"
 
+#include "LargeAllocations.h"
+
 #include <algorithm>
 
 void RemainingPositions::reset(qsizetype count)
 {
+    if (std::size_t(count) + 1 > m_tree.capacity()) {
+        // A million positions are 8 MB of fresh memory: on large pages a few faults instead
+        // of one for every 4 KiB, which on a virtual machine cost more than filling them.
+        m_tree.reserve(std::size_t(count) + 1);
+        LargeAllocations::preferLargePages(m_tree.data(), m_tree.capacity() * sizeof(qsizetype));
+    }
     m_tree.resize(std::size_t(count) + 1);
     // Every position present: each node counts exactly its own range.
     m_tree[0] = 0;

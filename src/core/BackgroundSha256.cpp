@@ -39,9 +39,8 @@ void BackgroundSha256::addData(QByteArrayView bytes)
     addPiece(&copy);
 }
 
-void BackgroundSha256::addPiece(QByteArray *piece)
+bool BackgroundSha256::startWorker()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_worker.joinable() && !m_inTurn) {
         try {
             m_worker = std::thread([this] { run(); });
@@ -49,19 +48,44 @@ void BackgroundSha256::addPiece(QByteArray *piece)
             m_inTurn = true; // no thread to be had: every piece is hashed as it comes
         }
     }
-    if (m_inTurn) {
+    return !m_inTurn;
+}
+
+void BackgroundSha256::enqueue(std::unique_lock<std::mutex> &lock, Piece piece)
+{
+    m_changed.wait(lock, [this] { return m_queue.size() < kMaxQueued; });
+    m_queue.push_back(std::move(piece));
+}
+
+void BackgroundSha256::addPiece(QByteArray *piece)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!startWorker()) {
         lock.unlock();
         m_hash.addData(*piece);
         piece->resize(0);
         return;
     }
-    m_changed.wait(lock, [this] { return m_queue.size() < kMaxQueued; });
-    m_queue.push_back(std::move(*piece));
+    enqueue(lock, Piece{std::move(*piece), QByteArray(), {}});
     *piece = QByteArray();
     if (!m_spares.empty()) {
         *piece = std::move(m_spares.back());
         m_spares.pop_back();
     }
+    lock.unlock();
+    m_changed.notify_all();
+}
+
+void BackgroundSha256::addRanges(const QByteArray &owner, std::vector<QByteArrayView> ranges)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!startWorker()) {
+        lock.unlock();
+        for (const QByteArrayView range : ranges)
+            m_hash.addData(range);
+        return;
+    }
+    enqueue(lock, Piece{QByteArray(), owner, std::move(ranges)});
     lock.unlock();
     m_changed.notify_all();
 }
@@ -80,17 +104,20 @@ void BackgroundSha256::run()
         m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
         if (m_queue.empty())
             return;
-        QByteArray piece = std::move(m_queue.front());
+        Piece piece = std::move(m_queue.front());
         m_queue.pop_front();
         m_hashing = true;
         lock.unlock();
-        m_hash.addData(piece);
+        m_hash.addData(piece.bytes);
+        for (const QByteArrayView range : piece.ranges)
+            m_hash.addData(range);
         // The only reference left: emptying keeps the buffer for the caller's next piece.
-        piece.resize(0);
+        piece.bytes.resize(0);
+        piece.owner = QByteArray();
         lock.lock();
         m_hashing = false;
-        if (m_spares.size() < kMaxQueued)
-            m_spares.push_back(std::move(piece));
+        if (piece.bytes.capacity() > 0 && m_spares.size() < kMaxQueued)
+            m_spares.push_back(std::move(piece.bytes));
         m_changed.notify_all();
     }
 }

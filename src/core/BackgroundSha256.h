@@ -31,19 +31,33 @@ public:
     // one: a hashed piece's buffer, its capacity kept, when one is free. Waits while
     // several pieces are queued, so memory stays bounded.
     void addPiece(QByteArray *piece);
+    // Queues ranges of owner's bytes (or of static data), hashed in order; owner is kept
+    // alive, not copied, until they are hashed.
+    void addRanges(const QByteArray &owner, std::vector<QByteArrayView> ranges);
     // The digest of everything added, once every queued piece is hashed.
     QByteArray result();
 
 private:
+    // A queued piece: its own bytes, or ranges of a shared buffer.
+    struct Piece
+    {
+        QByteArray bytes;
+        QByteArray owner;
+        std::vector<QByteArrayView> ranges;
+    };
+
     void run();
     void waitIdle(std::unique_lock<std::mutex> &lock);
+    // Starts the worker if it is not running; false when the system refused a thread.
+    bool startWorker();
+    void enqueue(std::unique_lock<std::mutex> &lock, Piece piece);
 
     static constexpr std::size_t kMaxQueued = 3;
 
     Sha256 m_hash; // the worker's while a piece is queued or being hashed, else the caller's
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<QByteArray> m_queue;
+    std::deque<Piece> m_queue;
     std::vector<QByteArray> m_spares;
     bool m_hashing = false;
     bool m_stopping = false;

@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +50,44 @@ int writeAll(int fd, QByteArrayView bytes)
             return EIO;
         data += written;
         left -= written;
+    }
+    return 0;
+}
+
+// Writes all of the ranges with writev, IOV_MAX at a time, going on after a partial
+// write and an interruption.
+int writeAllRanges(int fd, const std::vector<QByteArrayView> &ranges)
+{
+    constexpr size_t kMaxVectors = IOV_MAX;
+    std::vector<iovec> vectors;
+    vectors.reserve(std::min(ranges.size(), kMaxVectors));
+    size_t next = 0;
+    while (next < ranges.size()) {
+        vectors.clear();
+        for (; next < ranges.size() && vectors.size() < kMaxVectors; ++next)
+            vectors.push_back({const_cast<char *>(ranges[next].data()), size_t(ranges[next].size())});
+        iovec *pending = vectors.data();
+        int left = int(vectors.size());
+        while (left > 0) {
+            const ssize_t written = ::writev(fd, pending, left);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            if (written == 0)
+                return EIO;
+            size_t done = size_t(written);
+            while (left > 0 && done >= pending->iov_len) {
+                done -= pending->iov_len;
+                ++pending;
+                --left;
+            }
+            if (left > 0) {
+                pending->iov_base = static_cast<char *>(pending->iov_base) + done;
+                pending->iov_len -= done;
+            }
+        }
     }
     return 0;
 }
@@ -169,6 +210,26 @@ bool CheckedFile::writePiece(QByteArray *piece, QString *error)
     }
     m_size += piece->size();
     m_hash.addPiece(piece);
+    if (m_size - m_writebackStarted >= kWritebackStep)
+        startWriteback();
+    return true;
+}
+
+bool CheckedFile::writeRanges(const QByteArray &owner, std::vector<QByteArrayView> ranges, QString *error)
+{
+    if (m_fd < 0) {
+        setError(error, failure(QStringLiteral("写入文件"), m_target, EBADF));
+        return false;
+    }
+    const int code = writeAllRanges(m_fd, ranges);
+    if (code != 0) {
+        setError(error, failure(QStringLiteral("写入文件"), m_target, code));
+        cancel();
+        return false;
+    }
+    for (const QByteArrayView range : ranges)
+        m_size += range.size();
+    m_hash.addRanges(owner, std::move(ranges));
     if (m_size - m_writebackStarted >= kWritebackStep)
         startWriteback();
     return true;

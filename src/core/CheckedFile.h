@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 // The one way the program puts bytes on disk. Every write, the sync of the
 // file, its rename into place and the sync of the folder are checked, so
 // success means the new content is on disk; on any failure the target keeps
@@ -28,6 +30,10 @@ public:
     // Writes *piece, whose checksum is then made on a second thread while the
     // caller builds the next piece in the emptied *piece (see BackgroundSha256).
     [[nodiscard]] bool writePiece(QByteArray *piece, QString *error);
+    // Writes the ranges one after another in as few calls as the system allows, straight
+    // from owner's buffer (ranges lie in it or in static data); owner is kept until they
+    // are hashed on the second thread.
+    [[nodiscard]] bool writeRanges(const QByteArray &owner, std::vector<QByteArrayView> ranges, QString *error);
     // Starts putting what was written so far on the disk without waiting for it,
     // so the sync at the end finds little left to do. Writes start this by
     // themselves every few megabytes.

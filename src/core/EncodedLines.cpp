@@ -198,6 +198,43 @@ void EncodedLines::appendListLines(QByteArray *out, qsizetype from, qsizetype to
     out->resize(write - out->data());
 }
 
+bool EncodedLines::appendListRanges(std::vector<QByteArrayView> *ranges, qsizetype from, qsizetype to,
+                                    bool trimSpaces, qsizetype linesPerRange) const
+{
+    static constexpr char kLineEnd[] = "\r\n";
+    // Ranges are few only in file order; the first lines tell.
+    constexpr size_t kFirstLook = 64;
+    const char *const buffer = m_buffer.constData();
+    const char *const bufferEnd = buffer + m_buffer.size();
+    const size_t first = ranges->size();
+    const auto add = [ranges, first](const char *begin, const char *end) {
+        if (begin == end)
+            return;
+        if (ranges->size() > first && ranges->back().data() + ranges->back().size() == begin) {
+            QByteArrayView &last = ranges->back();
+            last = QByteArrayView(last.data(), end - last.data());
+        } else {
+            ranges->emplace_back(begin, end - begin);
+        }
+    };
+    for (qsizetype i = from; i < to; ++i) {
+        const QByteArrayView line = trimSpaces ? trimmedSpaces(bytes(i)) : bytes(i);
+        const char *const end = line.data() + line.size();
+        if (bufferEnd - end >= 2 && end[0] == '\r' && end[1] == '\n') {
+            add(line.data(), end + 2);
+        } else {
+            add(line.data(), end);
+            add(kLineEnd, kLineEnd + 2);
+        }
+        const size_t made = ranges->size() - first;
+        if (made > kFirstLook && qsizetype(made) * linesPerRange > i - from + 1) {
+            ranges->resize(first);
+            return false;
+        }
+    }
+    return true;
+}
+
 QByteArray EncodedLines::listBytes(ListOptions options) const
 {
     QByteArray out;

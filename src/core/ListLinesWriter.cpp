@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -16,6 +17,9 @@ constexpr qsizetype kPieceLines = 32768;
 // A large list's piece buffers are fresh memory: on large pages they cost a few faults instead
 // of one for every 4 KiB (on a virtual machine those faults took as long as the copy).
 constexpr qsizetype kLargePieceBytes = qsizetype(4) << 20;
+// Lines in file order are written straight from the list's buffer, a run of lines at a time,
+// when the runs average at least this many lines: a save's pool, not a shuffled list.
+constexpr qsizetype kLinesPerRange = 8;
 
 } // namespace
 
@@ -23,8 +27,18 @@ bool ListLinesWriter::write(CheckedFile &file, const EncodedLines &lines, bool t
                             const std::function<void(qsizetype)> &afterPiece)
 {
     QByteArray piece;
+    std::vector<QByteArrayView> ranges;
     for (qsizetype from = 0; from < lines.size(); from += kPieceLines) {
         const qsizetype to = std::min(from + kPieceLines, lines.size());
+        ranges.clear();
+        if (lines.appendListRanges(&ranges, from, to, trimSpaces, kLinesPerRange)) {
+            if (!file.writeRanges(lines.buffer(), std::move(ranges), error))
+                return false;
+            ranges = {};
+            if (afterPiece)
+                afterPiece(to - from);
+            continue;
+        }
         piece.resize(0);
         if (lines.size() > kPieceLines && piece.capacity() < kLargePieceBytes) {
             piece.reserve(kLargePieceBytes);

@@ -16,11 +16,13 @@
 
 namespace {
 
-// A step of a write: a piece handed over whole, or small bytes written in place.
+// A step of a write: a piece handed over whole, small bytes written in place, or (ranges > 0)
+// that many ranges of a shared buffer, with gaps between some, and line ends from static data.
 struct Step
 {
     bool piece;
     qsizetype size;
+    int ranges = 0;
 };
 
 QByteArray patterned(qsizetype size, int seed)
@@ -41,6 +43,8 @@ const std::vector<std::vector<Step>> &writeOrders()
         {{false, 9}, {true, 1 << 16}, {true, 1}, {true, 0}, {false, 2}}, // tiny and empty pieces
         // More pieces than may wait at once, past several writeback steps.
         {{true, 3 << 20}, {true, 3 << 20}, {true, 3 << 20}, {true, 3 << 20}, {true, 3 << 20}, {false, 2}},
+        // Ranges among pieces and writes: more than one system call takes, past a writeback step.
+        {{false, 3}, {false, 0, 1}, {true, 70000}, {false, 0, 2500}, {false, 2}, {false, 0, 5000}, {true, 10}},
     };
     return orders;
 }
@@ -52,6 +56,23 @@ QByteArray runSteps(const std::vector<Step> &steps, CheckedFile *file, Backgroun
     QByteArray piece;
     int seed = 0;
     for (const Step &step : steps) {
+        if (step.ranges > 0) {
+            static const char lineEnd[] = "\r\n";
+            const QByteArray owner = patterned(qsizetype(step.ranges) * 1500, ++seed);
+            std::vector<QByteArrayView> ranges;
+            for (int r = 0; r < step.ranges; ++r) {
+                const QByteArrayView range = r % 7 == 3 ? QByteArrayView(lineEnd, 2)
+                                                        : QByteArrayView(owner).sliced(qsizetype(r) * 1500, 1 + r % 1499);
+                ranges.push_back(range);
+                expected += range.toByteArray();
+            }
+            QString error;
+            if (file)
+                EXPECT_TRUE(file->writeRanges(owner, std::move(ranges), &error)) << error.toStdString();
+            else
+                hash->addRanges(owner, std::move(ranges));
+            continue;
+        }
         const QByteArray bytes = patterned(step.size, ++seed);
         expected += bytes;
         QString error;

@@ -208,6 +208,64 @@ TEST(EncodedLines, ListBytesAreWhatTheTextWriterWrites)
     EXPECT_EQ(EncodedLines().listBytes({false, true}), QByteArray("\r\n"));
 }
 
+// A list's file bytes named as ranges of its buffer are the bytes a copy makes, whatever the
+// list went through; in file order they are a few runs, shuffled they are not used at all.
+TEST(EncodedLines, RangesOfTheBufferAreTheListBytes)
+{
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.append(i % 97 == 5 ? QStringLiteral("  人%1=有空格  ").arg(i) : QStringLiteral("人%1=社区").arg(i));
+    lines.append(QStringLiteral("   "));
+    const QByteArray fileBytes = TextFile::encode(TextFile::listText(lines));
+    const EncodedLinesReader::Result read = EncodedLinesReader::read(fileBytes, SourceText::Choice::Auto, Keep::AsRead);
+    ASSERT_TRUE(read.ok());
+    std::vector<qsizetype> taken;
+    for (qsizetype i = 0; i < read.lines.size(); i += 41)
+        taken.push_back(i);
+    // The last line of a buffer that does not end in a line end.
+    const EncodedLines unterminated = EncodedLinesReader::read(fileBytes.chopped(4), SourceText::Choice::Auto,
+                                                               Keep::AsRead).lines;
+    const struct
+    {
+        const char *name;
+        EncodedLines list;
+    } cases[] = {
+        {"as read", read.lines},
+        {"without some", read.lines.without(taken)},
+        {"without the last", read.lines.without({read.lines.size() - 1})},
+        {"unterminated", unterminated},
+        {"built from text", EncodedLines::fromLines(lines)},
+        {"empty", EncodedLines()},
+    };
+    for (const auto &c : cases) {
+        for (const bool trim : {false, true}) {
+            for (const auto &[from, to] : {std::pair<qsizetype, qsizetype>{0, c.list.size()},
+                                           {c.list.size() / 3, c.list.size() / 2}}) {
+                QByteArray copied;
+                c.list.appendListLines(&copied, from, to, trim);
+                std::vector<QByteArrayView> ranges{QByteArrayView("kept")};
+                ASSERT_TRUE(c.list.appendListRanges(&ranges, from, to, trim, 0)) << c.name;
+                QByteArray named;
+                for (const QByteArrayView range : ranges)
+                    named += range.toByteArray();
+                EXPECT_TRUE(named == "kept" + copied) << c.name << " trim " << trim << " from " << from;
+            }
+        }
+    }
+    // In file order the lines are a few runs of the buffer.
+    std::vector<QByteArrayView> runs;
+    ASSERT_TRUE(read.lines.without(taken).appendListRanges(&runs, 0, read.lines.size() - qsizetype(taken.size()),
+                                                           false, 8));
+    EXPECT_EQ(runs.size(), taken.size()); // the first line is taken
+    // Shuffled, they are not: the ranges are given up and what was there is left alone.
+    EncodedLines shuffled = read.lines;
+    SystemRandomSource random;
+    ImportLists::shuffle(shuffled, random);
+    std::vector<QByteArrayView> none{QByteArrayView("kept")};
+    EXPECT_FALSE(shuffled.appendListRanges(&none, 0, shuffled.size(), false, 8));
+    EXPECT_EQ(none.size(), 1u);
+}
+
 TEST(EncodedLines, RemovingPositionsKeepsTheRestInOrderAndCopiesShareNothingTheyChange)
 {
     const EncodedLines all = EncodedLines::fromLines(

@@ -4,10 +4,12 @@
 #include "HouseDrawScreen.h"
 #include "MenuCommands.h"
 #include "Startup.h"
+#include "HeldWork.h"
 
 #include <QAction>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 
 using namespace drawtest;
 
@@ -159,6 +161,54 @@ TEST(DrawMenu, AnOpenScreenIsBroughtToTheFrontOrMustBeLeftFirst)
         f.choose(QStringLiteral("SJSYH"));
         EXPECT_EQ(f.dialogs.lastText(), QStringLiteral("请先退出正在进行的一居室候补摇号"));
         f.screens().first()->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The draw screen is shown full screen as soon as its controls are built, with the panel of
+// the work on it, while the lists are still being read; a load that then fails leaves no screen.
+TEST(DrawMenu, TheScreenIsShownWithItsPanelWhileTheListsAreRead)
+{
+    const QString caption = QStringLiteral("正在打开摇号界面…");
+    for (const bool broken : {false, true}) {
+        MenuFixture f;
+        globals().DrawForm = 0;
+        QByteArray list = TextFile::encode(crlfList(applicantLines(30)));
+        const QString brokenLine = QStringLiteral("第%1行").arg(list.count('\n') + 1);
+        if (broken)
+            list += "\x81\x20=1=x\r\n"; // no GB18030 character: the list cannot be read
+        f.app.writeBytes(applicantFile(QStringLiteral("一居室")), list);
+        const auto panelOn = [&](QWidget *screen) {
+            for (const QLabel *label : screen->findChildren<QLabel *>()) {
+                if (label->text() == caption && label->isVisible())
+                    return true;
+            }
+            return false;
+        };
+        bool shownWhileRead = false;
+        bool panelWhileRead = false;
+        HeldWork held(
+            caption,
+            [&] {
+                const QList<DrawScreen *> open = f.screens();
+                shownWhileRead = open.size() == 1 && open[0]->isFullScreen();
+                panelWhileRead = open.size() == 1 && panelOn(open[0]);
+            },
+            [&] { return f.screens().size() == 1 && panelOn(f.screens().first()); });
+        f.choose(QStringLiteral("SJSYH"));
+        ASSERT_TRUE(held.acted()) << broken;
+        EXPECT_TRUE(shownWhileRead) << broken;
+        EXPECT_TRUE(panelWhileRead) << broken;
+        if (broken) {
+            EXPECT_TRUE(f.screens().isEmpty());
+            ASSERT_EQ(f.dialogs.shown.size(), 1);
+            EXPECT_TRUE(f.dialogs.shown[0].text.contains(brokenLine)) << f.dialogs.shown[0].text.toStdString();
+        } else {
+            ASSERT_EQ(f.screens().size(), 1);
+            EXPECT_FALSE(panelOn(f.screens().first()));
+            EXPECT_EQ(f.screens().first()->session().pool().size(), 30);
+            EXPECT_TRUE(f.dialogs.shown.isEmpty());
+        }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

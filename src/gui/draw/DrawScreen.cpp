@@ -260,6 +260,19 @@ void DrawScreen::buildParametersPanel()
 
 // Every control is placed from its design twips through the uniform scale, so
 // the picture is the same on any screen, only larger.
+void DrawScreen::showWhileLoading(const std::function<void()> &show, QList<QPointer<QWidget>> *hidden)
+{
+    for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!control->isHidden()) {
+            control->hide();
+            hidden->append(control);
+        }
+    }
+    show();
+    // The panel takes the screen's font, set here as placing sets it.
+    setFont(Twips::Scale(size()).font(Twips::sansFamily(), 15.75, false));
+}
+
 void DrawScreen::placeControls()
 {
     m_scale = Twips::Scale(size());
@@ -475,10 +488,10 @@ void DrawScreen::resizeEvent(QResizeEvent *event)
 // The session is left to the worker meanwhile: no tick, resize or key of this screen reads it
 // (input is dropped by the work itself). Before the screen is shown (the load) the work is shown
 // over the window it opens from.
-void DrawScreen::runBusy(const QString &caption, const BackgroundWork::Task &task)
+void DrawScreen::runBusy(const QString &caption, const BackgroundWork::Task &task, QWidget *host)
 {
     m_busy = true;
-    BackgroundWork::run(isVisible() ? this : parentWidget(), caption, task);
+    BackgroundWork::run(host ? host : isVisible() ? this : parentWidget(), caption, task);
     m_busy = false;
     if (m_placeAfterWork) {
         m_placeAfterWork = false;
@@ -590,23 +603,38 @@ void DrawScreen::UnlockButtons()
         button->setEnabled(true);
 }
 
-bool DrawScreen::load(const std::function<void()> &stopPictureShow)
+bool DrawScreen::load(const std::function<void()> &stopPictureShow, const std::function<void()> &show)
 {
     if (stopPictureShow)
         stopPictureShow();
     // The settings are read and CurrentGroupName set on a copy, put back once the load is over.
     Globals settings = globals();
     DrawSession::Outcome outcome;
-    // The controls are built on this thread while the worker reads the lists: the first turn
-    // of the waiting loop runs it (the build touches no part of the session).
+    // The controls are built, and the screen shown, on this thread while the worker reads the
+    // lists: the first turn of the waiting loop does it (neither touches the session). Its
+    // first paint is then done beside the read instead of after it.
+    QList<QPointer<QWidget>> hiddenWhileLoading;
     QMetaObject::invokeMethod(
-        this, [this] { buildOnce(); }, Qt::QueuedConnection);
-    runBusy(QStringLiteral("正在打开摇号界面…"), [&](BackgroundWork::Progress &) {
-        outcome = m_draw->open(settings);
-        if (!outcome.ok && m_houses)
-            outcome = loadWithOneListMissing(outcome, settings);
-    });
+        this,
+        [this, show, &hiddenWhileLoading] {
+            buildOnce();
+            if (show)
+                showWhileLoading(show, &hiddenWhileLoading);
+        },
+        Qt::QueuedConnection);
+    runBusy(
+        QStringLiteral("正在打开摇号界面…"),
+        [&](BackgroundWork::Progress &) {
+            outcome = m_draw->open(settings);
+            if (!outcome.ok && m_houses)
+                outcome = loadWithOneListMissing(outcome, settings);
+        },
+        show ? this : nullptr);
     buildOnce(); // a load over before the loop turned
+    for (const QPointer<QWidget> &control : std::as_const(hiddenWhileLoading)) {
+        if (control)
+            control->show();
+    }
     globals() = settings;
     // A screen that takes over a batch a crash left unsaved works on the restored session.
     m_session = &m_draw->session();

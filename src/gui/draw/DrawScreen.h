@@ -42,7 +42,9 @@ public:
     // The load step: stops the main window's picture show, reads MenuChoice
     // and the group's lists into the session and sets every control. False
     // (after a message naming the cause) when the screen cannot be set up.
-    bool load(const std::function<void()> &stopPictureShow = {});
+    // show, when given, is called once the controls are built and the lists are still being
+    // read: the operator sees the screen at once, with what it is doing on it.
+    bool load(const std::function<void()> &stopPictureShow = {}, const std::function<void()> &show = {});
 
     // Keys (also reached through the key preview filter).
     void StartDraw();
@@ -103,6 +105,10 @@ private:
     void buildButtonBand();
     void buildParametersPanel();
     void placeControls();
+    // Shows the screen while the worker reads the lists: only its background and the work's
+    // panel, in the screen's font, as its controls are placed from the session. The controls
+    // it hid go in *hidden, shown again once the session is the screen's.
+    void showWhileLoading(const std::function<void()> &show, QList<QPointer<QWidget>> *hidden);
     void placeCounter(QLabel *caption, QLabel *number, int left, int top, int height);
     void placeResultBox();
     void setButtons(std::initializer_list<int> enabled, std::initializer_list<int> disabled);
@@ -117,7 +123,8 @@ private:
     void placeRows();
     DrawSession::Outcome loadWithOneListMissing(const DrawSession::Outcome &failure, Globals &settings);
     // Runs a long step (load, save, discard) off the screen's thread.
-    void runBusy(const QString &caption, const BackgroundWork::Task &task);
+    // The work's panel goes on host, or on this screen once shown (else its main window).
+    void runBusy(const QString &caption, const BackgroundWork::Task &task, QWidget *host = nullptr);
     static bool isA4Portrait(const QPrinter &printer);
     void showPreview(const ResultReport::Sheet &sheet);
     void focusText2();

@@ -138,16 +138,20 @@ void MenuCommands::drawGroup(int group, bool alternate)
     QPointer<DrawScreen> &screen = openDrawScreen();
     DrawScreen *opened = houseForm ? new HouseDrawScreen(m_services, m_window) : new DrawScreen(m_services, m_window);
     opened->setAttribute(Qt::WA_DeleteOnClose);
-    if (!opened->load([this] { emit pictureShowEndRequested(); })) {
+    // The whole screen the main window is on, even where no window manager
+    // honours the full-screen request. Shown while the lists are read.
+    const auto show = [this, opened] {
+        opened->setGeometry(m_window->screen()->geometry());
+        opened->showFullScreen();
+        opened->activateWindow();
+    };
+    if (!opened->load([this] { emit pictureShowEndRequested(); }, show)) {
         delete opened;
         return;
     }
     screen = opened;
-    // The whole screen the main window is on, even where no window manager
-    // honours the full-screen request.
-    opened->setGeometry(m_window->screen()->geometry());
-    opened->showFullScreen();
-    opened->activateWindow();
+    if (!opened->isVisible())
+        show(); // a load over before the waiting loop turned
 }
 
 void MenuCommands::backupDatabase()

@@ -207,24 +207,35 @@ bool EncodedLines::appendListRanges(std::vector<QByteArrayView> *ranges, qsizety
     const char *const buffer = m_buffer.constData();
     const char *const bufferEnd = buffer + m_buffer.size();
     const size_t first = ranges->size();
-    const auto add = [ranges, first](const char *begin, const char *end) {
-        if (begin == end)
+    // The run being joined, added once a line does not continue it.
+    const char *runBegin = nullptr;
+    const char *runEnd = nullptr;
+    const auto extend = [&](const char *begin, const char *end) {
+        if (begin == runEnd) {
+            runEnd = end;
             return;
-        if (ranges->size() > first && ranges->back().data() + ranges->back().size() == begin) {
-            QByteArrayView &last = ranges->back();
-            last = QByteArrayView(last.data(), end - last.data());
-        } else {
-            ranges->emplace_back(begin, end - begin);
         }
+        if (runBegin != runEnd)
+            ranges->emplace_back(runBegin, runEnd - runBegin);
+        runBegin = begin;
+        runEnd = end;
     };
     for (qsizetype i = from; i < to; ++i) {
-        const QByteArrayView line = trimSpaces ? trimmedSpaces(bytes(i)) : bytes(i);
-        const char *const end = line.data() + line.size();
+        const Span span = m_spans[size_t(i)];
+        const char *begin = buffer + span.offset();
+        const char *end =
+            begin + (Q_LIKELY(span.length() < Span::LongLine) ? span.length() : longLineLength(span.offset()));
+        if (trimSpaces && begin != end && (*begin == ' ' || end[-1] == ' ')) {
+            const QByteArrayView trimmed = trimmedSpaces(QByteArrayView(begin, end));
+            begin = trimmed.data();
+            end = begin + trimmed.size();
+        }
         if (bufferEnd - end >= 2 && end[0] == '\r' && end[1] == '\n') {
-            add(line.data(), end + 2);
+            extend(begin, end + 2); // the line's own line end follows it in the buffer
         } else {
-            add(line.data(), end);
-            add(kLineEnd, kLineEnd + 2);
+            if (begin != end)
+                extend(begin, end);
+            extend(kLineEnd, kLineEnd + 2);
         }
         const size_t made = ranges->size() - first;
         if (made > kFirstLook && qsizetype(made) * linesPerRange > i - from + 1) {
@@ -232,6 +243,8 @@ bool EncodedLines::appendListRanges(std::vector<QByteArrayView> *ranges, qsizety
             return false;
         }
     }
+    if (runBegin != runEnd)
+        ranges->emplace_back(runBegin, runEnd - runBegin);
     return true;
 }
 

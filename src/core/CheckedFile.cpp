@@ -34,26 +34,6 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-// Writes all of bytes, going on after a partial write and an interruption.
-int writeAll(int fd, QByteArrayView bytes)
-{
-    const char *data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (written == 0)
-            return EIO;
-        data += written;
-        left -= written;
-    }
-    return 0;
-}
-
 // Writes all of the ranges with writev, IOV_MAX at a time, going on after a partial
 // write and an interruption.
 int writeAllRanges(int fd, const std::vector<QByteArrayView> &ranges)
@@ -64,8 +44,10 @@ int writeAllRanges(int fd, const std::vector<QByteArrayView> &ranges)
     size_t next = 0;
     while (next < ranges.size()) {
         vectors.clear();
-        for (; next < ranges.size() && vectors.size() < kMaxVectors; ++next)
-            vectors.push_back({const_cast<char *>(ranges[next].data()), size_t(ranges[next].size())});
+        for (; next < ranges.size() && vectors.size() < kMaxVectors; ++next) {
+            if (!ranges[next].isEmpty()) // nothing to write, and a write of nothing would look like a failure
+                vectors.push_back({const_cast<char *>(ranges[next].data()), size_t(ranges[next].size())});
+        }
         iovec *pending = vectors.data();
         int left = int(vectors.size());
         while (left > 0) {
@@ -90,6 +72,11 @@ int writeAllRanges(int fd, const std::vector<QByteArrayView> &ranges)
         }
     }
     return 0;
+}
+
+int writeAll(int fd, QByteArrayView bytes)
+{
+    return writeAllRanges(fd, {bytes});
 }
 
 } // namespace
@@ -177,61 +164,55 @@ bool CheckedFile::open(QString *error)
     return true;
 }
 
-bool CheckedFile::write(QByteArrayView bytes, QString *error)
+bool CheckedFile::put(const std::function<int(int fd)> &write, QString *error)
 {
     if (m_fd < 0) {
         setError(error, failure(QStringLiteral("写入文件"), m_target, EBADF));
         return false;
     }
-    const int code = writeAll(m_fd, bytes);
+    const int code = write(m_fd);
     if (code != 0) {
         setError(error, failure(QStringLiteral("写入文件"), m_target, code));
         cancel();
         return false;
     }
-    m_hash.addData(bytes);
-    m_size += bytes.size();
+    return true;
+}
+
+void CheckedFile::added(qint64 bytes)
+{
+    m_size += bytes;
     if (m_size - m_writebackStarted >= kWritebackStep)
         startWriteback();
+}
+
+bool CheckedFile::write(QByteArrayView bytes, QString *error)
+{
+    if (!put([bytes](int fd) { return writeAll(fd, bytes); }, error))
+        return false;
+    m_hash.addData(bytes);
+    added(bytes.size());
     return true;
 }
 
 bool CheckedFile::writePiece(QByteArray *piece, QString *error)
 {
-    if (m_fd < 0) {
-        setError(error, failure(QStringLiteral("写入文件"), m_target, EBADF));
+    if (!put([piece](int fd) { return writeAll(fd, *piece); }, error))
         return false;
-    }
-    const int code = writeAll(m_fd, *piece);
-    if (code != 0) {
-        setError(error, failure(QStringLiteral("写入文件"), m_target, code));
-        cancel();
-        return false;
-    }
-    m_size += piece->size();
+    added(piece->size());
     m_hash.addPiece(piece);
-    if (m_size - m_writebackStarted >= kWritebackStep)
-        startWriteback();
     return true;
 }
 
 bool CheckedFile::writeRanges(const QByteArray &owner, std::vector<QByteArrayView> ranges, QString *error)
 {
-    if (m_fd < 0) {
-        setError(error, failure(QStringLiteral("写入文件"), m_target, EBADF));
+    if (!put([&ranges](int fd) { return writeAllRanges(fd, ranges); }, error))
         return false;
-    }
-    const int code = writeAllRanges(m_fd, ranges);
-    if (code != 0) {
-        setError(error, failure(QStringLiteral("写入文件"), m_target, code));
-        cancel();
-        return false;
-    }
+    qint64 bytes = 0;
     for (const QByteArrayView range : ranges)
-        m_size += range.size();
+        bytes += range.size();
     m_hash.addRanges(owner, std::move(ranges));
-    if (m_size - m_writebackStarted >= kWritebackStep)
-        startWriteback();
+    added(bytes);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // The one way the program puts bytes on disk. Every write, the sync of the
@@ -70,6 +71,10 @@ public:
 
 private:
     [[nodiscard]] bool syncAndClose(QString *error);
+    // Runs one write into the open file; a failure names the file and cancels it.
+    [[nodiscard]] bool put(const std::function<int(int fd)> &write, QString *error);
+    // Counts bytes written and starts their writeback every few megabytes.
+    void added(qint64 bytes);
 
     QString m_target;
     QString m_temporary;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -227,14 +228,28 @@ void CheckedFile::startWriteback()
     m_writebackStarted = m_size;
 }
 
+void CheckedFile::startSync()
+{
+    if (m_fd < 0 || m_sync.valid())
+        return;
+    startWriteback();
+    const int fd = m_fd;
+    try {
+        m_sync = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0 ? 0 : errno; });
+    } catch (const std::system_error &) {
+        // No thread to be had: commit() syncs the file itself.
+    }
+}
+
 bool CheckedFile::syncAndClose(QString *error)
 {
     if (m_fd < 0) {
         setError(error, failure(QStringLiteral("写入文件"), m_target, EBADF));
         return false;
     }
-    if (::fsync(m_fd) != 0) {
-        setError(error, failure(QStringLiteral("写入文件"), m_target, errno));
+    const int code = m_sync.valid() ? m_sync.get() : ::fsync(m_fd) == 0 ? 0 : errno;
+    if (code != 0) {
+        setError(error, failure(QStringLiteral("写入文件"), m_target, code));
         cancel();
         return false;
     }
@@ -308,6 +323,10 @@ bool CheckedFile::commit(QString *error)
 
 void CheckedFile::cancel()
 {
+    // A sync under way still uses the descriptor.
+    if (m_sync.valid())
+        m_sync.wait();
+    m_sync = {};
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

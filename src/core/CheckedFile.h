@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <vector>
 
 // The one way the program puts bytes on disk. Every write, the sync of the
@@ -39,6 +40,9 @@ public:
     // so the sync at the end finds little left to do. Writes start this by
     // themselves every few megabytes.
     void startWriteback();
+    // Once nothing more will be written: syncs the file on a thread of its own, so its bytes
+    // go to the disk while the caller writes its next file. commit() waits for that sync.
+    void startSync();
     // Syncs and closes the file, renames it over the target (Replace) and syncs the folder.
     [[nodiscard]] bool commit(QString *error);
     // CreateNew only: syncs and closes the file but leaves the sync of its folder
@@ -83,4 +87,5 @@ private:
     qint64 m_size = 0;
     qint64 m_writebackStarted = 0; // bytes handed to startWriteback()
     BackgroundSha256 m_hash;
+    std::future<int> m_sync; // the errno of a sync started by startSync() (0: synced)
 };

@@ -247,6 +247,7 @@ bool ImportLists::store(QString *error, const Progress &progress)
     if (!applicants || !writeList(*applicants, m_applicantLines, done, total, progress, &reason))
         return fail();
     if (houses) {
+        applicants->startSync(); // on the disk while the houses are written
         CheckedFile *houseFile = intent.addTarget(housePath, &reason);
         if (!houseFile || !writeList(*houseFile, m_houseLines, done, total, progress, &reason))
             return fail();

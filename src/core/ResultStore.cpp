@@ -215,6 +215,9 @@ bool ResultStore::save(const BatchRecord &batch, QString *error, const QString &
         CheckedFile *out = intent.addTarget(file.path, &reason);
         if (!out || !writeLines(file, *out, &reason))
             return fail(reason);
+        // A list's million lines go to the disk while the next file is written.
+        if (file.list)
+            out->startSync();
     }
     if (!transaction.waitUntilWritten(&reason) || !intent.prepare(&reason))
         return fail(reason);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <system_error>
 #include <fcntl.h>
@@ -28,6 +29,9 @@ QString failure(const QString &what, const QString &path, int errorNumber)
 // Bytes written between two starts of writeback: the disk works on a list
 // while the rest of it is still being made.
 constexpr qint64 kWritebackStep = qint64(4) << 20;
+// Bytes written between two syncs on the second thread: a large file's sync is done as it is
+// written, so the one at the end waits only for its last part.
+constexpr qint64 kSyncStep = qint64(8) << 20;
 
 void setError(QString *error, const QString &text)
 {
@@ -185,6 +189,10 @@ void CheckedFile::added(qint64 bytes)
     m_size += bytes;
     if (m_size - m_writebackStarted >= kWritebackStep)
         startWriteback();
+    // One sync at a time: the next starts once the one before is over.
+    if (m_size - std::max<qint64>(m_syncStarted, 0) >= kSyncStep &&
+        (!m_sync.valid() || m_sync.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+        syncInBackground();
 }
 
 bool CheckedFile::write(QByteArrayView bytes, QString *error)
@@ -230,14 +238,27 @@ void CheckedFile::startWriteback()
 
 void CheckedFile::startSync()
 {
-    if (m_fd < 0 || m_sync.valid())
-        return;
+    if (m_fd >= 0 && m_syncStarted != m_size)
+        syncInBackground();
+}
+
+void CheckedFile::syncInBackground()
+{
     startWriteback();
     const int fd = m_fd;
+    const std::shared_future<int> before = m_sync;
     try {
-        m_sync = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0 ? 0 : errno; });
+        // After the sync before it, whose failure it passes on: commit() waits for the last one only.
+        m_sync = std::async(std::launch::async,
+                            [fd, before] {
+                                const int earlier = before.valid() ? before.get() : 0;
+                                const int code = ::fsync(fd) == 0 ? 0 : errno;
+                                return earlier != 0 ? earlier : code;
+                            })
+                     .share();
+        m_syncStarted = m_size;
     } catch (const std::system_error &) {
-        // No thread to be had: commit() syncs the file itself.
+        // No thread to be had: the sync before stays the last one, and commit() syncs the rest itself.
     }
 }
 
@@ -247,7 +268,10 @@ bool CheckedFile::syncAndClose(QString *error)
         setError(error, failure(QStringLiteral("写入文件"), m_target, EBADF));
         return false;
     }
-    const int code = m_sync.valid() ? m_sync.get() : ::fsync(m_fd) == 0 ? 0 : errno;
+    int code = m_sync.valid() ? m_sync.get() : 0;
+    // What was written after the last sync on the second thread (or everything) is synced here.
+    if (code == 0 && m_syncStarted != m_size)
+        code = ::fsync(m_fd) == 0 ? 0 : errno;
     if (code != 0) {
         setError(error, failure(QStringLiteral("写入文件"), m_target, code));
         cancel();
@@ -327,6 +351,7 @@ void CheckedFile::cancel()
     if (m_sync.valid())
         m_sync.wait();
     m_sync = {};
+    m_syncStarted = -1;
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

@@ -79,6 +79,8 @@ private:
     [[nodiscard]] bool put(const std::function<int(int fd)> &write, QString *error);
     // Counts bytes written and starts their writeback every few megabytes.
     void added(qint64 bytes);
+    // Starts a sync of what was written so far on a thread of its own, after the one before.
+    void syncInBackground();
 
     QString m_target;
     QString m_temporary;
@@ -87,5 +89,6 @@ private:
     qint64 m_size = 0;
     qint64 m_writebackStarted = 0; // bytes handed to startWriteback()
     BackgroundSha256 m_hash;
-    std::future<int> m_sync; // the errno of a sync started by startSync() (0: synced)
+    std::shared_future<int> m_sync; // the errno of the last sync started on the second thread (0: synced)
+    qint64 m_syncStarted = -1; // the size that sync covers; -1: none started
 };

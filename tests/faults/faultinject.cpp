@@ -1,4 +1,4 @@
-// Fails the n-th file-system call of a kind the save path makes (write,
+// Fails the n-th file-system call of a kind the save path makes (write, writev,
 // pwrite, fsync, fdatasync, rename, link, unlink) with a chosen errno, counting
 // only calls on paths under a chosen folder. Linked into the fault tests ahead
 // of the C library (or loaded with LD_PRELOAD), so every caller, the database
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 static char scope[4096];
@@ -80,6 +81,20 @@ static int shouldFail(int inScopeNow)
     return chosen;
 }
 
+// Whether this call on descriptor fd is the one to fail (then errno is set).
+static int failsOn(int fd)
+{
+    if (!counting || inside)
+        return 0;
+    inside = 1;
+    const int scoped = fdInScope(fd);
+    inside = 0;
+    if (!shouldFail(scoped))
+        return 0;
+    errno = failWith;
+    return 1;
+}
+
 #define REAL(name, type) (reinterpret_cast<type>(dlsym(RTLD_NEXT, name)))
 
 extern "C" {
@@ -89,17 +104,19 @@ ssize_t write(int fd, const void *buffer, size_t size)
     static ssize_t (*real)(int, const void *, size_t);
     if (!real)
         real = REAL("write", ssize_t(*)(int, const void *, size_t));
-    if (counting && !inside) {
-        inside = 1;
-        const int scoped = fdInScope(fd);
-        inside = 0;
-        const int fail = shouldFail(scoped);
-        if (fail) {
-            errno = failWith;
-            return -1;
-        }
-    }
+    if (failsOn(fd))
+        return -1;
     return real(fd, buffer, size);
+}
+
+ssize_t writev(int fd, const struct iovec *vectors, int count)
+{
+    static ssize_t (*real)(int, const struct iovec *, int);
+    if (!real)
+        real = REAL("writev", ssize_t(*)(int, const struct iovec *, int));
+    if (failsOn(fd))
+        return -1;
+    return real(fd, vectors, count);
 }
 
 ssize_t pwrite(int fd, const void *buffer, size_t size, off_t offset)
@@ -107,16 +124,8 @@ ssize_t pwrite(int fd, const void *buffer, size_t size, off_t offset)
     static ssize_t (*real)(int, const void *, size_t, off_t);
     if (!real)
         real = REAL("pwrite", ssize_t(*)(int, const void *, size_t, off_t));
-    if (counting && !inside) {
-        inside = 1;
-        const int scoped = fdInScope(fd);
-        inside = 0;
-        const int fail = shouldFail(scoped);
-        if (fail) {
-            errno = failWith;
-            return -1;
-        }
-    }
+    if (failsOn(fd))
+        return -1;
     return real(fd, buffer, size, offset);
 }
 
@@ -125,32 +134,16 @@ ssize_t pwrite64(int fd, const void *buffer, size_t size, off_t offset)
     static ssize_t (*real)(int, const void *, size_t, off_t);
     if (!real)
         real = REAL("pwrite64", ssize_t(*)(int, const void *, size_t, off_t));
-    if (counting && !inside) {
-        inside = 1;
-        const int scoped = fdInScope(fd);
-        inside = 0;
-        const int fail = shouldFail(scoped);
-        if (fail) {
-            errno = failWith;
-            return -1;
-        }
-    }
+    if (failsOn(fd))
+        return -1;
     return real(fd, buffer, size, offset);
 }
 
 static int syncCall(const char *name, int fd)
 {
     auto real = REAL(name, int (*)(int));
-    if (counting && !inside) {
-        inside = 1;
-        const int scoped = fdInScope(fd);
-        inside = 0;
-        const int fail = shouldFail(scoped);
-        if (fail) {
-            errno = failWith;
-            return -1;
-        }
-    }
+    if (failsOn(fd))
+        return -1;
     return real(fd);
 }
 

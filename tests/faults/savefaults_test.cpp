@@ -218,7 +218,9 @@ TEST(SaveFaults, EveryCallOfAHouseDrawDiscard)
     runSweep("house discard", saveSweep(SaveScenario::Form::Houses, true));
 }
 
-Sweep importSweep(ImportLists::Form form)
+// newApplicants > 0: the operator appends that many applicants, a list large enough that its
+// file is synced on the second thread while it is written.
+Sweep importSweep(ImportLists::Form form, int newApplicants = 0)
 {
     struct State
     {
@@ -229,12 +231,19 @@ Sweep importSweep(ImportLists::Form form)
     };
     auto state = std::make_shared<State>();
     Sweep sweep;
-    sweep.prepare = [form, state](TempAppFolder &app) {
+    sweep.prepare = [form, state, newApplicants](TempAppFolder &app) {
         QString error;
         EXPECT_TRUE(SaveScenario(app.folder(), kGroup, 30, 12).seed(&error)) << error.toStdString();
         app.writeText(QStringLiteral("数据库/摇号数据/一居室申购名单.txt.bak"), QStringLiteral("操作员的\r\n"));
-        app.writeText(QStringLiteral("新申请人.txt"), QStringLiteral("赵六=110101199900000001=西门社区\r\n"
-                                                                     "钱七=110101199900000002=西门社区\r\n"));
+        if (newApplicants > 0) {
+            QString lines;
+            for (int i = 0; i < newApplicants; ++i)
+                lines += QStringLiteral("申请人%1=1101011999%2=西门社区\r\n").arg(i).arg(i, 8, 10, QLatin1Char('0'));
+            app.writeText(QStringLiteral("新申请人.txt"), lines);
+        } else {
+            app.writeText(QStringLiteral("新申请人.txt"), QStringLiteral("赵六=110101199900000001=西门社区\r\n"
+                                                                         "钱七=110101199900000002=西门社区\r\n"));
+        }
         app.writeText(QStringLiteral("新房源.txt"), QStringLiteral("H9001\r\nH9002\r\n"));
         state->lists = std::make_unique<ImportLists>(DrawDataFiles(app.folder()), kGroup, form);
         EXPECT_TRUE(state->lists->readBack().found);
@@ -281,6 +290,56 @@ TEST(StoreFaults, EveryCallOfAnApplicantImportStore)
 TEST(StoreFaults, EveryCallOfAnApplicantAndHouseImportStore)
 {
     runSweep("applicant and house import", importSweep(ImportLists::Form::ApplicantsAndHouses));
+}
+
+// A list of about 10 MB: its first 8 MiB are synced on the second thread while the rest is
+// written, and a failure of that sync is reported like any other.
+TEST(StoreFaults, EveryCallOfALargeImportStore)
+{
+    runSweep("large applicant import", importSweep(ImportLists::Form::Applicants, 230000));
+}
+
+// Every call of a large file's write fails it, the syncs made on the second thread while it is
+// written included: none is left unreported, and success is never claimed for it.
+TEST(StoreFaults, EveryFailedCallOfALargeFileFailsItsCommit)
+{
+    const QByteArray piece(3 << 20, 'x');
+    const auto writeFile = [&piece](TempAppFolder &app, QString *error) {
+        CheckedFile file(app.path(QStringLiteral("large.txt")), CheckedFile::Mode::CreateNew);
+        if (!file.open(error))
+            return false;
+        for (int i = 0; i < 7; ++i) { // 21 MiB: two syncs on the second thread
+            if (!file.write(piece, error))
+                return false;
+        }
+        return file.commitWithoutFolder(error);
+    };
+    long calls = 0;
+    {
+        TempAppFolder app;
+        fault_scope(QFile::encodeName(QFileInfo(app.path(QString())).canonicalFilePath()).constData());
+        fault_start(0, 0);
+        QString error;
+        ASSERT_TRUE(writeFile(app, &error)) << error.toStdString();
+        calls = fault_stop();
+    }
+    // The writes, at least one sync on the second thread (a second one starts only if the first is
+    // over by then) and the last one.
+    ASSERT_GE(calls, 7 + 2);
+    for (long nth = 1; nth <= calls; ++nth) {
+        TempAppFolder app;
+        fault_scope(QFile::encodeName(QFileInfo(app.path(QString())).canonicalFilePath()).constData());
+        fault_start(nth, EIO);
+        QString error;
+        const bool written = writeFile(app, &error);
+        if (fault_stop() < nth) {
+            EXPECT_TRUE(written) << "call " << nth << " was not made this time: nothing failed";
+            continue;
+        }
+        ++g_faults;
+        EXPECT_FALSE(written) << "call " << nth;
+        expectOperatorMessage(error, EIO, "call " + std::to_string(nth));
+    }
 }
 
 TEST(SettingsFaults, EveryCallOfASettingsWrite)

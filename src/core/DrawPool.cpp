@@ -16,11 +16,19 @@ QString DrawPool::take(qsizetype k)
 {
     if (!m_indexed) {
         m_positions.reset(m_items.size());
+        for (const qsizetype taken : m_taken)
+            m_positions.remove(taken);
         m_indexed = true;
     }
     const qsizetype position = m_positions.take(k);
     m_taken.push_back(position);
     return m_items.at(position);
+}
+
+void DrawPool::releaseIndex()
+{
+    m_positions.release();
+    m_indexed = false;
 }
 
 void DrawPool::settle()

@@ -28,10 +28,13 @@ public:
     QString take(qsizetype k);
     // Drops the taken items from the settled list.
     void settle();
+    // Once a batch is picked: gives back the memory of the index takes use (8 bytes an item);
+    // the next take builds it again, without the items taken so far.
+    void releaseIndex();
 
 private:
     EncodedLines m_items;
     std::vector<qsizetype> m_taken; // positions in m_items taken since the last settle
     RemainingPositions m_positions;
-    bool m_indexed = false; // m_positions is built on the first take, not at load
+    bool m_indexed = false; // m_positions is built on the first take (not at load) and after releaseIndex()
 };

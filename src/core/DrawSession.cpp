@@ -379,6 +379,10 @@ DrawSession::Outcome DrawSession::startDraw()
         m_winners.append(std::move(winner));
     }
     m_resultText = rows.join(QStringLiteral("\r\n"));
+    // The batch is picked: the takes' index (16 MB for a million applicants and houses) is given
+    // back now, and a save's copies of the lists are made in memory that is already in use.
+    m_applicants.releaseIndex();
+    m_houses.releaseIndex();
     return {};
 }
 

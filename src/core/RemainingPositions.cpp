@@ -38,10 +38,24 @@ qsizetype RemainingPositions::take(qsizetype k)
         }
     }
     const qsizetype position = node; // 0-based position of tree node node + 1
+    remove(position);
+    return position;
+}
+
+void RemainingPositions::remove(qsizetype position)
+{
+    const qsizetype size = qsizetype(m_tree.size()) - 1;
+    Q_ASSERT(position >= 0 && position < size);
     for (qsizetype i = position + 1; i <= size; i += i & -i)
         --m_tree[std::size_t(i)];
     --m_remaining;
-    return position;
+}
+
+void RemainingPositions::release()
+{
+    m_tree = std::vector<qsizetype>();
+    m_remaining = 0;
+    m_topBit = 1;
 }
 
 QStringList RemainingPositions::without(const QStringList &list, std::vector<qsizetype> positions)

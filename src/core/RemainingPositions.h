@@ -21,6 +21,10 @@ public:
     qsizetype remaining() const { return m_remaining; }
     // The original position of the k-th remaining item (0 <= k < remaining()), now removed.
     qsizetype take(qsizetype k);
+    // Removes position (present, 0 <= position < the count).
+    void remove(qsizetype position);
+    // Gives the memory back; reset() makes it again.
+    void release();
 
     // list without the items at positions (any order, no duplicates), the rest in their order.
     static QStringList without(const QStringList &list, std::vector<qsizetype> positions);

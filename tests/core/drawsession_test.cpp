@@ -12,6 +12,8 @@
 
 #include <QSet>
 
+#include <random>
+
 #include <climits>
 #include <deque>
 
@@ -1082,6 +1084,39 @@ TEST(DrawPool, TakesFromWhatIsLeftAndSettlesInOrder)
     EXPECT_TRUE(pool.settled().isEmpty());
     pool.reset(EncodedLines::fromLines({QStringLiteral("x")}));
     EXPECT_EQ(pool.take(0), QStringLiteral("x"));
+}
+
+// The index takes use may be given back at any time: rebuilt, it still leaves out every item
+// taken, and the same choices take the same items as without the release.
+TEST(DrawPool, ReleasingTheIndexChangesNoTake)
+{
+    QStringList lines;
+    for (int i = 0; i < 500; ++i)
+        lines.append(QStringLiteral("人%1").arg(i));
+    DrawPool kept;
+    DrawPool released;
+    kept.reset(EncodedLines::fromLines(lines));
+    released.reset(EncodedLines::fromLines(lines));
+    std::mt19937 random(11);
+    QSet<QString> taken;
+    for (int batch = 0; batch < 6; ++batch) {
+        for (int i = 0; i < 30; ++i) {
+            const qsizetype k = qsizetype(random() % quint32(kept.size()));
+            const QString item = kept.take(k);
+            EXPECT_EQ(released.take(k), item) << batch << " " << i;
+            EXPECT_FALSE(taken.contains(item)) << item.toStdString();
+            taken.insert(item);
+            if (i % 7 == 3)
+                released.releaseIndex(); // also in the middle of a batch
+        }
+        released.releaseIndex();
+        EXPECT_EQ(released.items(), kept.items());
+        if (batch % 2 == 1) { // and across batches settled or not
+            kept.settle();
+            released.settle();
+        }
+    }
+    EXPECT_EQ(released.size(), 500 - 180);
 }
 
 } // namespace

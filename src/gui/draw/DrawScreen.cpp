@@ -613,13 +613,17 @@ bool DrawScreen::load(const std::function<void()> &stopPictureShow, const std::f
     // The controls are built, and the screen shown, on this thread while the worker reads the
     // lists: the first turn of the waiting loop does it (neither touches the session). Its
     // first paint is then done beside the read instead of after it.
-    QList<QPointer<QWidget>> hiddenWhileLoading;
+    // Only while the load runs: a turn that comes after it (no thread could be had) shows nothing.
+    const auto hiddenWhileLoading = std::make_shared<QList<QPointer<QWidget>>>();
+    const auto loading = std::make_shared<bool>(true);
     QMetaObject::invokeMethod(
         this,
-        [this, show, &hiddenWhileLoading] {
+        [this, show, hiddenWhileLoading, loading] {
+            if (!*loading)
+                return;
             buildOnce();
             if (show)
-                showWhileLoading(show, &hiddenWhileLoading);
+                showWhileLoading(show, hiddenWhileLoading.get());
         },
         Qt::QueuedConnection);
     runBusy(
@@ -630,8 +634,9 @@ bool DrawScreen::load(const std::function<void()> &stopPictureShow, const std::f
                 outcome = loadWithOneListMissing(outcome, settings);
         },
         show ? this : nullptr);
+    *loading = false;
     buildOnce(); // a load over before the loop turned
-    for (const QPointer<QWidget> &control : std::as_const(hiddenWhileLoading)) {
+    for (const QPointer<QWidget> &control : std::as_const(*hiddenWhileLoading)) {
         if (control)
             control->show();
     }

@@ -258,8 +258,6 @@ void DrawScreen::buildParametersPanel()
     m_frame3->hide();
 }
 
-// Every control is placed from its design twips through the uniform scale, so
-// the picture is the same on any screen, only larger.
 void DrawScreen::showWhileLoading(const std::function<void()> &show, QList<QPointer<QWidget>> *hidden)
 {
     for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
@@ -273,6 +271,8 @@ void DrawScreen::showWhileLoading(const std::function<void()> &show, QList<QPoin
     setFont(Twips::Scale(size()).font(Twips::sansFamily(), 15.75, false));
 }
 
+// Every control is placed from its design twips through the uniform scale, so
+// the picture is the same on any screen, only larger.
 void DrawScreen::placeControls()
 {
     m_scale = Twips::Scale(size());
@@ -611,9 +611,9 @@ bool DrawScreen::load(const std::function<void()> &stopPictureShow, const std::f
     Globals settings = globals();
     DrawSession::Outcome outcome;
     // The controls are built, and the screen shown, on this thread while the worker reads the
-    // lists: the first turn of the waiting loop does it (neither touches the session). Its
-    // first paint is then done beside the read instead of after it.
-    // Only while the load runs: a turn that comes after it (no thread could be had) shows nothing.
+    // lists: the first turn of the waiting loop does it (neither touches the session), so the
+    // first paint is done beside the read. A turn that comes after the load (no thread could be
+    // had) does nothing.
     const auto hiddenWhileLoading = std::make_shared<QList<QPointer<QWidget>>>();
     const auto loading = std::make_shared<bool>(true);
     QMetaObject::invokeMethod(

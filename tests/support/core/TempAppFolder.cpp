@@ -1,5 +1,6 @@
 #include "TempAppFolder.h"
 
+#include "ListCopyQueue.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -16,6 +17,11 @@ TempAppFolder::TempAppFolder(bool withLayout)
     root.mkpath(QStringLiteral("数据库/中签数据"));
     root.mkpath(QStringLiteral("LOOG"));
     writeText(QStringLiteral("Parameter.ini"), defaultSettingsText());
+}
+
+TempAppFolder::~TempAppFolder()
+{
+    ListCopyQueue::waitAll();
 }
 
 QString TempAppFolder::defaultSettingsText()

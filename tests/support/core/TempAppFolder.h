@@ -14,6 +14,11 @@ class TempAppFolder
 {
 public:
     explicit TempAppFolder(bool withLayout = true);
+    // Waits for the copies of lists the draw record still writes in the background (into this
+    // folder or another's) before the folder goes: one written later would make it again.
+    ~TempAppFolder();
+    TempAppFolder(const TempAppFolder &) = delete;
+    TempAppFolder &operator=(const TempAppFolder &) = delete;
 
     AppFolder folder() const { return AppFolder(m_dir.path()); }
     QString path(const QString &relative) const { return folder().path(relative); }

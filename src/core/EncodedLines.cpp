@@ -223,8 +223,7 @@ bool EncodedLines::appendListRanges(std::vector<QByteArrayView> *ranges, qsizety
     for (qsizetype i = from; i < to; ++i) {
         const Span span = m_spans[size_t(i)];
         const char *begin = buffer + span.offset();
-        const char *end =
-            begin + (Q_LIKELY(span.length() < Span::LongLine) ? span.length() : longLineLength(span.offset()));
+        const char *end = begin + lengthOf(span);
         if (trimSpaces && begin != end && (*begin == ' ' || end[-1] == ' ')) {
             const QByteArrayView trimmed = trimmedSpaces(QByteArrayView(begin, end));
             begin = trimmed.data();

@@ -34,9 +34,7 @@ public:
     QByteArrayView bytes(qsizetype i) const
     {
         const Span span = m_spans[size_t(i)];
-        const qsizetype length =
-            Q_LIKELY(span.length() < Span::LongLine) ? qsizetype(span.length()) : longLineLength(span.offset());
-        return QByteArrayView(m_buffer.constData() + span.offset(), length);
+        return QByteArrayView(m_buffer.constData() + span.offset(), lengthOf(span));
     }
     // Line i as text.
     QString at(qsizetype i) const;
@@ -132,6 +130,10 @@ private:
         return Span{quint64(offset), quint64(length)};
     }
     qsizetype longLineLength(quint64 offset) const { return m_longLines.value(offset); }
+    qsizetype lengthOf(Span span) const
+    {
+        return Q_LIKELY(span.length() < Span::LongLine) ? qsizetype(span.length()) : longLineLength(span.offset());
+    }
 
     QByteArray m_buffer;
     std::vector<Span> m_spans;

@@ -68,7 +68,7 @@ void EncodedLines::appendLinesOverSameBuffer(const EncodedLines &other)
 void EncodedLines::reserve(qsizetype lines, qsizetype bytes)
 {
     if (size_t(lines) > m_spans.capacity()) {
-        m_spans.reserve(size_t(lines));
+        m_spans.reserve(LargeAllocations::wholeLargePagesCapacity(size_t(lines), sizeof(Span)));
         LargeAllocations::preferLargePages(m_spans.data(), m_spans.capacity() * sizeof(Span));
     }
     // Never for a buffer shared with a file's bytes that no append follows: reserving would copy it.
@@ -198,8 +198,8 @@ void EncodedLines::appendListLines(QByteArray *out, qsizetype from, qsizetype to
     out->resize(write - out->data());
 }
 
-bool EncodedLines::appendListRanges(std::vector<QByteArrayView> *ranges, qsizetype from, qsizetype to,
-                                    bool trimSpaces, qsizetype linesPerRange) const
+bool EncodedLines::appendListRanges(std::vector<QByteArrayView> *ranges, qsizetype from, qsizetype to, bool trimSpaces,
+                                    qsizetype linesPerRange) const
 {
     static constexpr char kLineEnd[] = "\r\n";
     // Ranges are few only in file order; the first lines tell.

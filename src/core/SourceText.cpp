@@ -212,8 +212,10 @@ bool SourceText::readFile(const QString &path, QByteArray *bytes, QString *error
     }
     // One allocation of the file's size and one read, not readAll's growing buffer.
     const qint64 expected = file.size();
-    QByteArray data(qsizetype(expected), Qt::Uninitialized);
-    LargeAllocations::preferLargePages(data.constData(), size_t(data.size()));
+    QByteArray data;
+    data.reserve(qsizetype(LargeAllocations::wholeLargePagesCapacity(size_t(expected))));
+    LargeAllocations::preferLargePages(data.constData(), size_t(data.capacity()));
+    data.resize(qsizetype(expected));
     QString failure;
     const qint64 got = readWhole(file, data.data(), expected, &failure);
     if (got < 0) {

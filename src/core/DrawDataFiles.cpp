@@ -1,6 +1,7 @@
 #include "DrawDataFiles.h"
 
 #include "EncodedLinesReader.h"
+#include "ListFingerprint.h"
 #include "SourceText.h"
 
 #include <QDir>
@@ -36,6 +37,20 @@ DrawDataFiles::ListRead DrawDataFiles::readList(const QString &path)
     if (!SourceText::readFile(path, &bytes, &result.error))
         return result;
     return listFromBytes(std::move(bytes), path);
+}
+
+DrawDataFiles::ListRead DrawDataFiles::readListAndFingerprint(const QString &path)
+{
+    ListRead result;
+    QByteArray bytes;
+    if (!SourceText::readFile(path, &bytes, &result.error))
+        return result;
+    std::shared_future<QString> fingerprint = ListFingerprint::ofBytesBeside(bytes);
+    result = listFromBytes(std::move(bytes), path);
+    // A list transcoded from UTF-8 is not its file's bytes: its copy is made and hashed apart.
+    if (result.heldAsFileBytes)
+        result.fingerprint = std::move(fingerprint);
+    return result;
 }
 
 DrawDataFiles::ListRead DrawDataFiles::listFromBytes(QByteArray bytes, const QString &path)

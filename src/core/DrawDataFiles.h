@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
+
 // A group's applicant list and house list files in 数据库/摇号数据: the only
 // hand-over between import and draw.
 class DrawDataFiles
@@ -31,9 +33,14 @@ public:
         EncodedLines lines;
         bool heldAsFileBytes = false; // lines.buffer() is the file's bytes as read (GB18030)
         QString error;                // names the file and the line; empty when the read succeeded
+        // Of the file's bytes as read, when held as them (readListAndFingerprint only).
+        std::shared_future<QString> fingerprint;
         bool ok() const { return error.isEmpty(); }
     };
     static ListRead readList(const QString &path);
+    // The same, with the file's fingerprint hashed on a thread of its own while the lines are
+    // read: on a large list the hash would otherwise run alone after them.
+    static ListRead readListAndFingerprint(const QString &path);
     // The same from the file's bytes already read; path only names the file in an error.
     static ListRead listFromBytes(QByteArray bytes, const QString &path);
     // The message for a line longer than a list can hold.

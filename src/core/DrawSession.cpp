@@ -49,7 +49,7 @@ DrawDataFiles::ListRead readList(const QString &path, const QString &what)
         missing.error = QStringLiteral("找不到%1文件“%2”，无法打开摇号界面。").arg(what, nativePath(path));
         return missing;
     }
-    DrawDataFiles::ListRead read = DrawDataFiles::readList(path);
+    DrawDataFiles::ListRead read = DrawDataFiles::readListAndFingerprint(path);
     if (!read.ok()) {
         if (!read.error.endsWith(u'。'))
             read.error += u'。';
@@ -117,6 +117,10 @@ DrawSession::Outcome DrawSession::load(const AppFolder &folder, Globals &setting
 
     setUp(settings.DrawTitle, group, alternate, std::move(applicants.lines), std::move(houses.lines));
     m_listsHeldAsFileBytes = applicants.heldAsFileBytes && (!m_housesLoaded || houses.heldAsFileBytes);
+    if (m_listsHeldAsFileBytes) {
+        m_applicantFileFingerprint = std::move(applicants.fingerprint);
+        m_houseFileFingerprint = std::move(houses.fingerprint);
+    }
     settings.CurrentGroupName = m_currentGroupName;
     return {true, malformedLinesWarning(applicantPath, m_malformedApplicantLines)};
 }
@@ -132,6 +136,8 @@ void DrawSession::setUp(const QString &drawTitle, const QString &groupName, bool
 {
     m_drawState = Ready;
     m_listsHeldAsFileBytes = false;
+    m_applicantFileFingerprint = {};
+    m_houseFileFingerprint = {};
     m_phase = BatchPhase::Waiting;
     m_batchNumber = 1;
     m_startNumber = 0;

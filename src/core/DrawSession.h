@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
+
 class RandomSource;
 struct Globals;
 
@@ -172,6 +174,9 @@ public:
     // True right after load when each list's buffer is its file's bytes as read (a GB18030
     // file): the record's copy of a list is then that buffer, with no second read of the file.
     bool listsHeldAsFileBytes() const { return m_listsHeldAsFileBytes; }
+    // Then also: the fingerprints of those bytes, hashed while the lists were read.
+    const std::shared_future<QString> &applicantFileFingerprint() const { return m_applicantFileFingerprint; }
+    const std::shared_future<QString> &houseFileFingerprint() const { return m_houseFileFingerprint; }
     qsizetype poolSize() const { return m_applicants.size(); }
     const QList<Winner> &winners() const { return m_winners; }                 // List2, in pick order
     QStringList resultItems() const;                                           // List2 as text items
@@ -220,6 +225,8 @@ private:
     qsizetype m_malformedApplicantLines = 0;
     // The loaded lists point into their files' bytes as read (see listsHeldAsFileBytes).
     bool m_listsHeldAsFileBytes = false;
+    std::shared_future<QString> m_applicantFileFingerprint;
+    std::shared_future<QString> m_houseFileFingerprint;
 
     // Each pool keeps the list as it stood at load or the last prepareNextBatch, which is
     // also the rolling pool, and takes the winners out of it without shifting.

@@ -9,6 +9,11 @@ QString ListFingerprint::ofBytes(const QByteArray &bytes)
     return QString::fromLatin1(Sha256::hash(bytes).toHex());
 }
 
+std::shared_future<QString> ListFingerprint::ofBytesBeside(const QByteArray &bytes)
+{
+    return std::async(std::launch::async | std::launch::deferred, [bytes] { return ofBytes(bytes); }).share();
+}
+
 QString ListFingerprint::ofFile(const QString &path, QString *error)
 {
     QFile file(path);

@@ -77,7 +77,8 @@ DrawSession::Outcome RecordedDraw::write(const QString &event, const QJsonObject
     return {};
 }
 
-RecordedDraw::ListCopy RecordedDraw::listCopy(const QString &path, const EncodedLines &loaded, bool heldAsFileBytes)
+RecordedDraw::ListCopy RecordedDraw::listCopy(const QString &path, const EncodedLines &loaded, bool heldAsFileBytes,
+                                              const std::shared_future<QString> &hashedAsRead)
 {
     ListCopy copy;
     // A GB18030 list is held as the very bytes of its file as read: they are the copy, and
@@ -97,7 +98,8 @@ RecordedDraw::ListCopy RecordedDraw::listCopy(const QString &path, const Encoded
             return copy;
         }
     }
-    copy.fingerprint = ListFingerprint::ofBytes(copy.bytes);
+    copy.fingerprint =
+        heldAsFileBytes && hashedAsRead.valid() ? hashedAsRead.get() : ListFingerprint::ofBytes(copy.bytes);
     return copy;
 }
 
@@ -289,11 +291,11 @@ DrawSession::Outcome RecordedDraw::beginRecord()
     // the other (two lists of the same bytes share one copy).
     std::future<ListCopy> houseCopy;
     if (m_session->hasHousePool() && hasFile(housePath, houses))
-        houseCopy =
-            std::async(std::launch::async | std::launch::deferred, [&] { return listCopy(housePath, houses, asRead); });
+        houseCopy = std::async(std::launch::async | std::launch::deferred,
+                               [&] { return listCopy(housePath, houses, asRead, m_session->houseFileFingerprint()); });
     std::optional<ListCopy> applicantCopy;
     if (hasFile(applicantPath, applicants))
-        applicantCopy = listCopy(applicantPath, applicants, asRead);
+        applicantCopy = listCopy(applicantPath, applicants, asRead, m_session->applicantFileFingerprint());
     QJsonArray lists;
     const auto keep = [&](const QString &role, const QString &path, const EncodedLines &loaded, const ListCopy &copy,
                           QString *fingerprint) -> DrawSession::Outcome {

@@ -93,7 +93,9 @@ private:
         QByteArray bytes;
         QString fingerprint;
     };
-    static ListCopy listCopy(const QString &path, const EncodedLines &loaded, bool heldAsFileBytes);
+    // hashedAsRead: the fingerprint of the file's bytes hashed at the read, when there is one.
+    static ListCopy listCopy(const QString &path, const EncodedLines &loaded, bool heldAsFileBytes,
+                             const std::shared_future<QString> &hashedAsRead);
 
     AppFolder m_app;
     RandomSource *m_rolling = nullptr;

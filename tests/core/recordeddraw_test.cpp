@@ -1,4 +1,5 @@
 #include "DrawRecord.h"
+#include "Gb18030Decoder.h"
 #include "ListCopyQueue.h"
 #include "ListFingerprint.h"
 #include "RecordReplayer.h"
@@ -188,6 +189,55 @@ TEST(RecordedDraw, OpeningsInARowLeaveOneWholeCopy)
     const QString copy = DrawRecord::listCopyPath(day.app.folder(), fingerprint);
     EXPECT_EQ(ListFingerprint::ofFile(copy, &error), fingerprint);
     EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".part")));
+}
+
+// The record names each list by its file's bytes, and its copy is those bytes: a list held as
+// it was read is hashed while its lines are read, one transcoded from UTF-8 is read again.
+TEST(RecordedDraw, EachListIsNamedByItsFileBytes)
+{
+    enum class Saved { AsImported, Utf8, Utf8WithBom };
+    const struct
+    {
+        const char *name;
+        Saved applicants;
+        Saved houses;
+    } cases[] = {
+        {"both as imported", Saved::AsImported, Saved::AsImported},
+        {"both re-saved as UTF-8", Saved::Utf8, Saved::Utf8WithBom},
+        {"applicants re-saved as UTF-8", Saved::Utf8, Saved::AsImported},
+        {"houses re-saved as UTF-8", Saved::AsImported, Saved::Utf8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Day day;
+        const QString applicants = QStringLiteral("数据库/摇号数据/一居室申购名单.txt");
+        const QString houses = QStringLiteral("数据库/摇号数据/一居室房源编号.txt");
+        const auto save = [&](const QString &list, Saved as) {
+            if (as == Saved::AsImported)
+                return;
+            QString text;
+            ASSERT_TRUE(Gb18030Decoder::decode(day.app.readBytes(list), &text));
+            day.app.writeBytes(list,
+                               (as == Saved::Utf8WithBom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8());
+        };
+        save(applicants, c.applicants);
+        save(houses, c.houses);
+        QString error;
+        const QString applicantFingerprint = ListFingerprint::ofFile(day.app.path(applicants), &error);
+        const QString houseFingerprint = ListFingerprint::ofFile(day.app.path(houses), &error);
+
+        RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
+        ok(draw.open(day.settings));
+        EXPECT_EQ(draw.session().poolSize(), 30);
+        EXPECT_EQ(draw.applicantListFingerprint(), applicantFingerprint);
+        EXPECT_EQ(draw.houseListFingerprint(), houseFingerprint);
+        ok(draw.close());
+        ListCopyQueue::waitAll();
+        EXPECT_EQ(day.app.readBytes(DrawRecord::listCopyPath(day.app.folder(), applicantFingerprint)),
+                  day.app.readBytes(applicants));
+        EXPECT_EQ(day.app.readBytes(DrawRecord::listCopyPath(day.app.folder(), houseFingerprint)),
+                  day.app.readBytes(houses));
+    }
 }
 
 } // namespace

@@ -60,6 +60,7 @@ EncodedLines EncodedLines::over(QByteArray buffer)
 void EncodedLines::appendLinesOverSameBuffer(const EncodedLines &other)
 {
     Q_ASSERT(other.m_buffer.constData() == m_buffer.constData());
+    m_linesEndInBuffer = m_linesEndInBuffer && other.m_linesEndInBuffer;
     m_spans.insert(m_spans.end(), other.m_spans.begin(), other.m_spans.end());
     for (auto line = other.m_longLines.cbegin(); line != other.m_longLines.cend(); ++line)
         m_longLines.insert(line.key(), line.value());
@@ -84,6 +85,7 @@ void EncodedLines::releaseUnusedPositions()
 
 void EncodedLines::append(QStringView line)
 {
+    m_linesEndInBuffer = false;
     const qsizetype offset = m_buffer.size();
     Gb18030Encoder::append(&m_buffer, line);
     m_spans.push_back(spanAt(offset, std::min(m_buffer.size() - offset, MaxLineBytes)));
@@ -91,6 +93,7 @@ void EncodedLines::append(QStringView line)
 
 void EncodedLines::appendEncoded(QByteArrayView line)
 {
+    m_linesEndInBuffer = false;
     const qsizetype offset = m_buffer.size();
     m_buffer.append(line.data(), std::min(line.size(), MaxLineBytes));
     m_spans.push_back(spanAt(offset, m_buffer.size() - offset));
@@ -128,6 +131,7 @@ void EncodedLines::clear()
     m_buffer = QByteArray();
     m_spans = std::vector<Span>();
     m_longLines.clear();
+    m_linesEndInBuffer = true;
 }
 
 void EncodedLines::shuffle(UniformShuffle &order)
@@ -159,6 +163,7 @@ EncodedLines EncodedLines::without(std::vector<qsizetype> positions) const
     EncodedLines result;
     result.m_buffer = m_buffer;
     result.m_longLines = m_longLines;
+    result.m_linesEndInBuffer = m_linesEndInBuffer;
     // Fresh positions on large pages: a save builds two such lists of a million lines, and
     // faulting them in a small page at a time took longer than the copy.
     result.reserve(size() - qsizetype(positions.size()), 0);
@@ -220,6 +225,22 @@ bool EncodedLines::appendListRanges(std::vector<QByteArrayView> *ranges, qsizety
         runBegin = begin;
         runEnd = end;
     };
+    if (m_linesEndInBuffer) {
+        // Each line with its CR LF is one range already: only the positions are read.
+        for (qsizetype i = from; i < to; ++i) {
+            const Span span = m_spans[size_t(i)];
+            const char *const begin = buffer + span.offset();
+            extend(begin, begin + lengthOf(span) + 2);
+            const size_t made = ranges->size() - first;
+            if (made > kFirstLook && qsizetype(made) * linesPerRange > i - from + 1) {
+                ranges->resize(first);
+                return false;
+            }
+        }
+        if (runBegin != runEnd)
+            ranges->emplace_back(runBegin, runEnd - runBegin);
+        return true;
+    }
     for (qsizetype i = from; i < to; ++i) {
         const Span span = m_spans[size_t(i)];
         const char *begin = buffer + span.offset();

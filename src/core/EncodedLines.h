@@ -46,7 +46,11 @@ public:
     // Lines that point into buffer without copying it (a file's bytes as read):
     // addLineAt then names each line by its place in buffer.
     static EncodedLines over(QByteArray buffer);
-    void addLineAt(qsizetype offset, qsizetype length) { m_spans.push_back(spanAt(offset, length)); }
+    void addLineAt(qsizetype offset, qsizetype length)
+    {
+        m_linesEndInBuffer = m_linesEndInBuffer && endsInBuffer(offset, length);
+        m_spans.push_back(spanAt(offset, length));
+    }
     // Appends the lines of other, which point into this list's own buffer (a piece of the same file read apart).
     void appendLinesOverSameBuffer(const EncodedLines &other);
     const QByteArray &buffer() const { return m_buffer; }
@@ -130,6 +134,13 @@ private:
         return Span{quint64(offset), quint64(length)};
     }
     qsizetype longLineLength(quint64 offset) const { return m_longLines.value(offset); }
+    // The line at offset has no space at either end and its CR LF follows it in the buffer.
+    bool endsInBuffer(qsizetype offset, qsizetype length) const
+    {
+        const char *const line = m_buffer.constData() + offset;
+        return offset + length + 2 <= m_buffer.size() && line[length] == '\r' && line[length + 1] == '\n' &&
+               (length == 0 || (line[0] != ' ' && line[length - 1] != ' '));
+    }
     qsizetype lengthOf(Span span) const
     {
         return Q_LIKELY(span.length() < Span::LongLine) ? qsizetype(span.length()) : longLineLength(span.offset());
@@ -139,4 +150,9 @@ private:
     std::vector<Span> m_spans;
     // The lengths of the lines of LongLine bytes or more, by offset (shared by copies, as the buffer).
     QHash<quint64, qsizetype> m_longLines;
+    // Every line has no space at either end and is followed in the buffer by its CR LF, as the
+    // lines of a list file read as it is: a list file is then its lines' ranges of the buffer,
+    // found from the positions alone. It holds for any order or subset of the lines, and ends
+    // with the first line added as text.
+    bool m_linesEndInBuffer = true;
 };

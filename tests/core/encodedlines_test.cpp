@@ -223,8 +223,24 @@ TEST(EncodedLines, RangesOfTheBufferAreTheListBytes)
     for (qsizetype i = 0; i < read.lines.size(); i += 41)
         taken.push_back(i);
     // The last line of a buffer that does not end in a line end.
-    const EncodedLines unterminated = EncodedLinesReader::read(fileBytes.chopped(4), SourceText::Choice::Auto,
-                                                               Keep::AsRead).lines;
+    const EncodedLines unterminated =
+        EncodedLinesReader::read(fileBytes.chopped(4), SourceText::Choice::Auto, Keep::AsRead).lines;
+    // A list file as the program writes it: every line is its bytes and its CR LF, found from
+    // the positions alone, also once shuffled or with lines taken, until a line is added as text.
+    QStringList cleanLines;
+    for (int i = 0; i < 3000; ++i)
+        cleanLines.append(QStringLiteral("人%1=社区").arg(i));
+    const QByteArray cleanBytes = TextFile::encode(TextFile::listText(cleanLines));
+    const EncodedLines clean = EncodedLinesReader::read(cleanBytes, SourceText::Choice::Auto, Keep::Trimmed).lines;
+    ASSERT_EQ(clean.size(), cleanLines.size());
+    EncodedLines cleanShuffled = clean;
+    SystemRandomSource shuffling;
+    ImportLists::shuffle(cleanShuffled, shuffling);
+    EncodedLines cleanAndText = clean.without(taken);
+    cleanAndText.append(QStringView(u"加上的=1=行"));
+    const EncodedLines lineFeeds =
+        EncodedLinesReader::read(QByteArray(cleanBytes).replace("\r\n", "\n"), SourceText::Choice::Auto, Keep::Trimmed)
+            .lines;
     const struct
     {
         const char *name;
@@ -236,11 +252,18 @@ TEST(EncodedLines, RangesOfTheBufferAreTheListBytes)
         {"unterminated", unterminated},
         {"built from text", EncodedLines::fromLines(lines)},
         {"empty", EncodedLines()},
+        {"trimmed as read", EncodedLinesReader::read(fileBytes, SourceText::Choice::Auto, Keep::Trimmed).lines},
+        {"clean", clean},
+        {"clean without some", clean.without(taken)},
+        {"clean without the last", clean.without({clean.size() - 1})},
+        {"clean shuffled", cleanShuffled},
+        {"clean with a line added as text", cleanAndText},
+        {"clean with LF line ends", lineFeeds},
     };
     for (const auto &c : cases) {
         for (const bool trim : {false, true}) {
-            for (const auto &[from, to] : {std::pair<qsizetype, qsizetype>{0, c.list.size()},
-                                           {c.list.size() / 3, c.list.size() / 2}}) {
+            for (const auto &[from, to] :
+                 {std::pair<qsizetype, qsizetype>{0, c.list.size()}, {c.list.size() / 3, c.list.size() / 2}}) {
                 QByteArray copied;
                 c.list.appendListLines(&copied, from, to, trim);
                 std::vector<QByteArrayView> ranges{QByteArrayView("kept")};
@@ -254,9 +277,12 @@ TEST(EncodedLines, RangesOfTheBufferAreTheListBytes)
     }
     // In file order the lines are a few runs of the buffer.
     std::vector<QByteArrayView> runs;
-    ASSERT_TRUE(read.lines.without(taken).appendListRanges(&runs, 0, read.lines.size() - qsizetype(taken.size()),
-                                                           false, 8));
+    ASSERT_TRUE(
+        read.lines.without(taken).appendListRanges(&runs, 0, read.lines.size() - qsizetype(taken.size()), false, 8));
     EXPECT_EQ(runs.size(), taken.size()); // the first line is taken
+    runs.clear();
+    ASSERT_TRUE(clean.without(taken).appendListRanges(&runs, 0, clean.size() - qsizetype(taken.size()), true, 8));
+    EXPECT_EQ(runs.size(), taken.size());
     // Shuffled, they are not: the ranges are given up and what was there is left alone.
     EncodedLines shuffled = read.lines;
     SystemRandomSource random;
@@ -313,7 +339,8 @@ TEST(EncodedLines, LongLinesStayWholeThroughEveryChange)
     const QByteArray fileBytes = TextFile::encode(TextFile::listText(lines));
     ASSERT_GT(fileBytes.size(), 4 * 1024 * 1024); // read in pieces
 
-    const EncodedLinesReader::Result read = EncodedLinesReader::read(fileBytes, SourceText::Choice::Auto, Keep::Trimmed);
+    const EncodedLinesReader::Result read =
+        EncodedLinesReader::read(fileBytes, SourceText::Choice::Auto, Keep::Trimmed);
     ASSERT_TRUE(read.ok());
     const EncodedLines built = EncodedLines::fromLines(lines);
     for (const EncodedLines *list : {&read.lines, &built}) {

@@ -3,14 +3,14 @@
 #include <memory>
 #include <system_error>
 
-BackgroundTransaction::BackgroundTransaction(ResultDatabase database, ResultDatabase::Table table,
-                                             std::function<QList<ResultRow>()> makeRows, QString saveId)
+BackgroundTransaction::BackgroundTransaction(ResultDatabase database, ResultDatabase::Table table, ResultRows rows,
+                                             QString saveId)
     : m_written(m_writtenPromise.get_future().share()), m_end(m_endPromise.get_future())
 {
     try {
-        m_thread = std::thread([this, database = std::move(database), table, makeRows = std::move(makeRows),
+        m_thread = std::thread([this, database = std::move(database), table, rows = std::move(rows),
                                 saveId = std::move(saveId)]() mutable {
-            run(std::move(database), table, std::move(makeRows), std::move(saveId));
+            run(std::move(database), table, std::move(rows), std::move(saveId));
         });
     } catch (const std::system_error &error) {
         // No thread to be had: the save fails with the reason, and nothing of it is stored.
@@ -29,13 +29,12 @@ BackgroundTransaction::~BackgroundTransaction()
         m_thread.join();
 }
 
-void BackgroundTransaction::run(ResultDatabase database, ResultDatabase::Table table,
-                                std::function<QList<ResultRow>()> makeRows, QString saveId)
+void BackgroundTransaction::run(ResultDatabase database, ResultDatabase::Table table, ResultRows rows, QString saveId)
 {
     std::future<bool> decision = m_decisionPromise.get_future();
     Outcome written;
     std::unique_ptr<ResultDatabase::Transaction> transaction = database.begin(&written.error);
-    written.ok = transaction && transaction->appendRows(table, makeRows(), &written.error) &&
+    written.ok = transaction && transaction->appendRows(table, rows, &written.error) &&
                  transaction->markSaved(saveId, &written.error);
     m_writtenPromise.set_value(written);
     Outcome end;

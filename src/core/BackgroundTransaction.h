@@ -16,10 +16,9 @@
 class BackgroundTransaction
 {
 public:
-    // Starts at once: opens the database, takes its write lock, appends the rows
-    // that makeRows returns (called on the thread) to table and marks saveId.
-    BackgroundTransaction(ResultDatabase database, ResultDatabase::Table table,
-                          std::function<QList<ResultRow>()> makeRows, QString saveId);
+    // Starts at once: opens the database, takes its write lock, appends rows (made on
+    // the thread) to table and marks saveId.
+    BackgroundTransaction(ResultDatabase database, ResultDatabase::Table table, ResultRows rows, QString saveId);
     // Rolls back what is not committed and waits for the thread.
     ~BackgroundTransaction();
     BackgroundTransaction(const BackgroundTransaction &) = delete;
@@ -37,8 +36,7 @@ private:
         bool ok = false;
         QString error;
     };
-    void run(ResultDatabase database, ResultDatabase::Table table, std::function<QList<ResultRow>()> makeRows,
-             QString saveId);
+    void run(ResultDatabase database, ResultDatabase::Table table, ResultRows rows, QString saveId);
     Outcome decide(bool commit);
 
     std::promise<Outcome> m_writtenPromise;

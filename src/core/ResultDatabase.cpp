@@ -255,6 +255,11 @@ ResultDatabase::Transaction::~Transaction()
 
 bool ResultDatabase::Transaction::appendRows(Table table, const QList<ResultRow> &rows, QString *error)
 {
+    return appendRows(table, ResultRows{rows.size(), [&rows](qsizetype i) { return rows.at(i); }}, error);
+}
+
+bool ResultDatabase::Transaction::appendRows(Table table, const ResultRows &rows, QString *error)
+{
     const bool withHouse = table == Table::Printed;
     QSqlQuery query(*m_connection->db);
     const QString placeholders = withHouse ? QStringLiteral("?, ?, ?, ?") : QStringLiteral("?, ?, ?");
@@ -264,7 +269,8 @@ bool ResultDatabase::Transaction::appendRows(Table table, const QList<ResultRow>
             *error = m_connection->failure(QStringLiteral("写入"), query.lastError());
         return false;
     }
-    for (const ResultRow &row : rows) {
+    for (qsizetype i = 0; i < rows.count; ++i) {
+        const ResultRow row = rows.at(i);
         query.bindValue(0, textValue(row.number));
         query.bindValue(1, textValue(row.content));
         query.bindValue(2, textValue(row.category));

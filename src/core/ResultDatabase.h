@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // One row of the result tables. 房屋 exists only in 中签结果付表; it is ignored
@@ -15,6 +16,14 @@ struct ResultRow
     QString house;    // 房屋
 
     bool operator==(const ResultRow &) const = default;
+};
+
+// Rows made one at a time as they are stored: a save's ten thousand rows are never all held
+// as strings at once, so storing them reuses the same few blocks of memory.
+struct ResultRows
+{
+    qsizetype count = 0;
+    std::function<ResultRow(qsizetype)> at;
 };
 
 // The SQLite file holding the two result tables. The file and its tables are
@@ -58,6 +67,7 @@ public:
         Transaction &operator=(const Transaction &) = delete;
 
         [[nodiscard]] bool appendRows(Table table, const QList<ResultRow> &rows, QString *error);
+        [[nodiscard]] bool appendRows(Table table, const ResultRows &rows, QString *error);
         [[nodiscard]] bool deleteAllRows(Table table, QString *error);
         // Records that the save with this id is in the database, committed with the rows:
         // the one fact that tells, after a crash, whether the save's files are to be completed.

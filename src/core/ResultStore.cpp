@@ -149,15 +149,19 @@ bool ResultStore::discard(const BatchRecord &batch, const QDateTime &when, QStri
     return true;
 }
 
+ResultRow ResultStore::resultRow(const BatchRecord &batch, qsizetype i, bool withHouse)
+{
+    const BatchWinner &winner = batch.winners.at(i);
+    return {TextLayout::NumberText(winner.number), TextLayout::ResultLine(TextFile::trimSpaces(winner.recordLine)),
+            batch.currentGroupName, withHouse ? winner.house : QString()};
+}
+
 QList<ResultRow> ResultStore::resultRows(const BatchRecord &batch, bool withHouse)
 {
     QList<ResultRow> rows;
     rows.reserve(batch.winners.size());
-    for (const BatchWinner &winner : batch.winners) {
-        rows.append({TextLayout::NumberText(winner.number),
-                     TextLayout::ResultLine(TextFile::trimSpaces(winner.recordLine)), batch.currentGroupName,
-                     withHouse ? winner.house : QString()});
-    }
+    for (qsizetype i = 0; i < batch.winners.size(); ++i)
+        rows.append(resultRow(batch, i, withHouse));
     return rows;
 }
 
@@ -207,7 +211,8 @@ bool ResultStore::save(const BatchRecord &batch, QString *error, const QString &
         m_folder, QStringLiteral("保存“%1”的中签结果（%2名）").arg(batch.currentGroupName).arg(batch.winners.size()),
         true, saveId);
     BackgroundTransaction transaction(
-        m_database, ResultDatabase::Table::Results, [&batch] { return resultRows(batch, false); }, intent.id());
+        m_database, ResultDatabase::Table::Results,
+        ResultRows{batch.winners.size(), [&batch](qsizetype i) { return resultRow(batch, i, false); }}, intent.id());
 
     // 4. Every file's new content and its old one kept, then the synced record:
     // from here a crash is completed or rolled back at the next start.

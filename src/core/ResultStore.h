@@ -48,6 +48,7 @@ public:
     // The rows a batch adds to a result table: 序号 = NumberText, 内容 = ResultLine,
     // 类别 = CurrentGroupName, and 房屋 when withHouse.
     static QList<ResultRow> resultRows(const BatchRecord &batch, bool withHouse);
+    static ResultRow resultRow(const BatchRecord &batch, qsizetype i, bool withHouse);
 
     // How long the database may be waited for when another program holds it.
     void setBusyTimeout(int milliseconds) { m_database.setBusyTimeout(milliseconds); }

@@ -170,10 +170,17 @@ TEST(DrawMenu, AnOpenScreenIsBroughtToTheFrontOrMustBeLeftFirst)
 TEST(DrawMenu, TheScreenIsShownWithItsPanelWhileTheListsAreRead)
 {
     const QString caption = QStringLiteral("正在打开摇号界面…");
-    for (const bool broken : {false, true}) {
+    enum class List { Plain, WithALongLine, Broken };
+    int plainRowFont = 0;
+    for (const List kind : {List::Plain, List::WithALongLine, List::Broken}) {
+        SCOPED_TRACE(int(kind));
+        const bool broken = kind == List::Broken;
         MenuFixture f;
         globals().DrawForm = 0;
-        QByteArray list = TextFile::encode(crlfList(applicantLines(30)));
+        QStringList lines = applicantLines(30);
+        if (kind == List::WithALongLine)
+            lines[7] += QString(60, QChar(0x793E)); // a community name far wider than the rows' box
+        QByteArray list = TextFile::encode(crlfList(lines));
         const QString brokenLine = QStringLiteral("第%1行").arg(list.count('\n') + 1);
         if (broken)
             list += "\x81\x20=1=x\r\n"; // no GB18030 character: the list cannot be read
@@ -187,27 +194,41 @@ TEST(DrawMenu, TheScreenIsShownWithItsPanelWhileTheListsAreRead)
         };
         bool shownWhileRead = false;
         bool panelWhileRead = false;
+        bool bandPlacedWhileRead = false;
         HeldWork held(
             caption,
             [&] {
                 const QList<DrawScreen *> open = f.screens();
                 shownWhileRead = open.size() == 1 && open[0]->isFullScreen();
                 panelWhileRead = open.size() == 1 && panelOn(open[0]);
+                // What does not depend on the lists is placed for the screen while they are read.
+                const QWidget *band =
+                    open.size() == 1 ? open[0]->findChild<QWidget *>(QStringLiteral("Frame2")) : nullptr;
+                bandPlacedWhileRead = band && band->width() == open[0]->width();
             },
             [&] { return f.screens().size() == 1 && panelOn(f.screens().first()); });
         f.choose(QStringLiteral("SJSYH"));
-        ASSERT_TRUE(held.acted()) << broken;
-        EXPECT_TRUE(shownWhileRead) << broken;
-        EXPECT_TRUE(panelWhileRead) << broken;
+        ASSERT_TRUE(held.acted());
+        EXPECT_TRUE(shownWhileRead);
+        EXPECT_TRUE(panelWhileRead);
+        EXPECT_TRUE(bandPlacedWhileRead);
         if (broken) {
             EXPECT_TRUE(f.screens().isEmpty());
             ASSERT_EQ(f.dialogs.shown.size(), 1);
             EXPECT_TRUE(f.dialogs.shown[0].text.contains(brokenLine)) << f.dialogs.shown[0].text.toStdString();
         } else {
             ASSERT_EQ(f.screens().size(), 1);
-            EXPECT_FALSE(panelOn(f.screens().first()));
-            EXPECT_EQ(f.screens().first()->session().pool().size(), 30);
+            DrawScreen *screen = f.screens().first();
+            EXPECT_FALSE(panelOn(screen));
+            EXPECT_EQ(screen->session().pool().size(), 30);
             EXPECT_TRUE(f.dialogs.shown.isEmpty());
+            // The rows are placed for the lists as read: a long line takes a smaller font.
+            const QWidget *heading = screen->findChild<QWidget *>(QStringLiteral("Text1"));
+            ASSERT_TRUE(heading);
+            if (kind == List::Plain)
+                plainRowFont = heading->font().pixelSize();
+            else
+                EXPECT_LT(heading->font().pixelSize(), plainRowFont);
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -285,7 +285,11 @@ void DrawScreen::placeControls()
     m_frame1->setGeometry(0, 0, width(), s.y(kTopBandHeight));
     fitTitle();
     placeCounters();
-    placeRows();
+    // The rows are placed from the loaded lists, which are the worker's while it loads or saves.
+    if (m_busy)
+        m_placeRowsAfterWork = true;
+    else
+        placeRows();
 
     m_text2->setGeometry(0, 0, 1, 1);
 
@@ -477,25 +481,22 @@ QPrinter *DrawScreen::printer()
 void DrawScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // Placing reads the session, which is the worker's while it loads or saves: placed afterwards.
-    if (m_busy) {
-        m_placeAfterWork = true;
-        return;
-    }
     placeControls();
 }
 
-// The session is left to the worker meanwhile: no tick, resize or key of this screen reads it
-// (input is dropped by the work itself). Before the screen is shown (the load) the work is shown
-// over the window it opens from.
+// The session is left to the worker meanwhile: no tick or key of this screen reads it (input is
+// dropped by the work itself), and a resize places all but the rows. Before the screen is shown
+// (the load) the work is shown over the window it opens from.
 void DrawScreen::runBusy(const QString &caption, const BackgroundWork::Task &task, QWidget *host)
 {
     m_busy = true;
     BackgroundWork::run(host ? host : isVisible() ? this : parentWidget(), caption, task);
     m_busy = false;
-    if (m_placeAfterWork) {
-        m_placeAfterWork = false;
-        placeControls();
+    // A load that takes over an unfinished record may have put another session in place.
+    m_session = &m_draw->session();
+    if (m_placeRowsAfterWork) {
+        m_placeRowsAfterWork = false;
+        placeRows();
     }
 }
 

@@ -142,7 +142,7 @@ private:
     bool m_closed = false; // the close was allowed; a second close event passes
     bool m_built = false;  // the controls exist (built during the load)
     bool m_busy = false;   // a load, save or discard is running on a worker
-    bool m_placeAfterWork = false;
+    bool m_placeRowsAfterWork = false; // the rows are placed from the session, once the worker is done
 
     QFrame *m_frame1 = nullptr;
     QLabel *m_label1 = nullptr;

@@ -43,11 +43,13 @@ QString relativePath(const AppFolder &app, const QString &path)
     return QDir(app.root()).relativeFilePath(path);
 }
 
-QJsonObject fileEntry(const AppFolder &app, const QString &path)
+QJsonObject fileEntry(const AppFolder &app, const QString &path, const ResultStore::Written &written)
 {
     QString error;
+    const auto known = written.constFind(path);
     return {{QStringLiteral("file"), relativePath(app, path)},
-            {QStringLiteral("fingerprint"), ListFingerprint::ofFile(path, &error)}};
+            {QStringLiteral("fingerprint"),
+             known != written.cend() ? QString::fromLatin1(known->toHex()) : ListFingerprint::ofFile(path, &error)}};
 }
 
 } // namespace
@@ -451,23 +453,26 @@ DrawSession::Outcome RecordedDraw::save()
     if (!begun.ok)
         return begun;
     QString error;
-    if (!m_store.save(m_session->batchRecord(), &error, saveId))
+    ResultStore::Written written;
+    if (!m_store.save(m_session->batchRecord(), &error, saveId, &written))
         return {false, error};
     m_session->markSaved();
-    QJsonObject fields = storedFields(false);
+    QJsonObject fields = storedFields(false, written);
     fields.insert(QStringLiteral("saveId"), saveId);
     return write(BatchSaved, fields);
 }
 
-QJsonObject RecordedDraw::storedFields(bool discarded) const
+QJsonObject RecordedDraw::storedFields(bool discarded, const ResultStore::Written &stored) const
 {
     const BatchRecord batch = m_session->batchRecord(DrawSession::Pools::Left);
     const DrawDataFiles files(m_app);
-    QJsonArray written{fileEntry(m_app, discarded ? m_store.discardFile(batch.currentGroupName)
-                                                  : m_store.winnersFile(batch.currentGroupName)),
-                       fileEntry(m_app, files.applicantListPath(batch.baseGroupName()))};
+    QJsonArray written{
+        fileEntry(m_app,
+                  discarded ? m_store.discardFile(batch.currentGroupName) : m_store.winnersFile(batch.currentGroupName),
+                  stored),
+        fileEntry(m_app, files.applicantListPath(batch.baseGroupName()), stored)};
     if (batch.rewriteHouseList)
-        written.append(fileEntry(m_app, files.houseListPath(batch.baseGroupName())));
+        written.append(fileEntry(m_app, files.houseListPath(batch.baseGroupName()), stored));
     return {{QStringLiteral("batch"), qint64(m_batches)},
             {QStringLiteral("files"), written},
             {QStringLiteral("tableRows"), qint64(batch.winners.size())}};
@@ -484,9 +489,10 @@ DrawSession::Outcome RecordedDraw::discard()
     // Whole seconds: the discard file shows no more, and the record names the same moment.
     QDateTime when = QDateTime::currentDateTime();
     when.setTime(QTime(when.time().hour(), when.time().minute(), when.time().second()));
-    if (!m_store.discard(m_session->batchRecord(), when, &error))
+    ResultStore::Written written;
+    if (!m_store.discard(m_session->batchRecord(), when, &error, &written))
         return {false, error};
-    QJsonObject fields = storedFields(true);
+    QJsonObject fields = storedFields(true, written);
     fields.insert(QStringLiteral("discardedAt"), when.toString(DiscardTimeFormat));
     m_session->markDiscarded();
     return write(BatchDiscarded, fields);

@@ -85,7 +85,9 @@ private:
     // Whether the open batch's discard reached the files; *when: the moment it wrote.
     bool discardOnDisk(QDateTime *when) const;
     // The batch line of a save or discard: the files written and their fingerprints afterwards.
-    QJsonObject storedFields(bool discarded) const;
+    // written: the fingerprints the store made of the files while it wrote them; a file not
+    // among them (a batch settled after a crash) is read again.
+    QJsonObject storedFields(bool discarded, const ResultStore::Written &written = {}) const;
     // A loaded list's bytes as its file holds them, for the record's copy, and their fingerprint.
     struct ListCopy
     {

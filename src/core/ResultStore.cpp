@@ -99,7 +99,7 @@ QString ResultStore::discardLine(const QString &row, const QDateTime &when)
            when.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  作废");
 }
 
-bool ResultStore::discard(const BatchRecord &batch, const QDateTime &when, QString *error) const
+bool ResultStore::discard(const BatchRecord &batch, const QDateTime &when, QString *error, Written *written) const
 {
     const auto fail = [&](const QString &why) {
         if (error)
@@ -146,6 +146,8 @@ bool ResultStore::discard(const BatchRecord &batch, const QDateTime &when, QStri
     }
     if (!intent.commitFiles(&reason))
         return fail(reason);
+    if (written)
+        *written = intent.newContentChecksums();
     return true;
 }
 
@@ -165,7 +167,7 @@ QList<ResultRow> ResultStore::resultRows(const BatchRecord &batch, bool withHous
     return rows;
 }
 
-bool ResultStore::save(const BatchRecord &batch, QString *error, const QString &saveId) const
+bool ResultStore::save(const BatchRecord &batch, QString *error, const QString &saveId, Written *written) const
 {
     QString reason;
     const auto fail = [&](const QString &why) {
@@ -241,8 +243,11 @@ bool ResultStore::save(const BatchRecord &batch, QString *error, const QString &
     // 6. The rows. Whether a failed commit stored them is asked of the database, as after a crash.
     if (!transaction.commit(&reason)) {
         const SaveIntent::Outcome outcome = intent.resolve(m_database);
-        if (outcome.kind == SaveIntent::Outcome::Kind::Completed)
+        if (outcome.kind == SaveIntent::Outcome::Kind::Completed) {
+            if (written)
+                *written = intent.newContentChecksums();
             return true;
+        }
         if (error)
             *error = outcome.kind == SaveIntent::Outcome::Kind::RolledBack
                          ? notSaved(reason)
@@ -251,6 +256,8 @@ bool ResultStore::save(const BatchRecord &batch, QString *error, const QString &
     }
     // Everything is stored; an intent left behind is completed at the next start.
     (void)intent.finish(&reason);
+    if (written)
+        *written = intent.newContentChecksums();
     return true;
 }
 

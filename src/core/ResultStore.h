@@ -4,7 +4,9 @@
 #include "BatchRecord.h"
 #include "ResultDatabase.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,10 @@ class ResultStore
 public:
     explicit ResultStore(AppFolder folder);
 
+    // The SHA-256 of each file a save or discard wrote, by its path: made while it was
+    // written, so a caller that records the files' fingerprints need not read them again.
+    using Written = QHash<QString, QByteArray>;
+
     // Saves the batch: appends ResultText to the winners file, rewrites the
     // applicant list from the pool (and, in a normal house draw, the house list
     // from the house pool) and appends the rows to 中签结果表. All or nothing:
@@ -24,7 +30,8 @@ public:
     // what failed and why, so the operator can simply save again. saveId: the id of the
     // save's mark in the database (SaveIntent::newId()), when the caller recorded it
     // beforehand to ask the database later whether this very save was stored.
-    [[nodiscard]] bool save(const BatchRecord &batch, QString *error, const QString &saveId = QString()) const;
+    [[nodiscard]] bool save(const BatchRecord &batch, QString *error, const QString &saveId = QString(),
+                            Written *written = nullptr) const;
 
     // Refills 中签结果付表 with the batch, 房屋 included, for the result sheet.
     // The old rows stay when this fails.
@@ -39,7 +46,8 @@ public:
     // the applicant (and house) list is rewritten from the pools, which no
     // longer hold the batch. All or nothing: on failure every file is as it
     // was and error says why, so the batch must stay on the screen.
-    [[nodiscard]] bool discard(const BatchRecord &batch, const QDateTime &when, QString *error) const;
+    [[nodiscard]] bool discard(const BatchRecord &batch, const QDateTime &when, QString *error,
+                               Written *written = nullptr) const;
     // <CurrentGroupName>作废名单.txt in 数据库/中签数据.
     QString discardFile(const QString &currentGroupName) const;
     // One line of the discard file: the row as shown, the date, the time and "作废".

@@ -456,6 +456,16 @@ bool SaveIntent::commitFiles(QString *error)
     return false;
 }
 
+QHash<QString, QByteArray> SaveIntent::newContentChecksums() const
+{
+    QHash<QString, QByteArray> checksums;
+    if (m_prepared) {
+        for (const Record::Target &target : m_record->targets)
+            checksums.insert(target.path, target.checksum);
+    }
+    return checksums;
+}
+
 SaveIntent::Outcome SaveIntent::resolve(const ResultDatabase &database)
 {
     m_ended = true;

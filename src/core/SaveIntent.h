@@ -3,6 +3,8 @@
 #include "AppFolder.h"
 #include "CheckedFile.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -61,6 +63,9 @@ public:
     // For an intent without the database: prepare, apply and finish, and on
     // any failure every target as it was. Success only once the intent is done.
     [[nodiscard]] bool commitFiles(QString *error);
+    // Once prepared: the SHA-256 of each target's new content, by the path it was added as.
+    // Once the content is in place, that is the target's own fingerprint, with no second read.
+    QHash<QString, QByteArray> newContentChecksums() const;
     // After a failed database commit: complete or roll back by the mark, as at start-up.
     Outcome resolve(const ResultDatabase &database);
 

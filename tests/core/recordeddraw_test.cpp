@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 
 // A draw screen killed mid-batch: every line of the record was on the disk
@@ -237,6 +238,38 @@ TEST(RecordedDraw, EachListIsNamedByItsFileBytes)
                   day.app.readBytes(applicants));
         EXPECT_EQ(day.app.readBytes(DrawRecord::listCopyPath(day.app.folder(), houseFingerprint)),
                   day.app.readBytes(houses));
+    }
+}
+
+// A saved or discarded batch's record line names each file it wrote by the fingerprint of the
+// file as it is on the disk afterwards (made while the file was written, not read again).
+TEST(RecordedDraw, ASettledBatchNamesEachFileItWroteByItsFingerprint)
+{
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "saved" : "discarded");
+        Day day;
+        RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
+        ok(draw.open(day.settings));
+        ok(draw.startDraw());
+        ok(draw.revealDraw());
+        ok(save ? draw.save() : draw.discard());
+        const QString record = draw.record().path();
+        ok(draw.close());
+        QJsonObject settled;
+        for (const QJsonObject &line : DrawRecord::read(record).lines) {
+            if (line.value(QStringLiteral("event")).toString() ==
+                (save ? RecordedDraw::BatchSaved : RecordedDraw::BatchDiscarded))
+                settled = line;
+        }
+        const QJsonArray files = settled.value(QStringLiteral("files")).toArray();
+        ASSERT_EQ(files.size(), 3);
+        for (const QJsonValue &entry : files) {
+            const QString file = entry.toObject().value(QStringLiteral("file")).toString();
+            QString error;
+            EXPECT_EQ(entry.toObject().value(QStringLiteral("fingerprint")).toString(),
+                      ListFingerprint::ofFile(day.app.path(file), &error))
+                << file.toStdString();
+        }
     }
 }
 

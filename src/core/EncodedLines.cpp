@@ -225,37 +225,25 @@ bool EncodedLines::appendListRanges(std::vector<QByteArrayView> *ranges, qsizety
         runBegin = begin;
         runEnd = end;
     };
-    if (m_linesEndInBuffer) {
-        // Each line with its CR LF is one range already: only the positions are read.
-        for (qsizetype i = from; i < to; ++i) {
-            const Span span = m_spans[size_t(i)];
-            const char *const begin = buffer + span.offset();
-            extend(begin, begin + lengthOf(span) + 2);
-            const size_t made = ranges->size() - first;
-            if (made > kFirstLook && qsizetype(made) * linesPerRange > i - from + 1) {
-                ranges->resize(first);
-                return false;
-            }
-        }
-        if (runBegin != runEnd)
-            ranges->emplace_back(runBegin, runEnd - runBegin);
-        return true;
-    }
     for (qsizetype i = from; i < to; ++i) {
         const Span span = m_spans[size_t(i)];
         const char *begin = buffer + span.offset();
         const char *end = begin + lengthOf(span);
-        if (trimSpaces && begin != end && (*begin == ' ' || end[-1] == ' ')) {
-            const QByteArrayView trimmed = trimmedSpaces(QByteArrayView(begin, end));
-            begin = trimmed.data();
-            end = begin + trimmed.size();
-        }
-        if (bufferEnd - end >= 2 && end[0] == '\r' && end[1] == '\n') {
-            extend(begin, end + 2); // the line's own line end follows it in the buffer
+        if (m_linesEndInBuffer) {
+            extend(begin, end + 2); // each line with its CR LF is a range already: its bytes are not read
         } else {
-            if (begin != end)
-                extend(begin, end);
-            extend(kLineEnd, kLineEnd + 2);
+            if (trimSpaces && begin != end && (*begin == ' ' || end[-1] == ' ')) {
+                const QByteArrayView trimmed = trimmedSpaces(QByteArrayView(begin, end));
+                begin = trimmed.data();
+                end = begin + trimmed.size();
+            }
+            if (bufferEnd - end >= 2 && end[0] == '\r' && end[1] == '\n') {
+                extend(begin, end + 2); // the line's own line end follows it in the buffer
+            } else {
+                if (begin != end)
+                    extend(begin, end);
+                extend(kLineEnd, kLineEnd + 2);
+            }
         }
         const size_t made = ranges->size() - first;
         if (made > kFirstLook && qsizetype(made) * linesPerRange > i - from + 1) {

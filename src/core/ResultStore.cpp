@@ -228,6 +228,9 @@ bool ResultStore::save(const BatchRecord &batch, QString *error, const QString &
     }
     if (!transaction.waitUntilWritten(&reason) || !intent.prepare(&reason))
         return fail(reason);
+    // What the files will hold once in place; for the caller only when the save succeeds.
+    if (written)
+        *written = intent.newContentChecksums();
 
     // 5. The files put in place; a failure puts them back.
     if (!intent.apply(&reason)) {
@@ -243,11 +246,8 @@ bool ResultStore::save(const BatchRecord &batch, QString *error, const QString &
     // 6. The rows. Whether a failed commit stored them is asked of the database, as after a crash.
     if (!transaction.commit(&reason)) {
         const SaveIntent::Outcome outcome = intent.resolve(m_database);
-        if (outcome.kind == SaveIntent::Outcome::Kind::Completed) {
-            if (written)
-                *written = intent.newContentChecksums();
+        if (outcome.kind == SaveIntent::Outcome::Kind::Completed)
             return true;
-        }
         if (error)
             *error = outcome.kind == SaveIntent::Outcome::Kind::RolledBack
                          ? notSaved(reason)
@@ -256,8 +256,6 @@ bool ResultStore::save(const BatchRecord &batch, QString *error, const QString &
     }
     // Everything is stored; an intent left behind is completed at the next start.
     (void)intent.finish(&reason);
-    if (written)
-        *written = intent.newContentChecksums();
     return true;
 }
 

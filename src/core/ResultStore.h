@@ -21,6 +21,7 @@ public:
 
     // The SHA-256 of each file a save or discard wrote, by its path: made while it was
     // written, so a caller that records the files' fingerprints need not read them again.
+    // Only a call that succeeds leaves it meaningful.
     using Written = QHash<QString, QByteArray>;
 
     // Saves the batch: appends ResultText to the winners file, rewrites the

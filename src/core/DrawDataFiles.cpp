@@ -2,6 +2,7 @@
 
 #include "EncodedLinesReader.h"
 #include "ListFingerprint.h"
+#include "MappedFile.h"
 #include "SourceText.h"
 
 #include <QDir>
@@ -42,18 +43,24 @@ DrawDataFiles::ListRead DrawDataFiles::readList(const QString &path)
 DrawDataFiles::ListRead DrawDataFiles::readListAndFingerprint(const QString &path)
 {
     ListRead result;
+    // The draw's lists are this program's own files, only ever replaced by a rename: mapped
+    // rather than copied where they can be held unchanged for as long as the draw needs them.
+    const std::shared_ptr<const MappedFile> mapped = MappedFile::map(path);
     QByteArray bytes;
-    if (!SourceText::readFile(path, &bytes, &result.error))
+    if (mapped)
+        bytes = mapped->bytes();
+    else if (!SourceText::readFile(path, &bytes, &result.error))
         return result;
-    std::shared_future<QString> fingerprint = ListFingerprint::ofBytesBeside(bytes);
-    result = listFromBytes(std::move(bytes), path);
+    std::shared_future<QString> fingerprint = ListFingerprint::ofBytesBeside(bytes, mapped);
+    result = listFromBytes(std::move(bytes), path, mapped);
     // A list transcoded from UTF-8 is not its file's bytes: its copy is made and hashed apart.
     if (result.heldAsFileBytes)
         result.fingerprint = std::move(fingerprint);
     return result;
 }
 
-DrawDataFiles::ListRead DrawDataFiles::listFromBytes(QByteArray bytes, const QString &path)
+DrawDataFiles::ListRead DrawDataFiles::listFromBytes(QByteArray bytes, const QString &path,
+                                                     std::shared_ptr<const void> bytesOwner)
 {
     ListRead result;
     EncodedLinesReader::Result read =
@@ -61,6 +68,7 @@ DrawDataFiles::ListRead DrawDataFiles::listFromBytes(QByteArray bytes, const QSt
     switch (read.problem) {
     case EncodedLinesReader::Result::Problem::None:
         result.lines = std::move(read.lines);
+        result.lines.keepBufferOwner(std::move(bytesOwner));
         result.heldAsFileBytes = read.verdict.encoding == SourceText::Encoding::Gb18030;
         break;
     case EncodedLinesReader::Result::Problem::TooLong:

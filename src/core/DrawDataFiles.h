@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <future>
+#include <memory>
 
 // A group's applicant list and house list files in 数据库/摇号数据: the only
 // hand-over between import and draw.
@@ -42,7 +43,8 @@ public:
     // read: on a large list the hash would otherwise run alone after them.
     static ListRead readListAndFingerprint(const QString &path);
     // The same from the file's bytes already read; path only names the file in an error.
-    static ListRead listFromBytes(QByteArray bytes, const QString &path);
+    // bytesOwner holds the bytes where the array does not (a mapped file).
+    static ListRead listFromBytes(QByteArray bytes, const QString &path, std::shared_ptr<const void> bytesOwner = {});
     // The message for a line longer than a list can hold.
     static QString tooLongMessage(const QString &path, qsizetype line);
     // Each line followed by CR LF, then one more CR LF; the file is replaced as a whole.

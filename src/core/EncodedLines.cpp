@@ -129,6 +129,7 @@ void EncodedLines::append(EncodedLines &&other)
 void EncodedLines::clear()
 {
     m_buffer = QByteArray();
+    m_bufferOwner.reset();
     m_spans = std::vector<Span>();
     m_longLines.clear();
     m_linesEndInBuffer = true;
@@ -162,6 +163,7 @@ EncodedLines EncodedLines::without(std::vector<qsizetype> positions) const
     std::sort(positions.begin(), positions.end());
     EncodedLines result;
     result.m_buffer = m_buffer;
+    result.m_bufferOwner = m_bufferOwner;
     result.m_longLines = m_longLines;
     result.m_linesEndInBuffer = m_linesEndInBuffer;
     // Fresh positions on large pages: a save builds two such lists of a million lines, and

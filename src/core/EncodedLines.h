@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 class UniformShuffle;
@@ -53,7 +54,11 @@ public:
     }
     // Appends the lines of other, which point into this list's own buffer (a piece of the same file read apart).
     void appendLinesOverSameBuffer(const EncodedLines &other);
+    // A copy of the buffer that outlives these lines must hold bufferOwner() too.
     const QByteArray &buffer() const { return m_buffer; }
+    const std::shared_ptr<const void> &bufferOwner() const { return m_bufferOwner; }
+    // owner keeps the bytes these lines were read over (a mapped file) for as long as they live.
+    void keepBufferOwner(std::shared_ptr<const void> owner) { m_bufferOwner = std::move(owner); }
     // Appends a line given as text, encoded as GB18030.
     void append(QStringView line);
     // Appends a line given as GB18030 bytes already checked to decode.
@@ -147,6 +152,8 @@ private:
     }
 
     QByteArray m_buffer;
+    // What holds the buffer's bytes when the array does not (a mapped file), else empty.
+    std::shared_ptr<const void> m_bufferOwner;
     std::vector<Span> m_spans;
     // The lengths of the lines of LongLine bytes or more, by offset (shared by copies, as the buffer).
     QHash<quint64, qsizetype> m_longLines;

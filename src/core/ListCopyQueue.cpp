@@ -21,6 +21,7 @@ struct Job
     AppFolder app;
     QByteArray bytes; // shares the loaded list's buffer: nothing is copied in memory
     QString fingerprint;
+    std::shared_ptr<const void> bytesOwner;
     std::promise<QString> done;
 };
 
@@ -128,9 +129,10 @@ Queue *Queue::queueForFork()
 
 } // namespace
 
-ListCopyQueue::Done ListCopyQueue::keep(const AppFolder &app, const QByteArray &bytes, const QString &fingerprint)
+ListCopyQueue::Done ListCopyQueue::keep(const AppFolder &app, const QByteArray &bytes, const QString &fingerprint,
+                                        std::shared_ptr<const void> bytesOwner)
 {
-    return queue().add(Job{app, bytes, fingerprint, {}});
+    return queue().add(Job{app, bytes, fingerprint, std::move(bytesOwner), {}});
 }
 
 void ListCopyQueue::waitAll()

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <future>
+#include <memory>
 
 // The draw record's copies of the lists, written and synced one at a time on a
 // thread of their own. Opening a draw screen on a list no import has copied (a
@@ -16,7 +17,9 @@
 namespace ListCopyQueue {
 // An empty text once the copy is on the disk (or was there already), else what failed.
 using Done = std::shared_future<QString>;
-Done keep(const AppFolder &app, const QByteArray &bytes, const QString &fingerprint);
+// bytesOwner holds the bytes where the array does not own them (a mapped file) until written.
+Done keep(const AppFolder &app, const QByteArray &bytes, const QString &fingerprint,
+          std::shared_ptr<const void> bytesOwner = {});
 // Waits for every copy queued so far.
 void waitAll();
 } // namespace ListCopyQueue

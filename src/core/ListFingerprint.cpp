@@ -9,9 +9,12 @@ QString ListFingerprint::ofBytes(const QByteArray &bytes)
     return QString::fromLatin1(Sha256::hash(bytes).toHex());
 }
 
-std::shared_future<QString> ListFingerprint::ofBytesBeside(const QByteArray &bytes)
+std::shared_future<QString> ListFingerprint::ofBytesBeside(const QByteArray &bytes,
+                                                           std::shared_ptr<const void> bytesOwner)
 {
-    return std::async(std::launch::async | std::launch::deferred, [bytes] { return ofBytes(bytes); }).share();
+    return std::async(std::launch::async | std::launch::deferred,
+                      [bytes, owner = std::move(bytesOwner)] { return ofBytes(bytes); })
+        .share();
 }
 
 QString ListFingerprint::ofFile(const QString &path, QString *error)

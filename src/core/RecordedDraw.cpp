@@ -86,7 +86,9 @@ RecordedDraw::ListCopy RecordedDraw::listCopy(const QString &path, const Encoded
     // A GB18030 list is held as the very bytes of its file as read: they are the copy, and
     // the copy is what the pools hold even if the file changed since.
     copy.bytes = loaded.buffer();
+    copy.bytesOwner = loaded.bufferOwner();
     if (!heldAsFileBytes) {
+        copy.bytesOwner.reset();
         QString error;
         if (!SourceText::readFile(path, &copy.bytes, &error)) {
             copy.outcome = {false, error};
@@ -304,7 +306,7 @@ DrawSession::Outcome RecordedDraw::beginRecord()
         if (!copy.outcome.ok)
             return copy.outcome;
         // Written and synced while the screen is shown; startDraw waits for it.
-        m_listCopies.push_back(ListCopyQueue::keep(m_app, copy.bytes, copy.fingerprint));
+        m_listCopies.push_back(ListCopyQueue::keep(m_app, copy.bytes, copy.fingerprint, copy.bytesOwner));
         *fingerprint = copy.fingerprint;
         lists.append(QJsonObject{{QStringLiteral("role"), role},
                                  {QStringLiteral("file"), relativePath(m_app, path)},

@@ -93,6 +93,7 @@ private:
     {
         DrawSession::Outcome outcome;
         QByteArray bytes;
+        std::shared_ptr<const void> bytesOwner; // see EncodedLines::bufferOwner
         QString fingerprint;
     };
     // hashedAsRead: the fingerprint of the file's bytes hashed at the read, when there is one.

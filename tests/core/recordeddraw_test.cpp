@@ -1,3 +1,4 @@
+#include "DrawDataFiles.h"
 #include "DrawRecord.h"
 #include "Gb18030Decoder.h"
 #include "ListCopyQueue.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 
 // A draw screen killed mid-batch: every line of the record was on the disk
 // when the screen went on, so dropping the session without closing it is what
@@ -271,6 +273,59 @@ TEST(RecordedDraw, ASettledBatchNamesEachFileItWroteByItsFingerprint)
                 << file.toStdString();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Another program writes both list files while the screen is open (an editor saving, a
+// script truncating). The draw goes on with the lists as they were read when it opened: a
+// batch drawn and saved afterwards splits those very lines between the winners and the
+// lists saved, and the record still checks.
+TEST(RecordedDraw, ListFilesWrittenByAnotherProgramWhileOpenChangeNothingInTheDraw)
+{
+    Day day;
+    const DrawDataFiles files(day.app.folder());
+    const QString applicantPath = files.applicantListPath(ImportedDay::group());
+    const QString housePath = files.houseListPath(ImportedDay::group());
+    const QStringList applicantsAsImported = DrawDataFiles::readLines(applicantPath).lines;
+    const QStringList housesAsImported = DrawDataFiles::readLines(housePath).lines;
+
+    RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
+    ok(draw.open(day.settings));
+    QProcess editor;
+    editor.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral(": > \"$1\"; printf 'x=y=z\\r\\n' > \"$2\""),
+                  QStringLiteral("sh"), applicantPath, housePath});
+    ASSERT_TRUE(editor.waitForFinished(120000));
+    ASSERT_EQ(editor.exitCode(), 0);
+    ASSERT_TRUE(DrawDataFiles::readLines(applicantPath).lines.isEmpty());
+
+    ok(draw.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("5")}));
+    ok(draw.startDraw());
+    ok(draw.revealDraw());
+    const QList<DrawSession::Winner> winners = draw.session().winners();
+    ok(draw.save());
+    ok(draw.close());
+
+    ASSERT_EQ(winners.size(), 5);
+    QStringList applicants = DrawDataFiles::readLines(applicantPath).lines;
+    QStringList houses = DrawDataFiles::readLines(housePath).lines;
+    for (const DrawSession::Winner &winner : winners) {
+        applicants.append(winner.recordLine);
+        houses.append(winner.house);
+    }
+    applicants.sort();
+    houses.sort();
+    QStringList expectedApplicants = applicantsAsImported;
+    QStringList expectedHouses = housesAsImported;
+    expectedApplicants.sort();
+    expectedHouses.sort();
+    EXPECT_EQ(applicants, expectedApplicants);
+    EXPECT_EQ(houses, expectedHouses);
+    const RecordVerifier::Result verified = RecordVerifier::verifyFolder(day.app.folder());
+    EXPECT_TRUE(verified.ok) << verified.report.join(u'\n').toStdString();
 }
 
 } // namespace

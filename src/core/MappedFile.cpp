@@ -1,0 +1,186 @@
+#include "MappedFile.h"
+
+#include <QFile>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The leases of all mapped files and the one thread that answers their breaks.
+class MappedFileLeases
+{
+public:
+    static MappedFileLeases &instance()
+    {
+        static MappedFileLeases leases;
+        return leases;
+    }
+
+    // False where breaks cannot be heard (the signal is someone else's, no pipe or thread).
+    bool ready() const { return m_ready; }
+    int signal() const { return SIGRTMIN + 5; }
+    std::mutex &mutex() { return m_mutex; }
+
+    void add(MappedFile *file) { m_files.push_back(file); }
+    void remove(MappedFile *file) { m_files.erase(std::remove(m_files.begin(), m_files.end(), file), m_files.end()); }
+
+private:
+    MappedFileLeases()
+    {
+        struct sigaction old = {};
+        if (sigaction(signal(), nullptr, &old) != 0 || old.sa_handler != SIG_DFL)
+            return;
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            return;
+        // The handler never blocks; a full pipe would mean thousands of breaks unanswered.
+        fcntl(ends[1], F_SETFL, O_NONBLOCK);
+        s_wakeFd = ends[1];
+        struct sigaction action = {};
+        action.sa_sigaction = &onBreak;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        if (sigaction(signal(), &action, nullptr) != 0)
+            return;
+        std::thread(&MappedFileLeases::answerBreaks, this, ends[0]).detach();
+        m_ready = true;
+    }
+
+    // Only async-signal-safe calls: the file's descriptor goes to the answering thread.
+    static void onBreak(int, siginfo_t *info, void *)
+    {
+        const int savedErrno = errno;
+        const int fd = info->si_fd;
+        (void)!::write(s_wakeFd, &fd, sizeof fd);
+        errno = savedErrno;
+    }
+
+    void answerBreaks(int readFd)
+    {
+        for (;;) {
+            int fd = -1;
+            const ssize_t got = ::read(readFd, &fd, sizeof fd);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got != ssize_t(sizeof fd))
+                return;
+            std::lock_guard lock(m_mutex);
+            // A descriptor no longer leased (its mapping gone) needs nothing.
+            for (MappedFile *file : m_files) {
+                if (file->m_leaseFd == fd) {
+                    keepPrivateCopy(file);
+                    break;
+                }
+            }
+        }
+    }
+
+    // The same bytes at the same address, no longer the file's: then the writer may go on.
+    static void keepPrivateCopy(MappedFile *file)
+    {
+        void *const copy = mmap(nullptr, file->m_length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (copy == MAP_FAILED) {
+            // The lease stays: the writer waits for the system's lease-break time, not the bytes.
+            qWarning("MappedFile: no memory to copy a leased file before it is written");
+            return;
+        }
+        std::memcpy(copy, file->m_data, file->m_length);
+        mprotect(copy, file->m_length, PROT_READ);
+        void *const at = const_cast<char *>(file->m_data);
+        if (mremap(copy, file->m_length, file->m_length, MREMAP_MAYMOVE | MREMAP_FIXED, at) == MAP_FAILED) {
+            munmap(copy, file->m_length);
+            qWarning("MappedFile: could not put a leased file's copy in place");
+            return;
+        }
+        fcntl(file->m_leaseFd, F_SETLEASE, F_UNLCK);
+        ::close(file->m_leaseFd);
+        file->m_leaseFd = -1;
+    }
+
+    static inline int s_wakeFd = -1;
+    bool m_ready = false;
+    std::mutex m_mutex;
+    std::vector<MappedFile *> m_files;
+};
+
+std::shared_ptr<const MappedFile> MappedFile::map(const QString &path)
+{
+    MappedFileLeases &leases = MappedFileLeases::instance();
+    if (!leases.ready())
+        return nullptr;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    // A break heard before the file is listed waits for this lock, then finds it.
+    std::lock_guard lock(leases.mutex());
+    struct stat status = {};
+    // The size is taken under the lease: no one can change it from then on.
+    if (fcntl(fd, F_SETSIG, leases.signal()) != 0 || fcntl(fd, F_SETLEASE, F_RDLCK) != 0 || fstat(fd, &status) != 0 ||
+        !S_ISREG(status.st_mode) || status.st_size <= 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    // A break is told to the thread that took the lease unless the whole process is named;
+    // a list is read on a worker that has often ended by then.
+    const f_owner_ex process = {F_OWNER_PID, getpid()};
+    if (fcntl(fd, F_SETOWN_EX, &process) != 0) {
+        fcntl(fd, F_SETLEASE, F_UNLCK);
+        ::close(fd);
+        return nullptr;
+    }
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t size = size_t(status.st_size);
+    const size_t length = (size + page - 1) / page * page;
+    void *const data = mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+    // Every page must be in memory now: one the disk failed to give would fault when read.
+    std::vector<unsigned char> resident(length / page);
+    const bool allRead =
+        data != MAP_FAILED && mincore(data, length, resident.data()) == 0 &&
+        std::all_of(resident.begin(), resident.end(), [](unsigned char pageState) { return pageState & 1; });
+    if (!allRead) {
+        if (data != MAP_FAILED)
+            munmap(data, length);
+        fcntl(fd, F_SETLEASE, F_UNLCK);
+        ::close(fd);
+        return nullptr;
+    }
+    std::shared_ptr<MappedFile> file(new MappedFile);
+    file->m_data = static_cast<const char *>(data);
+    file->m_size = size;
+    file->m_length = length;
+    file->m_leaseFd = fd;
+    leases.add(file.get());
+    return file;
+}
+
+MappedFile::~MappedFile()
+{
+    MappedFileLeases &leases = MappedFileLeases::instance();
+    std::lock_guard lock(leases.mutex());
+    leases.remove(this);
+    munmap(const_cast<char *>(m_data), m_length);
+    // The lease goes with the last hold on the file, this descriptor now that the mapping is gone.
+    if (m_leaseFd >= 0)
+        ::close(m_leaseFd);
+}
+
+QByteArray MappedFile::bytes() const
+{
+    return QByteArray::fromRawData(m_data, qsizetype(m_size));
+}
+
+bool MappedFile::followsFileCache() const
+{
+    std::lock_guard lock(MappedFileLeases::instance().mutex());
+    return m_leaseFd >= 0;
+}

@@ -9,18 +9,6 @@
 #include <cstring>
 #include <span>
 
-QByteArrayView EncodedLines::trimmedSpaces(QByteArrayView line)
-{
-    // 0x20 is never part of a multi-byte GB18030 character, so bytes trim like characters.
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    while (begin < end && line[begin] == ' ')
-        ++begin;
-    while (end > begin && line[end - 1] == ' ')
-        --end;
-    return line.sliced(begin, end - begin);
-}
-
 EncodedLines EncodedLines::fromLines(const QStringList &lines)
 {
     EncodedLines result;

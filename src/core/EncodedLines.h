@@ -94,8 +94,18 @@ public:
                           qsizetype linesPerRange) const;
     QByteArray listBytes(ListOptions options) const;
 
-    // line without the spaces at both ends (0x20 is never part of a multi-byte character).
-    static QByteArrayView trimmedSpaces(QByteArrayView line);
+    // line without the spaces at both ends (0x20 is never part of a multi-byte character, so
+    // bytes trim like characters). Inline: a million lines are measured through it.
+    static QByteArrayView trimmedSpaces(QByteArrayView line)
+    {
+        qsizetype begin = 0;
+        qsizetype end = line.size();
+        while (begin < end && line[begin] == ' ')
+            ++begin;
+        while (end > begin && line[end - 1] == ' ')
+            --end;
+        return line.sliced(begin, end - begin);
+    }
 
     bool operator==(const EncodedLines &other) const;
     bool operator!=(const EncodedLines &other) const { return !(*this == other); }

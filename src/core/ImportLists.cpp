@@ -4,6 +4,7 @@
 #include "CheckedFile.h"
 #include "EncodedLinesReader.h"
 #include "Gb18030Decoder.h"
+#include "MappedFile.h"
 #include "ListLinesWriter.h"
 #include "RandomSource.h"
 #include "SaveIntent.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <span>
 #include <utility>
@@ -132,9 +134,14 @@ ImportLists::Append ImportLists::appendHouseFile(const QString &path, SourceText
 ImportLists::Append ImportLists::appendFile(const QString &path, SourceText::Choice encoding, bool applicants)
 {
     Append result;
+    // A source on the program's own disk is mapped rather than copied (see MappedFile).
+    const std::shared_ptr<const MappedFile> mapped =
+        MappedFile::map(path, QFileInfo(m_files.applicantListPath(m_groupName)).absolutePath());
     QByteArray bytes;
     QString readError;
-    if (!SourceText::readFile(path, &bytes, &readError)) {
+    if (mapped) {
+        bytes = mapped->bytes();
+    } else if (!SourceText::readFile(path, &bytes, &readError)) {
         result.error = refusal(readError);
         return result;
     }
@@ -171,6 +178,7 @@ ImportLists::Append ImportLists::appendFile(const QString &path, SourceText::Cho
         return result;
     }
 
+    read.lines.keepBufferOwner(mapped);
     result.added = read.lines.size();
     EncodedLines &target = applicants ? m_applicantLines : m_houseLines;
     target.append(std::move(read.lines));

@@ -113,10 +113,13 @@ private:
     std::vector<MappedFile *> m_files;
 };
 
-std::shared_ptr<const MappedFile> MappedFile::map(const QString &path)
+std::shared_ptr<const MappedFile> MappedFile::map(const QString &path, const QString &onDiskOf)
 {
     MappedFileLeases &leases = MappedFileLeases::instance();
     if (!leases.ready())
+        return nullptr;
+    struct stat disk = {};
+    if (!onDiskOf.isEmpty() && ::stat(QFile::encodeName(onDiskOf).constData(), &disk) != 0)
         return nullptr;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -126,7 +129,7 @@ std::shared_ptr<const MappedFile> MappedFile::map(const QString &path)
     struct stat status = {};
     // The size is taken under the lease: no one can change it from then on.
     if (fcntl(fd, F_SETSIG, leases.signal()) != 0 || fcntl(fd, F_SETLEASE, F_RDLCK) != 0 || fstat(fd, &status) != 0 ||
-        !S_ISREG(status.st_mode) || status.st_size <= 0) {
+        !S_ISREG(status.st_mode) || status.st_size <= 0 || (!onDiskOf.isEmpty() && status.st_dev != disk.st_dev)) {
         ::close(fd);
         return nullptr;
     }

@@ -28,8 +28,11 @@ public:
     MappedFile(const MappedFile &) = delete;
     MappedFile &operator=(const MappedFile &) = delete;
 
-    // The whole file, or nullptr when it cannot be held as above (or is empty).
-    static std::shared_ptr<const MappedFile> map(const QString &path);
+    // The whole file, or nullptr when it cannot be held as above (or is empty). With
+    // onDiskOf, only a file on the same disk as that folder is mapped: one on a memory
+    // stick or a network share is read, which costs nothing beside the device's own speed
+    // and never leaves the program holding pages of a device that may be pulled out.
+    static std::shared_ptr<const MappedFile> map(const QString &path, const QString &onDiskOf = QString());
 
     // The file's bytes as mapped, valid while this object lives: the array does not own them.
     QByteArray bytes() const;

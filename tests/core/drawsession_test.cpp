@@ -265,6 +265,48 @@ TEST(DrawSessionLoad, ReportsLinesWithoutThreePiecesByLineNumber)
     }
 }
 
+// The row width comes from the widest name, ID and community of the whole list, each piece
+// ending at the next "=" wherever it falls in the line's bytes. Checked against a plain split
+// of the text.
+TEST(DrawSessionLoad, TheWidestPiecesOfTheListSetTheRowWidth)
+{
+    const auto columns = [](const QString &piece) {
+        int width = 0;
+        for (const QChar c : piece)
+            width += c.unicode() < 0x80 ? 1 : 2;
+        return width;
+    };
+    SeededRandomSource random(1);
+    DrawSession session(random, DrawSession::Form::Applicants);
+    session.setUp(kTitle, QStringLiteral("一居室"), false, QStringList{QStringLiteral("==")});
+    const int bare = session.widestRowColumns(); // every piece empty, the ID column at its 18
+    QStringList lines;
+    // A separator at each place of the first 24 bytes, before and after CJK bytes; a
+    // "<" right after a "=" and the bytes 0xBD ("=" with the high bit, in 浇) never count as one.
+    for (int at = 0; at < 24; ++at) {
+        lines.append(QString(at, u'a') + QStringLiteral("=1=x"));
+        lines.append(QStringLiteral("张") + QString(at, u'b') + QStringLiteral("=<<=东城"));
+        lines.append(QStringLiteral("n=") + QString(at, u'9') + QStringLiteral("=") + QString(at % 5, u'区') +
+                     QStringLiteral("=remark=more"));
+    }
+    lines += {QStringLiteral("  李四  =123456789012345678= 朝阳 "), QStringLiteral("王五"), QStringLiteral("a=b"),
+              QStringLiteral("浇=="), QStringLiteral("欧阳娜娜=1101011990010112345678=朝阳区某某社区=备注")};
+    for (qsizetype count = 1; count <= lines.size(); ++count) {
+        const QStringList list = lines.first(count);
+        int name = 0, id = 0, community = 0;
+        for (const QString &line : list) {
+            const QStringList pieces = line.trimmed().split(u'=');
+            const QString first = pieces.value(0);
+            name = std::max(name, columns(first) + (first.size() == 2 ? 2 : 0));
+            id = std::max(id, columns(pieces.value(1)));
+            community = std::max(community, columns(pieces.value(2)));
+        }
+        session.setUp(kTitle, QStringLiteral("一居室"), false, list);
+        EXPECT_EQ(session.widestRowColumns(), bare + name + std::max(id, 18) - 18 + community)
+            << count << " lines, the last " << list.last().toStdString();
+    }
+}
+
 // ---------------------------------------------------------------- parameters
 
 struct Fixture

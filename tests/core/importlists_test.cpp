@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <algorithm>
 
 namespace {
@@ -418,6 +420,32 @@ TEST(ImportLists, StoreWritesTheHeldOrderAsGbkListAndAgainIdentically)
     ASSERT_TRUE(again.store(&error)) << error.toStdString();
     EXPECT_TRUE(app.readText(kApplicants).contains(QStringLiteral("李明=1=东门\r\n")));
     EXPECT_FALSE(app.readText(kApplicants).contains(QStringLiteral(" 李明")));
+}
+
+// The operator saves the source again in an editor (or a script empties it) after reading it:
+// the import goes on with the lines as read, the second source appended to them too.
+TEST(ImportLists, ASourceWrittenAfterItWasReadStoresTheLinesAsRead)
+{
+    TempAppFolder app;
+    const QStringList first = applicantLines(2000);
+    const QStringList second = applicantLines(300, QStringLiteral("次"));
+    app.writeText(QStringLiteral("src.txt"), crlf(first));
+    app.writeText(QStringLiteral("more.txt"), crlf(second));
+    ImportLists lists = listsFor(app);
+    ASSERT_TRUE(lists.appendApplicantFile(app.path(QStringLiteral("src.txt"))).ok());
+    ASSERT_TRUE(lists.applicantLines().bufferOwner()) << "a source on the program's disk is mapped";
+    QProcess editor;
+    editor.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral(": > \"$1\""), QStringLiteral("sh"),
+                                        app.path(QStringLiteral("src.txt"))});
+    ASSERT_TRUE(editor.waitForFinished(120000));
+    ASSERT_EQ(editor.exitCode(), 0);
+    ASSERT_TRUE(app.readBytes(QStringLiteral("src.txt")).isEmpty());
+    ASSERT_TRUE(lists.appendApplicantFile(app.path(QStringLiteral("more.txt"))).ok());
+    SeededRandomSource random(3);
+    lists.shuffle(random);
+    QString error;
+    ASSERT_TRUE(lists.store(&error)) << error.toStdString();
+    EXPECT_EQ(sorted(DrawDataFiles::readLines(app.path(kApplicants)).lines), sorted(first + second));
 }
 
 TEST(ImportLists, HouseFormStoresBothFilesEvenWhenOneListIsEmpty)

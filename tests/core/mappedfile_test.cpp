@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <future>
 
@@ -95,6 +96,19 @@ TEST(MappedFile, IsNotMappedWhereItCannotBeHeldUnchanged)
         EXPECT_FALSE(MappedFile::map(app.path(QStringLiteral("list.txt"))));
     }
     EXPECT_TRUE(MappedFile::map(app.path(QStringLiteral("list.txt"))));
+    EXPECT_TRUE(MappedFile::map(app.path(QStringLiteral("list.txt")), app.path(QString())));
+
+    // A file on another disk than the folder named (a memory stick, here the memory disk) is read.
+    QTemporaryDir otherDisk(QStringLiteral("/dev/shm/mappedfile_test-XXXXXX"));
+    if (otherDisk.isValid()) {
+        const QString elsewhere = otherDisk.filePath(QStringLiteral("list.txt"));
+        QFile file(elsewhere);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(listBytes());
+        file.close();
+        EXPECT_FALSE(MappedFile::map(elsewhere, app.path(QString())));
+        EXPECT_TRUE(MappedFile::map(elsewhere));
+    }
 }
 
 // The lines, their fingerprint hashed beside them and a second mapping of the

@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Byte searches eight bytes at a time for the one-pass list reads: a million
 // lines are scanned at memory speed, and a search never runs past the line it
 // is in (a file of LF or lone-CR lines costs the same as one of CR LF lines).
@@ -61,6 +65,41 @@ inline qsizetype indexOf(QByteArrayView bytes, char c, qsizetype from = 0)
         return -1;
     const void *found = std::memchr(bytes.data() + from, c, size_t(bytes.size() - from));
     return found ? static_cast<const char *>(found) - bytes.data() : -1;
+}
+
+// The places of the first count bytes c in bytes, into at; returns how many there are (at
+// most count). When the caller knows 64 bytes from bytes.data() can be read (a line with
+// more of its buffer after it), a line of up to 64 bytes is searched by four vector compares:
+// a list's short lines otherwise cost a memchr call per piece.
+template <size_t count>
+inline size_t firstPositions(QByteArrayView bytes, char c, qsizetype (&at)[count], bool readable64)
+{
+    size_t found = 0;
+#if defined(__SSE2__)
+    if (readable64 && bytes.size() <= 64) {
+        const __m128i wanted = _mm_set1_epi8(c);
+        quint64 hits = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes.data() + 16 * k));
+            hits |= quint64(quint16(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)))) << (16 * k);
+        }
+        if (bytes.size() < 64)
+            hits &= (quint64(1) << bytes.size()) - 1;
+        for (; hits && found < count; hits &= hits - 1)
+            at[found++] = qsizetype(__builtin_ctzll(hits));
+        return found;
+    }
+#else
+    (void)readable64;
+#endif
+    for (qsizetype from = 0; found < count; ++found) {
+        const qsizetype place = indexOf(bytes, c, from);
+        if (place < 0)
+            break;
+        at[found] = place;
+        from = place + 1;
+    }
+    return found;
 }
 
 } // namespace ByteScan

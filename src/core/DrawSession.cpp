@@ -188,25 +188,34 @@ struct ApplicantMeasure
     }
 };
 
+// The lists are measured in their file's order, at memory speed only when the bytes some lines
+// on are asked for early: without that, a line's first byte waited for memory every few lines
+// and the opening's measuring took half as long again.
+constexpr qsizetype kPrefetchAhead = 1024;
+
 // Lines [from, to) of the applicants.
 ApplicantMeasure measureApplicants(const EncodedLines &applicants, qsizetype from, qsizetype to)
 {
     ApplicantMeasure measure;
+    const char *const bufferEnd = applicants.buffer().constData() + applicants.buffer().size();
     for (qsizetype i = from; i < to; ++i) {
         const QByteArrayView record = EncodedLines::trimmedSpaces(applicants.bytes(i));
-        const qsizetype first = ByteScan::indexOf(record, '=');
+        __builtin_prefetch(record.data() + kPrefetchAhead);
+        qsizetype separator[3];
+        const size_t separators = ByteScan::firstPositions(record, '=', separator, bufferEnd - record.data() >= 64);
+        // Piece k ends at the next "=" or at the end of the line.
+        const auto piece = [&](size_t k) {
+            const qsizetype begin = k == 0 ? 0 : separator[k - 1] + 1;
+            return record.sliced(begin, (k < separators ? separator[k] : record.size()) - begin);
+        };
         // A two-character name is spaced out to the width of three characters.
-        widen(measure.name, first < 0 ? record : record.first(first), 2);
-        const qsizetype second = first < 0 ? -1 : ByteScan::indexOf(record, '=', first + 1);
-        if (second < 0)
+        widen(measure.name, piece(0), 2);
+        if (separators < 2)
             ++measure.malformed;
-        if (first < 0)
-            continue;
-        widen(measure.id, record.sliced(first + 1, (second < 0 ? record.size() : second) - first - 1));
-        if (second < 0)
-            continue;
-        const qsizetype third = ByteScan::indexOf(record, '=', second + 1);
-        widen(measure.community, record.sliced(second + 1, (third < 0 ? record.size() : third) - second - 1));
+        if (separators >= 1)
+            widen(measure.id, piece(1));
+        if (separators >= 2)
+            widen(measure.community, piece(2));
     }
     return measure;
 }
@@ -214,8 +223,11 @@ ApplicantMeasure measureApplicants(const EncodedLines &applicants, qsizetype fro
 int measureHouses(const EncodedLines &houses)
 {
     int widest = 0;
-    for (qsizetype i = 0; i < houses.size(); ++i)
-        widen(widest, EncodedLines::trimmedSpaces(houses.bytes(i)));
+    for (qsizetype i = 0; i < houses.size(); ++i) {
+        const QByteArrayView line = houses.bytes(i);
+        __builtin_prefetch(line.data() + kPrefetchAhead);
+        widen(widest, EncodedLines::trimmedSpaces(line));
+    }
     return widest;
 }
 

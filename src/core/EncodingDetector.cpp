@@ -206,8 +206,19 @@ bool EncodingDetector::fits(QByteArrayView bytes, Encoding encoding)
 
 bool EncodingDetector::isClearUtf8Line(QByteArrayView line)
 {
+    // A read watches every line of a GB18030 list: nearly all are refused by their first
+    // character that is not ASCII, which in a clear UTF-8 line is a three- or four-byte lead
+    // (a two-byte lead refuses the line) followed by a continuation byte.
+    qsizetype first = 0;
+    while (first < line.size() && static_cast<unsigned char>(line[first]) < 0x80)
+        ++first;
+    if (first + 1 >= line.size())
+        return false; // ASCII throughout, or a lead that ends the line
+    const auto lead = static_cast<unsigned char>(line[first]);
+    if (lead < 0xE0 || lead > 0xF4 || (static_cast<unsigned char>(line[first + 1]) & 0xC0) != 0x80)
+        return false;
     // The validity check first: it stops at the first byte that is not UTF-8.
-    return !ByteScan::isAscii(line) && utf8PieceFits(line) && looksLikeChineseUtf8(line);
+    return utf8PieceFits(line) && looksLikeChineseUtf8(line);
 }
 
 EncodingDetector::Verdict EncodingDetector::detect(QByteArrayView bytes)

@@ -3,6 +3,7 @@
 #include "ImportLists.h"
 #include "SourceText.h"
 #include "TempAppFolder.h"
+#include "TextFile.h"
 
 #include <QFile>
 
@@ -141,6 +142,33 @@ struct DetectCase
     Encoding encoding;
     EncodingDetector::Basis basis;
 };
+
+// A read watches each line of a GB18030 file for one that is clearly UTF-8 Chinese (the file
+// was then mixed or mis-detected); most lines are refused by their first non-ASCII bytes.
+TEST(SourceFiles, ClearUtf8LinesAreThoseOfThreeByteCharactersOnly)
+{
+    const QByteArray gb = TextFile::encode(QStringLiteral("张三=110101199001011234=东城"));
+    const struct
+    {
+        const char *what;
+        QByteArray line;
+        bool clear;
+    } cases[] = {
+        {"UTF-8 Chinese", QStringLiteral("张三=110101199001011234=东城").toUtf8(), true},
+        {"UTF-8 Chinese after ASCII", QStringLiteral("110101=张三").toUtf8(), true},
+        {"four-byte UTF-8", QByteArray("ab\xF0\x9F\x98\x80"), true},
+        {"the same line in GB18030", gb, false},
+        {"ASCII", QByteArray("abc=123=x"), false},
+        {"empty", QByteArray(), false},
+        {"a two-byte UTF-8 character beside Chinese", QStringLiteral("café张三").toUtf8(), false},
+        {"a three-byte lead ending the line", QByteArray("abc\xE5"), false},
+        {"a three-byte lead before ASCII", QByteArray("\xE5\x41\x42"), false},
+        {"a three-byte lead cut short later", QByteArray("\xE5\xBC\xA0\xE4\xB8"), false},
+        {"a lead above U+10FFFF", QByteArray("\xF5\x80\x80\x80"), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(EncodingDetector::isClearUtf8Line(c.line), c.clear) << c.what;
+}
 
 TEST(SourceFiles, DetectorVerdicts)
 {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -169,12 +170,31 @@ std::shared_ptr<const MappedFile> MappedFile::map(const QString &path, const QSt
 MappedFile::~MappedFile()
 {
     MappedFileLeases &leases = MappedFileLeases::instance();
-    std::lock_guard lock(leases.mutex());
-    leases.remove(this);
-    munmap(const_cast<char *>(m_data), m_length);
-    // The lease goes with the last hold on the file, this descriptor now that the mapping is gone.
-    if (m_leaseFd >= 0)
-        ::close(m_leaseFd);
+    {
+        std::lock_guard lock(leases.mutex());
+        leases.remove(this);
+        // At once: a writer must not wait for the unmapping below.
+        if (m_leaseFd >= 0)
+            fcntl(m_leaseFd, F_SETLEASE, F_UNLCK);
+    }
+    const auto release = [data = const_cast<char *>(m_data), length = m_length, fd = m_leaseFd] {
+        munmap(data, length);
+        if (fd >= 0)
+            ::close(fd);
+    };
+    // Unmapping a million-line list and closing its file takes tens of milliseconds when a
+    // save has replaced the file since: the last hold on it frees all its cached pages. A
+    // closing screen does not wait for that.
+    constexpr size_t kReleasedBeside = 8 * 1024 * 1024;
+    if (m_length >= kReleasedBeside) {
+        try {
+            std::thread(release).detach();
+            return;
+        } catch (const std::system_error &) {
+            // No thread to be had: released here.
+        }
+    }
+    release();
 }
 
 QByteArray MappedFile::bytes() const

@@ -9,7 +9,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <future>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // A mapped list must stay exactly what was read whatever another program does
 // to its file afterwards, and never fault: the screen shows and saves it.
@@ -108,6 +113,28 @@ TEST(MappedFile, IsNotMappedWhereItCannotBeHeldUnchanged)
         file.close();
         EXPECT_FALSE(MappedFile::map(elsewhere, app.path(QString())));
         EXPECT_TRUE(MappedFile::map(elsewhere));
+    }
+}
+
+// Once the last holder lets go, the file is free for writing at once (a writer that does not
+// wait is refused only while the lease stands), whether the mapping was small or large.
+TEST(MappedFile, LetsGoOfItsLeaseWithItsLastHolder)
+{
+    for (const int copies : {1, 100}) {
+        TempAppFolder app(false);
+        app.writeBytes(QStringLiteral("list.txt"), listBytes().repeated(copies));
+        const QByteArray path = QFile::encodeName(app.path(QStringLiteral("list.txt")));
+        std::shared_ptr<const MappedFile> mapped = MappedFile::map(QString::fromUtf8(path));
+        ASSERT_TRUE(mapped);
+        const int refused = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_EQ(refused, -1) << "leased while mapped";
+        if (refused >= 0)
+            ::close(refused);
+        mapped.reset();
+        const int writer = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_GE(writer, 0) << std::strerror(errno);
+        if (writer >= 0)
+            ::close(writer);
     }
 }
 

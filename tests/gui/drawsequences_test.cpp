@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 using namespace drawtest;
@@ -364,6 +365,23 @@ template <typename Screen> QList<Case<Screen>> cases()
              EXPECT_EQ(s.f.session().poolSize(), 40);
              s.batch();
              s.f.click(0);
+         }},
+        {"list files emptied by another program while the screen is open",
+         [](S &s) {
+             QProcess editor;
+             editor.start(QStringLiteral("sh"),
+                          {QStringLiteral("-c"), QStringLiteral("for f; do [ -e \"$f\" ] && : > \"$f\"; done; true"),
+                           QStringLiteral("sh"), s.f.app.path(applicantFile(kGroup)), s.f.app.path(houseFile(kGroup))});
+             ASSERT_TRUE(editor.waitForFinished(120000));
+             ASSERT_EQ(editor.exitCode(), 0);
+             ASSERT_TRUE(linesOf(s.f.app, applicantFile(kGroup)).isEmpty());
+             // The draw goes on with the lists as the screen read them.
+             s.batch();
+             s.f.click(0);
+             s.f.click(8);
+             s.batch();
+             s.f.click(0);
+             EXPECT_EQ(linesOf(s.f.app, applicantFile(kGroup)).size(), 40 - 36);
          }},
     };
 }

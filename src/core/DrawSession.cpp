@@ -188,9 +188,9 @@ struct ApplicantMeasure
     }
 };
 
-// The lists are measured in their file's order, at memory speed only when the bytes some lines
-// on are asked for early: without that, a line's first byte waited for memory every few lines
-// and the opening's measuring took half as long again.
+// The lists are measured in their file's order; the bytes some lines on are asked for early,
+// else a line's first byte waits for memory every few lines (the measure of a million lines
+// took about twice as long).
 constexpr qsizetype kPrefetchAhead = 1024;
 
 // Lines [from, to) of the applicants.

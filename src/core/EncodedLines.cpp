@@ -9,6 +9,11 @@
 #include <cstring>
 #include <span>
 
+qsizetype EncodedLines::longLineLength(quint64 offset) const
+{
+    return m_longLines.value(offset);
+}
+
 EncodedLines EncodedLines::fromLines(const QStringList &lines)
 {
     EncodedLines result;

@@ -148,7 +148,8 @@ private:
             m_longLines.insert(quint64(offset), length);
         return Span{quint64(offset), quint64(length)};
     }
-    qsizetype longLineLength(quint64 offset) const { return m_longLines.value(offset); }
+    // Out of line, so that lengthOf stays small enough to be inlined into every loop over the lines.
+    Q_DECL_COLD_FUNCTION qsizetype longLineLength(quint64 offset) const;
     // The line at offset has no space at either end and its CR LF follows it in the buffer.
     bool endsInBuffer(qsizetype offset, qsizetype length) const
     {

@@ -2,7 +2,6 @@
 
 #include "EncodedLinesReader.h"
 #include "ListFingerprint.h"
-#include "MappedFile.h"
 #include "SourceText.h"
 
 #include <QDir>
@@ -45,14 +44,12 @@ DrawDataFiles::ListRead DrawDataFiles::readListAndFingerprint(const QString &pat
     ListRead result;
     // The draw's lists are this program's own files, only ever replaced by a rename: mapped
     // rather than copied where they can be held unchanged for as long as the draw needs them.
-    const std::shared_ptr<const MappedFile> mapped = MappedFile::map(path);
     QByteArray bytes;
-    if (mapped)
-        bytes = mapped->bytes();
-    else if (!SourceText::readFile(path, &bytes, &result.error))
+    std::shared_ptr<const void> owner;
+    if (!SourceText::readFileOrMap(path, &bytes, &owner, &result.error))
         return result;
-    std::shared_future<QString> fingerprint = ListFingerprint::ofBytesBeside(bytes, mapped);
-    result = listFromBytes(std::move(bytes), path, mapped);
+    std::shared_future<QString> fingerprint = ListFingerprint::ofBytesBeside(bytes, owner);
+    result = listFromBytes(std::move(bytes), path, owner);
     // A list transcoded from UTF-8 is not its file's bytes: its copy is made and hashed apart.
     if (result.heldAsFileBytes)
         result.fingerprint = std::move(fingerprint);

@@ -5,7 +5,6 @@
 #include "EncodedLinesReader.h"
 #include "Gb18030Decoder.h"
 #include "ListLinesWriter.h"
-#include "MappedFile.h"
 #include "RandomSource.h"
 #include "SaveIntent.h"
 #include "UniformShuffle.h"
@@ -135,13 +134,11 @@ ImportLists::Append ImportLists::appendFile(const QString &path, SourceText::Cho
 {
     Append result;
     // A source on the program's own disk is mapped rather than copied (see MappedFile).
-    const std::shared_ptr<const MappedFile> mapped =
-        MappedFile::map(path, QFileInfo(m_files.applicantListPath(m_groupName)).absolutePath());
     QByteArray bytes;
+    std::shared_ptr<const void> owner;
     QString readError;
-    if (mapped) {
-        bytes = mapped->bytes();
-    } else if (!SourceText::readFile(path, &bytes, &readError)) {
+    if (!SourceText::readFileOrMap(path, &bytes, &owner, &readError,
+                                   QFileInfo(m_files.applicantListPath(m_groupName)).absolutePath())) {
         result.error = refusal(readError);
         return result;
     }
@@ -178,7 +175,7 @@ ImportLists::Append ImportLists::appendFile(const QString &path, SourceText::Cho
         return result;
     }
 
-    read.lines.keepBufferOwner(mapped);
+    read.lines.keepBufferOwner(std::move(owner));
     result.added = read.lines.size();
     EncodedLines &target = applicants ? m_applicantLines : m_houseLines;
     target.append(std::move(read.lines));

@@ -86,9 +86,9 @@ RecordedDraw::ListCopy RecordedDraw::listCopy(const QString &path, const Encoded
     // A GB18030 list is held as the very bytes of its file as read: they are the copy, and
     // the copy is what the pools hold even if the file changed since.
     copy.bytes = loaded.buffer();
-    copy.bytesOwner = loaded.bufferOwner();
-    if (!heldAsFileBytes) {
-        copy.bytesOwner.reset();
+    if (heldAsFileBytes) {
+        copy.bytesOwner = loaded.bufferOwner();
+    } else {
         QString error;
         if (!SourceText::readFile(path, &copy.bytes, &error)) {
             copy.outcome = {false, error};

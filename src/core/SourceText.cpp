@@ -2,6 +2,7 @@
 
 #include "Gb18030Decoder.h"
 #include "LargeAllocations.h"
+#include "MappedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,6 +232,19 @@ bool SourceText::readFile(const QString &path, QByteArray *bytes, QString *error
         *error = QStringLiteral("读取文件“%1”时出错：%2").arg(nativePath(path), file.errorString());
         return false;
     }
+    return true;
+}
+
+bool SourceText::readFileOrMap(const QString &path, QByteArray *bytes, std::shared_ptr<const void> *owner,
+                               QString *error, const QString &onDiskOf)
+{
+    std::shared_ptr<const MappedFile> mapped = MappedFile::map(path, onDiskOf);
+    if (!mapped) {
+        owner->reset();
+        return readFile(path, bytes, error);
+    }
+    *bytes = mapped->bytes();
+    *owner = std::move(mapped);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // A text file as lines: bytes in, the encoding and the decoded lines with
 // their 1-based numbers out. Serves the operators' source lists and the
@@ -55,6 +56,11 @@ public:
 
     // The whole file; false with *error naming the file when it cannot be read.
     static bool readFile(const QString &path, QByteArray *bytes, QString *error);
+    // The same, mapped instead of copied where MappedFile can hold the file unchanged (with
+    // onDiskOf, only a file on that folder's disk): *owner then keeps the bytes, which the
+    // array does not own, and is empty when the file was read.
+    static bool readFileOrMap(const QString &path, QByteArray *bytes, std::shared_ptr<const void> *owner,
+                              QString *error, const QString &onDiskOf = QString());
     // "文件“…”第N行含有无法识别的字符…": the refusal of bytes that do not decode.
     static QString undecodableMessage(const QString &path, qsizetype line, const Verdict &verdict);
 };

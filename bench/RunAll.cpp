@@ -127,6 +127,29 @@ bool measure(const QString &program, const QString &work, Figures *f)
         f->value.insert(prefix + QStringLiteral("process_ms"), child.wallMs);
         return child.ok;
     };
+    // A step of the program varies from run to run as much as cat and dd do (the machine's other
+    // work, the disk's writeback): each measured child runs three times, in a folder prepared
+    // afresh, and keeps the median of each figure, as the baselines do.
+    auto putMedian = [f](const QString &prefix, const std::function<bool()> &prepare, const QString &program,
+                         const QStringList &arguments) {
+        QMap<QString, std::vector<double>> runs;
+        for (int run = 0; run < 3; ++run) {
+            if (!prepare())
+                return false;
+            const ChildRun child = runChild(program, arguments);
+            if (!child.ok)
+                return false;
+            for (auto it = child.figures.cbegin(); it != child.figures.cend(); ++it)
+                runs[prefix + it.key()].push_back(it.value());
+            runs[prefix + QStringLiteral("rss_mib")].push_back(child.maxRssMiB);
+            runs[prefix + QStringLiteral("process_ms")].push_back(child.wallMs);
+        }
+        for (auto it = runs.begin(); it != runs.end(); ++it) {
+            std::sort(it->begin(), it->end());
+            f->value.insert(it.key(), (*it)[it->size() / 2]);
+        }
+        return true;
+    };
     QDir(work).removeRecursively();
     QDir().mkpath(work);
     const QString source = QDir(work).filePath(QStringLiteral("source.txt"));
@@ -150,27 +173,34 @@ bool measure(const QString &program, const QString &work, Figures *f)
     f->value[QStringLiteral("cat_lists")] = median3([&] { return catRead({applicants, houses}); });
 
     // Import of the source in the core.
-    if (!makeAppFolder(QDir(work).filePath(QStringLiteral("import")), 0, QString()) ||
-        !put(QStringLiteral("import."), runChild(program, {QStringLiteral("import"), work, count})))
+    if (!putMedian(
+            QStringLiteral("import."),
+            [&] { return makeAppFolder(QDir(work).filePath(QStringLiteral("import")), 0, QString()); }, program,
+            {QStringLiteral("import"), work, count}))
         return false;
     const QString stored = QDir(work).filePath(QStringLiteral("import/") + kApplicantList);
-    f->value[QStringLiteral("dd_store")] = ddWriteFsync(stored, QDir(work).filePath(QStringLiteral("dd.out")));
+    f->value[QStringLiteral("dd_store")] =
+        median3([&] { return ddWriteFsync(stored, QDir(work).filePath(QStringLiteral("dd.out"))); });
 
     // Load of both lists and a saved batch in the core.
-    if (!makeAppFolder(QDir(work).filePath(QStringLiteral("draw")), 1, lists) ||
-        !put(QStringLiteral("draw."), runChild(program, {QStringLiteral("draw"), work, count})))
+    if (!putMedian(
+            QStringLiteral("draw."), [&] { return makeAppFolder(QDir(work).filePath(QStringLiteral("draw")), 1, lists); },
+            program, {QStringLiteral("draw"), work, count}))
         return false;
     const QString saved = QDir(work).filePath(QStringLiteral("saved.bin"));
     if (!joinSavedFiles(QDir(work).filePath(QStringLiteral("draw")), saved))
         return false;
     f->value[QStringLiteral("save_file_bytes")] = double(QFileInfo(saved).size());
-    f->value[QStringLiteral("dd_save")] = ddWriteFsync(saved, QDir(work).filePath(QStringLiteral("dd.out")));
+    f->value[QStringLiteral("dd_save")] =
+        median3([&] { return ddWriteFsync(saved, QDir(work).filePath(QStringLiteral("dd.out"))); });
     QFile::remove(saved);
 
     // The real screens.
     const QString screenWork = QDir(work).filePath(QStringLiteral("draw-screen"));
-    if (!makeAppFolder(QDir(screenWork).filePath(QStringLiteral("screens")), 1, lists) ||
-        !put(QStringLiteral("screen."), runChild(program, {QStringLiteral("draw-screen"), screenWork})))
+    if (!putMedian(
+            QStringLiteral("screen."),
+            [&] { return makeAppFolder(QDir(screenWork).filePath(QStringLiteral("screens")), 1, lists); }, program,
+            {QStringLiteral("draw-screen"), screenWork}))
         return false;
     const QString sessionWork = QDir(work).filePath(QStringLiteral("session"));
     if (!makeAppFolder(QDir(sessionWork).filePath(QStringLiteral("screens")), 1, QString()) ||
@@ -228,8 +258,9 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
     print(QStringLiteral(
         "Large-list benchmark. Every figure comes from a fresh process of this program (first load, cold allocator),\n"
         "timed by the child's own clock around the step; cat and dd run as child processes on the same bytes and are\n"
-        "timed from spawn to exit (median of three). Times in ms, memory is the child's peak resident size "
-        "(wait4).\n"));
+        "timed from spawn to exit. The import, the draw, the draw screen, cat and dd each run three times: the\n"
+        "median of each figure is shown (the session through the screens runs once). Times in ms, memory is the\n"
+        "child's peak resident size (wait4).\n"));
     const qint64 start = nowNs();
     std::vector<Figures> all;
     for (const qsizetype rows : sizes) {

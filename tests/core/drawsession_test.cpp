@@ -1070,8 +1070,10 @@ TEST(HouseDrawSessionRecord, NormalDrawRewritesTheHouseList)
 TEST(RemainingPositions, TakesLikeRemovingFromTheShrinkingList)
 {
     SeededRandomSource random(11);
-    for (const qsizetype size : {1, 2, 3, 7, 64, 65, 1000}) {
-        RemainingPositions positions(size);
+    // Sizes around the 64 positions of a word and the powers of two of the tree over the words.
+    RemainingPositions positions;
+    for (const qsizetype size : {1, 2, 3, 7, 63, 64, 65, 127, 128, 129, 1000, 4095, 4096, 4097, 8193}) {
+        positions.reset(size); // reused: nothing of the size before may be left over
         std::vector<qsizetype> model(static_cast<std::size_t>(size));
         for (qsizetype i = 0; i < size; ++i)
             model[std::size_t(i)] = i;
@@ -1079,7 +1081,32 @@ TEST(RemainingPositions, TakesLikeRemovingFromTheShrinkingList)
             const qsizetype k = qsizetype(random.index(quint64(model.size())));
             ASSERT_EQ(positions.take(k), model[std::size_t(k)]) << size;
             model.erase(model.begin() + k);
-            EXPECT_EQ(positions.remaining(), qsizetype(model.size()));
+            ASSERT_EQ(positions.remaining(), qsizetype(model.size()));
+        }
+    }
+}
+
+TEST(RemainingPositions, TakesAroundPositionsRemovedBeforehand)
+{
+    // A pool indexed again after a batch was picked: the batch's positions are removed first.
+    SeededRandomSource random(12);
+    for (const qsizetype size : {5, 64, 200, 5000}) {
+        RemainingPositions positions(size);
+        std::vector<qsizetype> model(static_cast<std::size_t>(size));
+        for (qsizetype i = 0; i < size; ++i)
+            model[std::size_t(i)] = i;
+        // Every third position, the first and the last.
+        for (qsizetype i = size - 1; i >= 0; --i) {
+            if (i % 3 == 0 || i == size - 1) {
+                positions.remove(i);
+                model.erase(model.begin() + i);
+            }
+        }
+        ASSERT_EQ(positions.remaining(), qsizetype(model.size())) << size;
+        while (!model.empty()) {
+            const qsizetype k = qsizetype(random.index(quint64(model.size())));
+            ASSERT_EQ(positions.take(k), model[std::size_t(k)]) << size;
+            model.erase(model.begin() + k);
         }
     }
 }

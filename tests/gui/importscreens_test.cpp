@@ -2,6 +2,7 @@
 #include "DrawRecord.h"
 #include "ImportRecord.h"
 #include "ListFingerprint.h"
+#include "LongListView.h"
 #include "ApplicantImportScreen.h"
 #include "MainWindow.h"
 #include "ApplicantAndHouseSourcePicker.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
-#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -58,7 +58,7 @@ QString crlf(const QStringList &lines)
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
-QStringList shownRows(const QListView *view)
+QStringList shownRows(const LongListView *view)
 {
     QStringList rows;
     const QAbstractItemModel *model = view->model();
@@ -117,9 +117,8 @@ TEST(ApplicantImportScreen, LooksAsDesigned)
     EXPECT_EQ(screen.label2()->palette().color(QPalette::WindowText), QColor(255, 0, 255));
     EXPECT_EQ(screen.label2()->font().pixelSize(), 19);
 
-    QListView *list = screen.findChild<QListView *>(QStringLiteral("List1"));
+    LongListView *list = screen.findChild<LongListView *>(QStringLiteral("List1"));
     ASSERT_EQ(list, screen.list1());
-    EXPECT_TRUE(list->uniformItemSizes());
     EXPECT_EQ(list->size(), QSize(377, 434));
     EXPECT_EQ(list->palette().color(QPalette::Base), QColor(128, 128, 255));
     EXPECT_EQ(list->palette().color(QPalette::Text), QColor(Qt::white));
@@ -331,8 +330,7 @@ TEST(HouseImportScreen, LooksAsDesigned)
     EXPECT_EQ(screen.label3()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_EQ(screen.label4()->text(), QStringLiteral("共0套"));
     EXPECT_EQ(screen.label4()->palette().color(QPalette::WindowText), QColor(255, 0, 255));
-    EXPECT_EQ(screen.findChild<QListView *>(QStringLiteral("List2")), screen.list2());
-    EXPECT_TRUE(screen.list2()->uniformItemSizes());
+    EXPECT_EQ(screen.findChild<LongListView *>(QStringLiteral("List2")), screen.list2());
     EXPECT_EQ(screen.list2()->size(), screen.list1()->size());
     EXPECT_EQ(screen.list2()->palette().color(QPalette::Base), QColor(128, 128, 255));
     // Applicants left, houses right, buttons in one row under both, in the middle.

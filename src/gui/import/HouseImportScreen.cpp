@@ -3,10 +3,10 @@
 #include "ApplicantAndHouseSourcePicker.h"
 #include "ImportListModel.h"
 #include "ImportWidgets.h"
+#include "LongListView.h"
 #include "Twips.h"
 
 #include <QLabel>
-#include <QListView>
 
 using namespace ImportWidgets;
 

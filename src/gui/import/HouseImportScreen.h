@@ -13,7 +13,7 @@ public:
 
     QLabel *label3() const { return m_label3; }
     QLabel *label4() const { return m_label4; }
-    QListView *list2() const { return m_list2; }
+    LongListView *list2() const { return m_list2; }
 
 protected:
     void openPicker() override;
@@ -24,5 +24,5 @@ private:
     ImportListModel *m_houseModel = nullptr;
     QLabel *m_label3 = nullptr;
     QLabel *m_label4 = nullptr;
-    QListView *m_list2 = nullptr;
+    LongListView *m_list2 = nullptr;
 };

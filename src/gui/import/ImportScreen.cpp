@@ -8,12 +8,12 @@
 #include "ImportWidgets.h"
 #include "ListCheck.h"
 #include "ListFingerprint.h"
+#include "LongListView.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 

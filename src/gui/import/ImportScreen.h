@@ -10,7 +10,7 @@
 class ImportListModel;
 class QFrame;
 class QLabel;
-class QListView;
+class LongListView;
 class QProgressBar;
 class QPushButton;
 
@@ -35,7 +35,7 @@ public:
     QPushButton *command1(int index) const { return m_command1[index]; }
     QLabel *label1() const { return m_label1; }
     QLabel *label2() const { return m_label2; }
-    QListView *list1() const { return m_list1; }
+    LongListView *list1() const { return m_list1; }
     QFrame *frame2() const { return m_frame2; }
     QProgressBar *progressBar1() const { return m_progressBar1; }
     // Whether a step of the screen is running on a worker (input is dropped meanwhile).
@@ -85,7 +85,7 @@ private:
     ImportLists m_lists;
     SystemRandomSource m_systemRandom;
     ImportListModel *m_applicantModel = nullptr;
-    QListView *m_list1 = nullptr;
+    LongListView *m_list1 = nullptr;
     QPushButton *m_command1[3] = {};
     QFrame *m_frame2 = nullptr;
     QLabel *m_label6 = nullptr;

@@ -1,11 +1,11 @@
 #include "ImportWidgets.h"
 
+#include "LongListView.h"
 #include "Twips.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 
 namespace ImportWidgets {
@@ -99,23 +99,17 @@ QFrame *frame(QWidget *parent, const QString &name, const QColor &background, co
     return result;
 }
 
-QListView *listView(QWidget *parent, const QString &name, QAbstractItemModel *model, const QRect &rect)
+LongListView *listView(QWidget *parent, const QString &name, QAbstractItemModel *model, const QRect &rect)
 {
-    auto *result = new QListView(parent);
+    auto *result = new LongListView(parent);
     result->setObjectName(name);
     result->setGeometry(rect);
-    result->setUniformItemSizes(true);
-    // A million rows laid out in one go stop the window for some 45 ms a list; in batches the
-    // layout takes as long but the window repaints between them.
-    result->setLayoutMode(QListView::Batched);
-    result->setBatchSize(10000);
-    result->setModel(model);
     result->setFont(listFont());
-    result->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QPalette palette = result->palette();
     palette.setColor(QPalette::Base, listBlue());
     palette.setColor(QPalette::Text, Qt::white);
     result->setPalette(palette);
+    result->setModel(model);
     return result;
 }
 

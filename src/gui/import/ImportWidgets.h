@@ -5,11 +5,11 @@
 #include <QRect>
 #include <QString>
 
+class LongListView;
 class QAbstractItemModel;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
 class QWidget;
 
@@ -38,7 +38,7 @@ void colour(QWidget *widget, const QColor &text);
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption, const QRect &rect);
 QLineEdit *pathBox(QWidget *parent, const QString &name, const QRect &rect);
 QFrame *frame(QWidget *parent, const QString &name, const QColor &background, const QRect &rect);
-// White rows on blue; uniform item sizes so a million rows show at once.
-QListView *listView(QWidget *parent, const QString &name, QAbstractItemModel *model, const QRect &rect);
+// White rows on blue; only the rows in sight are read and drawn, so a million show at once.
+LongListView *listView(QWidget *parent, const QString &name, QAbstractItemModel *model, const QRect &rect);
 
 } // namespace ImportWidgets

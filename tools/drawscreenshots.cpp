@@ -13,6 +13,7 @@
 #include "DrawScreen.h"
 #include "HouseDrawScreen.h"
 #include "ListCheckDialog.h"
+#include "LongListView.h"
 #include "SheetColumnDialog.h"
 #include "Globals.h"
 #include "RandomSource.h"
@@ -29,6 +30,7 @@
 #include <QPixmap>
 #include <QPrintPreviewDialog>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
@@ -257,6 +259,34 @@ bool shootStoreProgress(const QString &out)
     return ok;
 }
 
+// The import screen showing a million applicants half-way down, one row chosen: the list reads
+// and draws only the rows in sight.
+bool shootLongList(const QString &out)
+{
+    QTemporaryDir dir;
+    const AppFolder folder(dir.path());
+    QDir().mkpath(folder.drawDataFolder());
+    QString error;
+    if (!TextFile::writeLines(folder.drawDataFolder() + QStringLiteral("/一居室申购名单.txt"),
+                              sampleApplicants(1000000), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    globals().MenuChoice = 1;
+    StoringDialogs dialogs; // appends to the stored list: the buttons stay
+    SeededRandomSource random(20240601);
+    ApplicantImportScreen screen(AppServices{folder, &dialogs, &random});
+    screen.load();
+    screen.show();
+    settle();
+    LongListView *list = screen.list1();
+    list->verticalScrollBar()->setValue(500000);
+    list->setFocus(Qt::OtherFocusReason);
+    list->setCurrentRow(500003);
+    settle();
+    return save(&screen, out + QStringLiteral("/import-long-list.png"));
+}
+
 // A small picture for the repository: the screen's few flat colours fit a palette.
 bool saveSmall(QWidget *widget, const QString &path)
 {
@@ -368,6 +398,7 @@ int main(int argc, char *argv[])
     }
     ok &= shootImportDialogs(out);
     ok &= shootStoreProgress(out);
+    ok &= shootLongList(out);
     ok &= shootProjectorCases(out, dialogs, random);
     return ok ? 0 : 1;
 }

@@ -165,4 +165,19 @@ TEST(LongListView, ARefilledOrShortenedListKeepsTheCurrentRowAndScrollWithinIt)
     EXPECT_TRUE(list.paintedRows().empty());
 }
 
+TEST(LongListView, GivenAnotherModelFollowsOnlyThatOne)
+{
+    ShownList list(1000);
+    CountingModel other(50);
+    list.view.setModel(&other);
+    EXPECT_EQ(list.view.verticalScrollBar()->maximum(), 50 - list.view.rowsInSight());
+    list.model.refill(0); // the first model changes: the view shows the second as it was
+    EXPECT_EQ(list.view.verticalScrollBar()->maximum(), 50 - list.view.rowsInSight());
+    const std::set<int> painted = list.paintedRows();
+    EXPECT_TRUE(painted.empty()) << "the first model is no longer asked";
+    other.asked.clear();
+    (void)list.view.grab();
+    EXPECT_TRUE(other.asked.count(0));
+}
+
 } // namespace

@@ -10,8 +10,8 @@ class QAbstractItemModel;
 // are asked of the model and painted: showing, refilling or scrolling a list
 // costs the same for ten rows as for five million. A list view keeps a place
 // for every row and lays them all out again after every change of the list,
-// which stopped the import screen for 20-40 ms after each step at a million
-// rows (0.1-0.17 s at five million) and held 8 MB a list. Rows look as a list
+// which stopped the import screen for 20-37 ms after each step at a million
+// rows (0.09-0.17 s at five million) and held 8 MB a list. Rows look as a list
 // view draws them (the same item delegate). As there, the current row is
 // framed while the view has the focus, and a click or the arrow, page, Home
 // and End keys move it and select it.

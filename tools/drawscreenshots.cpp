@@ -219,26 +219,46 @@ public:
     bool confirmListCheck(QWidget *, const QString &, const ListCheck::Report &) override { return true; }
 };
 
+// An application folder whose first group already holds a million applicants, for the import screen
+// to read back; the operator answers yes to appending, so the screen keeps its buttons.
+struct MillionApplicants
+{
+    MillionApplicants() : folder(dir.path())
+    {
+        QDir().mkpath(folder.drawDataFolder());
+        QString error;
+        ok = TextFile::writeLines(folder.drawDataFolder() + QStringLiteral("/一居室申购名单.txt"),
+                                  sampleApplicants(1000000), &error);
+        if (!ok)
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+        globals().MenuChoice = 1;
+    }
+    // The import screen over the folder, shown with the list read back.
+    std::unique_ptr<ApplicantImportScreen> shownScreen()
+    {
+        auto screen = std::make_unique<ApplicantImportScreen>(AppServices{folder, &dialogs, &random});
+        screen->load();
+        screen->show();
+        settle();
+        return screen;
+    }
+
+    QTemporaryDir dir;
+    const AppFolder folder;
+    StoringDialogs dialogs;
+    SeededRandomSource random{20240601};
+    bool ok = false;
+};
+
 // The import screen storing a million applicants: its panel says what is being done, the bar how far
 // it got, while the screen keeps repainting. Taken from inside the store, once the bar has moved.
 bool shootStoreProgress(const QString &out)
 {
-    QTemporaryDir dir;
-    const AppFolder folder(dir.path());
-    QDir().mkpath(folder.drawDataFolder());
-    QString error;
-    if (!TextFile::writeLines(folder.drawDataFolder() + QStringLiteral("/一居室申购名单.txt"),
-                              sampleApplicants(1000000), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    MillionApplicants applicants;
+    if (!applicants.ok)
         return false;
-    }
-    globals().MenuChoice = 1;
-    StoringDialogs dialogs;
-    SeededRandomSource random(20240601);
-    ApplicantImportScreen screen(AppServices{folder, &dialogs, &random});
-    screen.load();
-    screen.show();
-    settle();
+    const std::unique_ptr<ApplicantImportScreen> shown = applicants.shownScreen();
+    ApplicantImportScreen &screen = *shown;
     bool ok = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -263,28 +283,16 @@ bool shootStoreProgress(const QString &out)
 // and draws only the rows in sight.
 bool shootLongList(const QString &out)
 {
-    QTemporaryDir dir;
-    const AppFolder folder(dir.path());
-    QDir().mkpath(folder.drawDataFolder());
-    QString error;
-    if (!TextFile::writeLines(folder.drawDataFolder() + QStringLiteral("/一居室申购名单.txt"),
-                              sampleApplicants(1000000), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    MillionApplicants applicants;
+    if (!applicants.ok)
         return false;
-    }
-    globals().MenuChoice = 1;
-    StoringDialogs dialogs; // appends to the stored list: the buttons stay
-    SeededRandomSource random(20240601);
-    ApplicantImportScreen screen(AppServices{folder, &dialogs, &random});
-    screen.load();
-    screen.show();
-    settle();
-    LongListView *list = screen.list1();
+    const std::unique_ptr<ApplicantImportScreen> screen = applicants.shownScreen();
+    LongListView *list = screen->list1();
     list->verticalScrollBar()->setValue(500000);
     list->setFocus(Qt::OtherFocusReason);
     list->setCurrentRow(500003);
     settle();
-    return save(&screen, out + QStringLiteral("/import-long-list.png"));
+    return save(screen.get(), out + QStringLiteral("/import-long-list.png"));
 }
 
 // A small picture for the repository: the screen's few flat colours fit a palette.

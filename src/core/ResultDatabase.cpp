@@ -4,10 +4,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <sqlite3.h>
+
+#include <memory>
 #include <optional>
 
 namespace {
@@ -35,12 +39,6 @@ QString nextConnectionName()
 {
     static QAtomicInteger<quint64> counter;
     return QStringLiteral("lottery-results-%1").arg(counter.fetchAndAddRelaxed(1));
-}
-
-// A null QString would be stored as NULL; the tables hold texts.
-QVariant textValue(const QString &text)
-{
-    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
 // The reason of a failure in the operator's words. SQLite's primary result
@@ -110,6 +108,22 @@ struct ResultDatabase::Transaction::Connection
     QString failure(const QString &what, const QSqlError &error) const
     {
         return QStringLiteral("%1数据库“%2”失败：%3。").arg(what, nativePath(file), reasonOf(error));
+    }
+
+    // A failure of SQLite's own interface, told as the driver tells its own.
+    QString failure(const QString &what, int code, sqlite3 *handle) const
+    {
+        const QString text = QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code));
+        return failure(what, QSqlError(text, text, QSqlError::StatementError, QString::number(code)));
+    }
+
+    // The driver's own connection: Qt's SQLite driver hands it out as "sqlite3*".
+    sqlite3 *handle() const
+    {
+        const QVariant native = db->driver()->handle();
+        return native.isValid() && qstrcmp(native.typeName(), "sqlite3*") == 0
+                   ? *static_cast<sqlite3 *const *>(native.constData())
+                   : nullptr;
     }
 
     bool exec(const QString &sql, const QString &what, QString *error)
@@ -260,27 +274,39 @@ bool ResultDatabase::Transaction::appendRows(Table table, const QList<ResultRow>
 
 bool ResultDatabase::Transaction::appendRows(Table table, const ResultRows &rows, QString *error)
 {
-    const bool withHouse = table == Table::Printed;
-    QSqlQuery query(*m_connection->db);
-    const QString placeholders = withHouse ? QStringLiteral("?, ?, ?, ?") : QStringLiteral("?, ?, ?");
-    if (!query.prepare(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(table), columnList(table), placeholders))) {
+    // A save's ten thousand rows go through SQLite's own statement on the driver's connection:
+    // the same values bound the same way, without a QSqlQuery round for each row.
+    sqlite3 *handle = m_connection->handle();
+    const auto failed = [&](int code) {
         if (error)
-            *error = m_connection->failure(QStringLiteral("写入"), query.lastError());
+            *error = m_connection->failure(QStringLiteral("写入"), code, handle);
         return false;
-    }
+    };
+    const bool withHouse = table == Table::Printed;
+    const QByteArray sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quoted(table), columnList(table), withHouse ? QStringLiteral("?, ?, ?, ?") : QStringLiteral("?, ?, ?"))
+            .toUtf8();
+    sqlite3_stmt *prepared = nullptr;
+    int code = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &prepared, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(prepared, sqlite3_finalize);
+    if (code != SQLITE_OK)
+        return failed(code);
+    // A null QString is bound as an empty text, never as NULL: the tables hold texts.
+    const auto bind = [&](int column, const QString &text) {
+        static const char16_t empty = 0;
+        const void *data = text.isNull() ? &empty : static_cast<const void *>(text.utf16());
+        return sqlite3_bind_text16(statement.get(), column, data, int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
+    };
     for (qsizetype i = 0; i < rows.count; ++i) {
         const ResultRow row = rows.at(i);
-        query.bindValue(0, textValue(row.number));
-        query.bindValue(1, textValue(row.content));
-        query.bindValue(2, textValue(row.category));
-        if (withHouse)
-            query.bindValue(3, textValue(row.house));
-        if (!query.exec()) {
-            if (error)
-                *error = m_connection->failure(QStringLiteral("写入"), query.lastError());
-            return false;
-        }
+        if ((code = bind(1, row.number)) != SQLITE_OK || (code = bind(2, row.content)) != SQLITE_OK ||
+            (code = bind(3, row.category)) != SQLITE_OK || (withHouse && (code = bind(4, row.house)) != SQLITE_OK))
+            return failed(code);
+        code = sqlite3_step(statement.get());
+        if (code != SQLITE_DONE)
+            return failed(code);
+        sqlite3_reset(statement.get());
     }
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EncodedLines.h"
+#include "PoolLines.h"
 
 #include <QList>
 #include <QString>
@@ -21,9 +21,9 @@ struct BatchRecord
 {
     QString currentGroupName;      // 一居室, or 一居室候补 in an alternate draw
     QString resultText;            // the batch's draw rows joined by CR LF, as shown on the screen
-    EncodedLines pool;             // applicants not drawn, in pool order
+    PoolLines pool;                // applicants not drawn, in pool order
     bool rewriteHouseList = false; // true only in a normal house draw
-    EncodedLines housePool;        // houses not paired, in pool order (when rewriteHouseList)
+    PoolLines housePool;           // houses not paired, in pool order (when rewriteHouseList)
     QList<BatchWinner> winners;    // positions 0 .. DrawCount-1 that hold a winner, in pick order
 
     // CurrentGroupName without a trailing "候补": the group whose list files are rewritten.

@@ -2,27 +2,27 @@
 
 void DrawPool::reset(EncodedLines items)
 {
-    m_items = std::move(items);
+    m_items = std::make_shared<EncodedLines>(std::move(items));
     m_taken.clear();
     m_indexed = false;
 }
 
 EncodedLines DrawPool::items() const
 {
-    return m_items.without(m_taken);
+    return m_items->without(m_taken);
 }
 
 QString DrawPool::take(qsizetype k)
 {
     if (!m_indexed) {
-        m_positions.reset(m_items.size());
+        m_positions.reset(m_items->size());
         for (const qsizetype taken : m_taken)
             m_positions.remove(taken);
         m_indexed = true;
     }
     const qsizetype position = m_positions.take(k);
     m_taken.push_back(position);
-    return m_items.at(position);
+    return m_items->at(position);
 }
 
 void DrawPool::releaseIndex()
@@ -35,7 +35,9 @@ void DrawPool::settle()
 {
     if (m_taken.empty())
         return;
-    m_items.removePositions(std::move(m_taken));
+    if (m_items.use_count() > 1)
+        m_items = std::make_shared<EncodedLines>(*m_items);
+    m_items->removePositions(std::move(m_taken));
     m_taken.clear();
     m_indexed = false;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "EncodedLines.h"
+#include "PoolLines.h"
 #include "RemainingPositions.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 // An ordered list that batches take items from. take(k) removes item k of
@@ -17,12 +19,14 @@ class DrawPool
 public:
     void reset(EncodedLines items);
 
-    qsizetype size() const { return m_items.size() - qsizetype(m_taken.size()); }
+    qsizetype size() const { return m_items->size() - qsizetype(m_taken.size()); }
     bool isEmpty() const { return size() == 0; }
     // What is left, in the original order.
     EncodedLines items() const;
+    // The same, as the settled list and the positions taken from it: nothing is copied.
+    PoolLines remaining() const { return PoolLines(m_items, m_taken); }
     // The list at the last settle, taken items included.
-    const EncodedLines &settled() const { return m_items; }
+    const EncodedLines &settled() const { return *m_items; }
 
     // Removes and returns item k of what is left (0 <= k < size()).
     QString take(qsizetype k);
@@ -33,7 +37,8 @@ public:
     void releaseIndex();
 
 private:
-    EncodedLines m_items;
+    // Shared with the PoolLines handed out; a settle while one is alive works on a copy.
+    std::shared_ptr<EncodedLines> m_items = std::make_shared<EncodedLines>();
     std::vector<qsizetype> m_taken; // positions in m_items taken since the last settle
     RemainingPositions m_positions;
     bool m_indexed = false; // m_positions is built on the first take (not at load) and after releaseIndex()

@@ -534,9 +534,9 @@ BatchRecord DrawSession::batchRecord(Pools pools) const
     record.resultText = m_resultText;
     record.rewriteHouseList = m_housesLoaded;
     if (pools == Pools::Included) {
-        record.pool = m_applicants.items();
+        record.pool = m_applicants.remaining();
         if (m_housesLoaded)
-            record.housePool = m_houses.items();
+            record.housePool = m_houses.remaining();
     }
     // Positions 0 .. DrawCount-1; DrawCount may have been changed after the reveal.
     const qsizetype count = qMin<qsizetype>(qMax(m_drawCount, 0), m_winners.size());

@@ -171,8 +171,20 @@ EncodedLines EncodedLines::without(std::vector<qsizetype> positions) const
     return result;
 }
 
-void EncodedLines::appendListLines(QByteArray *out, qsizetype from, qsizetype to, bool trimSpaces) const
+namespace {
+
+// The positions of skipped (ascending) that are at from or after, in the order a loop from from meets them.
+std::span<const qsizetype> skippedFrom(std::span<const qsizetype> skipped, qsizetype from)
 {
+    return skipped.subspan(size_t(std::lower_bound(skipped.begin(), skipped.end(), from) - skipped.begin()));
+}
+
+} // namespace
+
+void EncodedLines::appendListLines(QByteArray *out, qsizetype from, qsizetype to, bool trimSpaces,
+                                   std::span<const qsizetype> skipped) const
+{
+    skipped = skippedFrom(skipped, from);
     qsizetype needed = 0;
     for (qsizetype i = from; i < to; ++i)
         needed += bytes(i).size() + 2;
@@ -183,11 +195,16 @@ void EncodedLines::appendListLines(QByteArray *out, qsizetype from, qsizetype to
     // fetched into the cache while this one is copied, with their last byte, as
     // a line often crosses into a second cache line (this halves the copy).
     constexpr qsizetype kAhead = 16;
+    auto skip = skipped.begin();
     for (qsizetype i = from; i < to; ++i) {
         if (i + kAhead < to) {
             const QByteArrayView ahead = bytes(i + kAhead);
             __builtin_prefetch(ahead.data());
             __builtin_prefetch(ahead.data() + std::max<qsizetype>(ahead.size() - 1, 0));
+        }
+        if (skip != skipped.end() && *skip == i) {
+            ++skip;
+            continue;
         }
         const QByteArrayView line = trimSpaces ? trimmedSpaces(bytes(i)) : bytes(i);
         std::memcpy(write, line.data(), size_t(line.size()));
@@ -199,8 +216,10 @@ void EncodedLines::appendListLines(QByteArray *out, qsizetype from, qsizetype to
 }
 
 bool EncodedLines::appendListRanges(std::vector<QByteArrayView> *ranges, qsizetype from, qsizetype to, bool trimSpaces,
-                                    qsizetype linesPerRange) const
+                                    qsizetype linesPerRange, std::span<const qsizetype> skipped) const
 {
+    skipped = skippedFrom(skipped, from);
+    auto skip = skipped.begin();
     static constexpr char kLineEnd[] = "\r\n";
     // Ranges are few only in file order; the first lines tell.
     constexpr size_t kFirstLook = 64;
@@ -221,6 +240,11 @@ bool EncodedLines::appendListRanges(std::vector<QByteArrayView> *ranges, qsizety
         runEnd = end;
     };
     for (qsizetype i = from; i < to; ++i) {
+        // A line left out ends the run: the next line does not begin where it ended.
+        if (skip != skipped.end() && *skip == i) {
+            ++skip;
+            continue;
+        }
         const Span span = m_spans[size_t(i)];
         const char *begin = buffer + span.offset();
         const char *end = begin + lengthOf(span);
@@ -251,10 +275,10 @@ bool EncodedLines::appendListRanges(std::vector<QByteArrayView> *ranges, qsizety
     return true;
 }
 
-QByteArray EncodedLines::listBytes(ListOptions options) const
+QByteArray EncodedLines::listBytes(ListOptions options, std::span<const qsizetype> skipped) const
 {
     QByteArray out;
-    appendListLines(&out, 0, size(), options.trimSpaces);
+    appendListLines(&out, 0, size(), options.trimSpaces, skipped);
     if (options.extraLineEnd)
         out.append("\r\n", 2);
     return out;

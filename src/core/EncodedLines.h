@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 class UniformShuffle;
@@ -84,15 +85,17 @@ public:
         bool extraLineEnd = true;
     };
     // Appends lines [from, to) to out as the list file holds them (without the final CR LF).
-    void appendListLines(QByteArray *out, qsizetype from, qsizetype to, bool trimSpaces) const;
+    // The lines at the positions in skipped (ascending) are left out, as a pool's taken ones.
+    void appendListLines(QByteArray *out, qsizetype from, qsizetype to, bool trimSpaces,
+                         std::span<const qsizetype> skipped = {}) const;
     // The same bytes as appendListLines, named instead of copied: ranges of the buffer (a
     // line's CR LF is the buffer's own when it follows the line there), each joined to the
     // one before when they touch. A list in its file's order, a save's pool, is a few long
     // runs of the file as read. Gives up and returns false once there is more than one range
     // for every linesPerRange lines (a shuffled list): copying is then cheaper.
     bool appendListRanges(std::vector<QByteArrayView> *ranges, qsizetype from, qsizetype to, bool trimSpaces,
-                          qsizetype linesPerRange) const;
-    QByteArray listBytes(ListOptions options) const;
+                          qsizetype linesPerRange, std::span<const qsizetype> skipped = {}) const;
+    QByteArray listBytes(ListOptions options, std::span<const qsizetype> skipped = {}) const;
 
     // line without the spaces at both ends (0x20 is never part of a multi-byte character, so
     // bytes trim like characters). Inline: a million lines are measured through it.

@@ -24,14 +24,14 @@ constexpr qsizetype kLinesPerRange = 8;
 } // namespace
 
 bool ListLinesWriter::write(CheckedFile &file, const EncodedLines &lines, bool trimSpaces, QString *error,
-                            const std::function<void(qsizetype)> &afterPiece)
+                            const std::function<void(qsizetype)> &afterPiece, std::span<const qsizetype> skipped)
 {
     QByteArray piece;
     std::vector<QByteArrayView> ranges;
     for (qsizetype from = 0; from < lines.size(); from += kPieceLines) {
         const qsizetype to = std::min(from + kPieceLines, lines.size());
         ranges.clear();
-        if (lines.appendListRanges(&ranges, from, to, trimSpaces, kLinesPerRange)) {
+        if (lines.appendListRanges(&ranges, from, to, trimSpaces, kLinesPerRange, skipped)) {
             if (!file.writeRanges(lines.buffer(), std::move(ranges), error))
                 return false;
             ranges = {};
@@ -44,7 +44,7 @@ bool ListLinesWriter::write(CheckedFile &file, const EncodedLines &lines, bool t
             piece.reserve(kLargePieceBytes);
             LargeAllocations::preferLargePages(piece.constData(), size_t(piece.capacity()));
         }
-        lines.appendListLines(&piece, from, to, trimSpaces);
+        lines.appendListLines(&piece, from, to, trimSpaces, skipped);
         // The piece is hashed on another processor; its buffer comes back emptied (or another one's).
         if (!file.writePiece(&piece, error))
             return false;

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <span>
 
 class CheckedFile;
 class EncodedLines;
@@ -13,8 +14,10 @@ class EncodedLines;
 // no second copy of the whole list is made.
 namespace ListLinesWriter {
 
-// afterPiece is told how many lines each piece held, once it is written.
+// afterPiece is told how many of the list's lines each piece covered, once it is written. The
+// lines at the positions in skipped (ascending) are left out: a pool's taken lines.
 [[nodiscard]] bool write(CheckedFile &file, const EncodedLines &lines, bool trimSpaces, QString *error,
-                         const std::function<void(qsizetype lines)> &afterPiece = {});
+                         const std::function<void(qsizetype lines)> &afterPiece = {},
+                         std::span<const qsizetype> skipped = {});
 
 } // namespace ListLinesWriter

@@ -37,10 +37,10 @@ QString notSavedLeftForNextStart(const QString &reason)
 struct PlannedFile
 {
     QString path;
-    QStringList lines;                  // each written followed by CR LF
-    const EncodedLines *list = nullptr; // a list file's lines as stored (used instead of lines), not copied
-    bool trimLines = false;             // list files hold their items without end spaces
-    bool extraLineEnd = false;          // list files end with one more CR LF
+    QStringList lines;               // each written followed by CR LF
+    const PoolLines *list = nullptr; // a list file's lines as stored (used instead of lines), not copied
+    bool trimLines = false;          // list files hold their items without end spaces
+    bool extraLineEnd = false;       // list files end with one more CR LF
 };
 
 // Writes the lines a piece at a time, so a list of a million lines needs
@@ -51,7 +51,7 @@ bool writeLines(const PlannedFile &file, CheckedFile &out, QString *error)
     QByteArray piece;
     if (file.list) {
         // The stored bytes: nothing is decoded or encoded.
-        return ListLinesWriter::write(out, *file.list, file.trimLines, error) &&
+        return ListLinesWriter::write(out, file.list->all(), file.trimLines, error, {}, file.list->taken()) &&
                (!file.extraLineEnd || out.write(QByteArrayView("\r\n", 2), error));
     }
     piece.reserve(kPiece + 4096);
@@ -69,7 +69,7 @@ bool writeLines(const PlannedFile &file, CheckedFile &out, QString *error)
     return out.write(piece, error);
 }
 
-PlannedFile plannedList(const QString &path, const EncodedLines &items)
+PlannedFile plannedList(const QString &path, const PoolLines &items)
 {
     PlannedFile file;
     file.path = path;

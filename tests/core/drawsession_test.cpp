@@ -691,7 +691,7 @@ TEST(DrawSessionRecord, HoldsTheBatchAsTheStoresWriteIt)
     EXPECT_EQ(record.currentGroupName, QStringLiteral("一居室"));
     EXPECT_EQ(record.baseGroupName(), QStringLiteral("一居室"));
     EXPECT_EQ(record.resultText, f.session.resultText());
-    EXPECT_EQ(record.pool.toStringList(), f.session.pool());
+    EXPECT_EQ(record.pool.lines().toStringList(), f.session.pool());
     EXPECT_FALSE(record.rewriteHouseList);
     EXPECT_TRUE(record.housePool.isEmpty());
     ASSERT_EQ(record.winners.size(), 5);
@@ -1056,7 +1056,7 @@ TEST(HouseDrawSessionRecord, NormalDrawRewritesTheHouseList)
     ASSERT_TRUE(session.revealDraw());
     const BatchRecord record = session.batchRecord();
     EXPECT_TRUE(record.rewriteHouseList);
-    EXPECT_EQ(record.housePool.toStringList(), (QStringList{QStringLiteral("3-202"), QStringLiteral("3-204")}));
+    EXPECT_EQ(record.housePool.lines().toStringList(), (QStringList{QStringLiteral("3-202"), QStringLiteral("3-204")}));
     ASSERT_EQ(record.winners.size(), 2);
     EXPECT_EQ(record.winners.at(0).house, QStringLiteral("3-203"));
     EXPECT_EQ(record.winners.at(1).house, QStringLiteral("3-201"));
@@ -1153,6 +1153,31 @@ TEST(DrawPool, TakesFromWhatIsLeftAndSettlesInOrder)
     EXPECT_TRUE(pool.settled().isEmpty());
     pool.reset(EncodedLines::fromLines({QStringLiteral("x")}));
     EXPECT_EQ(pool.take(0), QStringLiteral("x"));
+}
+
+// A save writes what remaining() names while the screen goes on: a settle or a reset after it
+// changes the pool, never the lines named.
+TEST(DrawPool, RemainingNamesWhatIsLeftAndOutlivesASettle)
+{
+    DrawPool pool;
+    pool.reset(EncodedLines::fromLines(
+        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}));
+    EXPECT_EQ(pool.remaining().lines(), pool.items());
+    EXPECT_EQ(pool.take(3), QStringLiteral("d"));
+    EXPECT_EQ(pool.take(0), QStringLiteral("a"));
+    const PoolLines named = pool.remaining();
+    const QStringList left{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("e")};
+    EXPECT_EQ(named.size(), 3);
+    EXPECT_EQ(named.lines().toStringList(), left);
+    EXPECT_EQ(named.listBytes({true, true}), EncodedLines::fromLines(left).listBytes({true, true}));
+    pool.settle();
+    EXPECT_EQ(pool.take(0), QStringLiteral("b"));
+    pool.settle();
+    EXPECT_EQ(pool.settled().toStringList(), (QStringList{QStringLiteral("c"), QStringLiteral("e")}));
+    pool.reset(EncodedLines::fromLines({QStringLiteral("x")}));
+    EXPECT_EQ(named.lines().toStringList(), left);
+    EXPECT_EQ(named.all().size(), 5);
+    EXPECT_TRUE(PoolLines().isEmpty());
 }
 
 // The index takes use may be given back at any time: rebuilt, it still leaves out every item

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <set>
 
 namespace {
@@ -272,6 +273,53 @@ TEST(EncodedLines, RangesOfTheBufferAreTheListBytes)
                 for (const QByteArrayView range : ranges)
                     named += range.toByteArray();
                 EXPECT_TRUE(named == "kept" + copied) << c.name << " trim " << trim << " from " << from;
+            }
+        }
+    }
+    // Lines skipped (a pool's taken ones) are left out of both, exactly as from a list without them;
+    // positions before or after the lines asked for change nothing.
+    for (const auto &c : cases) {
+        const qsizetype n = c.list.size();
+        std::vector<std::vector<qsizetype>> skips{{}};
+        if (n > 0) {
+            std::vector<qsizetype> some;
+            for (qsizetype i = 0; i < n; i += 7)
+                some.push_back(i);
+            std::vector<qsizetype> every(static_cast<size_t>(n));
+            std::iota(every.begin(), every.end(), qsizetype(0));
+            skips.push_back(some);
+            skips.push_back({0});
+            skips.push_back({n - 1});
+            skips.push_back({0, n - 1});
+            skips.push_back(every);
+            if (n > 1) {
+                std::vector<qsizetype> adjacent;
+                for (qsizetype i = n / 3; i < std::min(n, n / 3 + 50); ++i)
+                    adjacent.push_back(i);
+                skips.push_back(adjacent);
+            }
+        }
+        for (const std::vector<qsizetype> &skipped : skips) {
+            const EncodedLines rest = c.list.without(skipped);
+            for (const bool trim : {false, true}) {
+                EXPECT_EQ(c.list.listBytes({trim, true}, skipped), rest.listBytes({trim, true}))
+                    << c.name << " skipping " << skipped.size() << " trim " << trim;
+                // A middle part: only the skipped positions inside it count.
+                const qsizetype from = n / 3;
+                const qsizetype to = n / 2;
+                QByteArray expected;
+                const auto restFrom = std::lower_bound(skipped.begin(), skipped.end(), from) - skipped.begin();
+                const auto restTo = std::lower_bound(skipped.begin(), skipped.end(), to) - skipped.begin();
+                rest.appendListLines(&expected, from - restFrom, to - restTo, trim);
+                QByteArray copied;
+                c.list.appendListLines(&copied, from, to, trim, skipped);
+                EXPECT_EQ(copied, expected) << c.name << " skipping " << skipped.size() << " trim " << trim;
+                std::vector<QByteArrayView> ranges;
+                ASSERT_TRUE(c.list.appendListRanges(&ranges, from, to, trim, 0, skipped)) << c.name;
+                QByteArray named;
+                for (const QByteArrayView range : ranges)
+                    named += range.toByteArray();
+                EXPECT_EQ(named, expected) << c.name << " skipping " << skipped.size() << " trim " << trim;
             }
         }
     }

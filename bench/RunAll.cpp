@@ -38,12 +38,8 @@ struct Figures
     double operator[](const char *key) const { return value.value(QString::fromLatin1(key), -1); }
 };
 
-double median3(const std::function<double()> &measure)
-{
-    double runs[3] = {measure(), measure(), measure()};
-    std::sort(std::begin(runs), std::end(runs));
-    return runs[1];
-}
+// How often each measured child runs, each time with its baselines; the median is shown.
+constexpr int kRuns = 5;
 
 double ddRead(const QString &path)
 {
@@ -128,12 +124,19 @@ bool measure(const QString &program, const QString &work, Figures *f)
         return child.ok;
     };
     // A step of the program varies from run to run as much as cat and dd do (the machine's other
-    // work, the disk's writeback): each measured child runs three times, in a folder prepared
-    // afresh, and keeps the median of each figure, as the baselines do.
+    // work, the disk's writeback, the host of a virtual machine): each measured child runs
+    // kRuns times, in a folder prepared afresh, and each run is followed at once by the cat and
+    // dd runs it is compared with, so both meet the machine in the same state. The median of
+    // each figure is kept.
+    using Runs = QMap<QString, std::vector<double>>;
+    // The ratio of a step to its baseline in the same run: the targets are judged on their medians.
+    const auto pushRatio = [](Runs &runs, const char *ratio, const char *step, const char *baseline) {
+        runs[QLatin1String(ratio)].push_back(runs[QLatin1String(step)].back() / runs[QLatin1String(baseline)].back());
+    };
     auto putMedian = [f](const QString &prefix, const std::function<bool()> &prepare, const QString &program,
-                         const QStringList &arguments) {
-        QMap<QString, std::vector<double>> runs;
-        for (int run = 0; run < 3; ++run) {
+                         const QStringList &arguments, const std::function<bool(Runs &)> &baselines) {
+        Runs runs;
+        for (int run = 0; run < kRuns; ++run) {
             if (!prepare())
                 return false;
             const ChildRun child = runChild(program, arguments);
@@ -143,6 +146,8 @@ bool measure(const QString &program, const QString &work, Figures *f)
                 runs[prefix + it.key()].push_back(it.value());
             runs[prefix + QStringLiteral("rss_mib")].push_back(child.maxRssMiB);
             runs[prefix + QStringLiteral("process_ms")].push_back(child.wallMs);
+            if (!baselines(runs))
+                return false;
         }
         for (auto it = runs.begin(); it != runs.end(); ++it) {
             std::sort(it->begin(), it->end());
@@ -164,43 +169,54 @@ bool measure(const QString &program, const QString &work, Figures *f)
     f->value[QStringLiteral("source_mb")] = double(QFileInfo(source).size()) / 1e6;
     f->value[QStringLiteral("lists_mb")] = double(QFileInfo(applicants).size() + QFileInfo(houses).size()) / 1e6;
 
-    ::sync(); // as before every child: the new files' writeback is not counted against the reads
-    // The same bytes through cat and dd, each a child process like ours.
-    // The reads are so short that process start-up noise matters: the median of three.
-    f->value[QStringLiteral("dd_source")] = median3([&] { return ddRead(source); });
-    f->value[QStringLiteral("cat_source")] = median3([&] { return catRead({source}); });
-    f->value[QStringLiteral("dd_lists")] = median3([&] { return ddRead(applicants) + ddRead(houses); });
-    f->value[QStringLiteral("cat_lists")] = median3([&] { return catRead({applicants, houses}); });
-
-    // Import of the source in the core.
+    // Import of the source in the core; then the same bytes read by dd and cat, and the stored
+    // list written again by dd.
+    const QString stored = QDir(work).filePath(QStringLiteral("import/") + kApplicantList);
+    const QString ddOut = QDir(work).filePath(QStringLiteral("dd.out"));
     if (!putMedian(
             QStringLiteral("import."),
             [&] { return makeAppFolder(QDir(work).filePath(QStringLiteral("import")), 0, QString()); }, program,
-            {QStringLiteral("import"), work, count}))
+            {QStringLiteral("import"), work, count},
+            [&](Runs &runs) {
+                runs[QStringLiteral("dd_source")].push_back(ddRead(source));
+                runs[QStringLiteral("cat_source")].push_back(catRead({source}));
+                runs[QStringLiteral("dd_store")].push_back(ddWriteFsync(stored, ddOut));
+                pushRatio(runs, "ratio_read", "import.read_ms", "dd_source");
+                pushRatio(runs, "ratio_store", "import.store_ms", "dd_store");
+                return true;
+            }))
         return false;
-    const QString stored = QDir(work).filePath(QStringLiteral("import/") + kApplicantList);
-    f->value[QStringLiteral("dd_store")] =
-        median3([&] { return ddWriteFsync(stored, QDir(work).filePath(QStringLiteral("dd.out"))); });
 
-    // Load of both lists and a saved batch in the core.
-    if (!putMedian(
-            QStringLiteral("draw."), [&] { return makeAppFolder(QDir(work).filePath(QStringLiteral("draw")), 1, lists); },
-            program, {QStringLiteral("draw"), work, count}))
-        return false;
+    // Load of both lists and a saved batch in the core; then the bytes the save wrote (both
+    // lists and the winners file), written again by dd.
     const QString saved = QDir(work).filePath(QStringLiteral("saved.bin"));
-    if (!joinSavedFiles(QDir(work).filePath(QStringLiteral("draw")), saved))
+    if (!putMedian(
+            QStringLiteral("draw."),
+            [&] { return makeAppFolder(QDir(work).filePath(QStringLiteral("draw")), 1, lists); }, program,
+            {QStringLiteral("draw"), work, count},
+            [&](Runs &runs) {
+                if (!joinSavedFiles(QDir(work).filePath(QStringLiteral("draw")), saved))
+                    return false;
+                runs[QStringLiteral("save_file_bytes")].push_back(double(QFileInfo(saved).size()));
+                runs[QStringLiteral("dd_save")].push_back(ddWriteFsync(saved, ddOut));
+                pushRatio(runs, "ratio_save", "draw.save_ms", "dd_save");
+                QFile::remove(saved);
+                return true;
+            }))
         return false;
-    f->value[QStringLiteral("save_file_bytes")] = double(QFileInfo(saved).size());
-    f->value[QStringLiteral("dd_save")] =
-        median3([&] { return ddWriteFsync(saved, QDir(work).filePath(QStringLiteral("dd.out"))); });
-    QFile::remove(saved);
 
     // The real screens.
     const QString screenWork = QDir(work).filePath(QStringLiteral("draw-screen"));
     if (!putMedian(
             QStringLiteral("screen."),
             [&] { return makeAppFolder(QDir(screenWork).filePath(QStringLiteral("screens")), 1, lists); }, program,
-            {QStringLiteral("draw-screen"), screenWork}))
+            {QStringLiteral("draw-screen"), screenWork},
+            [&](Runs &runs) {
+                runs[QStringLiteral("dd_lists")].push_back(ddRead(applicants) + ddRead(houses));
+                runs[QStringLiteral("cat_lists")].push_back(catRead({applicants, houses}));
+                pushRatio(runs, "ratio_open", "screen.open_ms", "dd_lists");
+                return true;
+            }))
         return false;
     const QString sessionWork = QDir(work).filePath(QStringLiteral("session"));
     if (!makeAppFolder(QDir(sessionWork).filePath(QStringLiteral("screens")), 1, QString()) ||
@@ -258,9 +274,10 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
     print(QStringLiteral(
         "Large-list benchmark. Every figure comes from a fresh process of this program (first load, cold allocator),\n"
         "timed by the child's own clock around the step; cat and dd run as child processes on the same bytes and are\n"
-        "timed from spawn to exit. The import, the draw, the draw screen, cat and dd each run three times: the\n"
-        "median of each figure is shown (the session through the screens runs once). Times in ms, memory is the\n"
-        "child's peak resident size (wait4).\n"));
+        "timed from spawn to exit. The import, the draw and the draw screen each run five times, each run followed\n"
+        "at once by the cat and dd runs it is compared with: the median of each figure is shown, and each target\n"
+        "ratio is the median of the five runs' own ratios (the session through the screens runs once). Times in\n"
+        "ms, memory is the child's peak resident size (wait4).\n"));
     const qint64 start = nowNs();
     std::vector<Figures> all;
     for (const qsizetype rows : sizes) {
@@ -328,25 +345,25 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
 
     // The targets, judged at 1,000,000 rows.
     const Figures &m = all[2];
-    print(QStringLiteral("\nTargets at 1,000,000 rows (ratios of figures from this run):"));
+    print(QStringLiteral("\nTargets at 1,000,000 rows (each ratio the median of the runs' own ratios):"));
     bool met = true;
-    met = target(QStringLiteral("open the draw screen / dd read of both lists"), m["screen.open_ms"] / m["dd_lists"],
-                 10, QStringLiteral("at most 10x")) &&
+    met = target(QStringLiteral("open the draw screen / dd read of both lists"), m["ratio_open"], 10,
+                 QStringLiteral("at most 10x")) &&
           met;
     met = target(QStringLiteral("open the draw screen (ms)"), m["screen.open_ms"], 500,
                  QStringLiteral("at most 500 ms")) &&
           met;
-    met = target(QStringLiteral("import read / dd read of the source"), m["import.read_ms"] / m["dd_source"], 10,
+    met = target(QStringLiteral("import read / dd read of the source"), m["ratio_read"], 10,
                  QStringLiteral("at most 10x")) &&
           met;
     met = target(QStringLiteral("shuffle of 1M rows (ms)"), m["import.shuffle_ms"], 50,
                  QStringLiteral("at most 50 ms")) &&
           met;
-    met = target(QStringLiteral("store / dd conv=fsync of the stored list"), m["import.store_ms"] / m["dd_store"], 1.5,
+    met = target(QStringLiteral("store / dd conv=fsync of the stored list"), m["ratio_store"], 1.5,
                  QStringLiteral("at most 1.5x")) &&
           met;
-    met = target(QStringLiteral("save of 10,000 from 1M / dd conv=fsync of its bytes"),
-                 m["draw.save_ms"] / m["dd_save"], 1.5, QStringLiteral("at most 1.5x")) &&
+    met = target(QStringLiteral("save of 10,000 from 1M / dd conv=fsync of its bytes"), m["ratio_save"], 1.5,
+                 QStringLiteral("at most 1.5x")) &&
           met;
     const QStringList closes = {QStringLiteral("import.close_ms"), QStringLiteral("draw.close_ms"),
                                 QStringLiteral("screen.close_ms")};

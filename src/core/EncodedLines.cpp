@@ -239,8 +239,47 @@ bool EncodedLines::appendListRanges(std::vector<QByteArrayView> *ranges, qsizety
         runBegin = begin;
         runEnd = end;
     };
+    // Made ranges are counted only as one is added: until the next, the share only falls.
+    const auto tooMany = [&](qsizetype linesSeen) {
+        const size_t made = ranges->size() - first;
+        return made > kFirstLook && qsizetype(made) * linesPerRange > linesSeen;
+    };
+    if (m_linesEndInBuffer) {
+        // Each line with its CR LF is a range already: its bytes are not read, only where it
+        // lies. The lines between two left out are joined in a tight loop (a save's pool: a
+        // million lines in a few milliseconds); a line left out ends the run, as the next
+        // line does not begin where the one before it ended.
+        qsizetype i = from;
+        while (i < to) {
+            const qsizetype stop = skip != skipped.end() && *skip < to ? *skip : to;
+            for (; i < stop; ++i) {
+                const Span span = m_spans[size_t(i)];
+                const char *begin = buffer + span.offset();
+                const char *end = begin + lengthOf(span) + 2;
+                if (begin == runEnd) {
+                    runEnd = end;
+                    continue;
+                }
+                if (runBegin != runEnd) {
+                    ranges->emplace_back(runBegin, runEnd - runBegin);
+                    if (tooMany(i - from + 1)) {
+                        ranges->resize(first);
+                        return false;
+                    }
+                }
+                runBegin = begin;
+                runEnd = end;
+            }
+            if (stop < to) {
+                ++skip;
+                i = stop + 1;
+            }
+        }
+        if (runBegin != runEnd)
+            ranges->emplace_back(runBegin, runEnd - runBegin);
+        return true;
+    }
     for (qsizetype i = from; i < to; ++i) {
-        // A line left out ends the run: the next line does not begin where it ended.
         if (skip != skipped.end() && *skip == i) {
             ++skip;
             continue;
@@ -248,24 +287,19 @@ bool EncodedLines::appendListRanges(std::vector<QByteArrayView> *ranges, qsizety
         const Span span = m_spans[size_t(i)];
         const char *begin = buffer + span.offset();
         const char *end = begin + lengthOf(span);
-        if (m_linesEndInBuffer) {
-            extend(begin, end + 2); // each line with its CR LF is a range already: its bytes are not read
-        } else {
-            if (trimSpaces && begin != end && (*begin == ' ' || end[-1] == ' ')) {
-                const QByteArrayView trimmed = trimmedSpaces(QByteArrayView(begin, end));
-                begin = trimmed.data();
-                end = begin + trimmed.size();
-            }
-            if (bufferEnd - end >= 2 && end[0] == '\r' && end[1] == '\n') {
-                extend(begin, end + 2); // the line's own line end follows it in the buffer
-            } else {
-                if (begin != end)
-                    extend(begin, end);
-                extend(kLineEnd, kLineEnd + 2);
-            }
+        if (trimSpaces && begin != end && (*begin == ' ' || end[-1] == ' ')) {
+            const QByteArrayView trimmed = trimmedSpaces(QByteArrayView(begin, end));
+            begin = trimmed.data();
+            end = begin + trimmed.size();
         }
-        const size_t made = ranges->size() - first;
-        if (made > kFirstLook && qsizetype(made) * linesPerRange > i - from + 1) {
+        if (bufferEnd - end >= 2 && end[0] == '\r' && end[1] == '\n') {
+            extend(begin, end + 2); // the line's own line end follows it in the buffer
+        } else {
+            if (begin != end)
+                extend(begin, end);
+            extend(kLineEnd, kLineEnd + 2);
+        }
+        if (tooMany(i - from + 1)) {
             ranges->resize(first);
             return false;
         }

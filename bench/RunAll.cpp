@@ -393,6 +393,11 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
                                   QStringLiteral("import.close_ms"),   QStringLiteral("screen.close_ms")};
         for (const QString &key : keys)
             met = target(key, big[key] / m[key], 6, QStringLiteral("at most 6x")) && met;
+        // The disk's own growth for the same bytes, beside the steps bound by it.
+        print(QStringLiteral("  (the same bytes: dd read of the source %1x, of both lists %2x; dd conv=fsync of the "
+                             "stored list %3x, of the saved bytes %4x)")
+                  .arg(number(big["dd_source"] / m["dd_source"]), number(big["dd_lists"] / m["dd_lists"]),
+                       number(big["dd_store"] / m["dd_store"]), number(big["dd_save"] / m["dd_save"])));
     } else {
         print(QStringLiteral("\nLinear growth (5M / 1M at most 6x): not measured, run with --5m"));
     }

@@ -43,7 +43,9 @@ public:
                        [] {
                            Queue *queue = queueForFork();
                            (void)queue->m_worker.release(); // that thread is not in this process
-                           queue->m_jobs.clear();
+                           // The parent's jobs are left as they are, not destroyed: letting go of
+                           // a job's mapped list here would give up the parent's lease on it.
+                           new (&queue->m_jobs) std::deque<Job>();
                            queue->m_working = false;
                            // The parent's waiters are not here either: both start new.
                            new (&queue->m_changed) std::condition_variable();
@@ -97,10 +99,12 @@ private:
         (void)::setpriority(PRIO_PROCESS, id_t(::gettid()), 19);
         std::unique_lock lock(m_mutex);
         while (!m_jobs.empty()) {
-            Job job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            lock.unlock();
-            job.done.set_value(write(job));
+            {
+                Job job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+                lock.unlock();
+                job.done.set_value(write(job));
+            } // the job, and a mapped list it may hold the last of, let go of outside the lock
             lock.lock();
         }
         m_working = false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +56,16 @@ private:
             return;
         std::thread(&MappedFileLeases::answerBreaks, this, ends[0]).detach();
         m_ready = true;
+        // A child made by fork (the tests fork a draw to kill it) has none of this process's
+        // threads, so no one there would answer a break: it maps nothing and reads its files.
+        // The lock is held across the fork, so the child never inherits it taken by a thread
+        // it does not have (a mapping being let go of on another thread, say).
+        s_self = this;
+        pthread_atfork([] { s_self->m_mutex.lock(); }, [] { s_self->m_mutex.unlock(); },
+                       [] {
+                           s_self->m_ready = false;
+                           s_self->m_mutex.unlock(); // taken by this very thread before the fork
+                       });
     }
 
     // Only async-signal-safe calls: the file's descriptor goes to the answering thread.
@@ -109,6 +120,7 @@ private:
     }
 
     static inline int s_wakeFd = -1;
+    static inline MappedFileLeases *s_self = nullptr;
     bool m_ready = false;
     std::mutex m_mutex;
     std::vector<MappedFile *> m_files;

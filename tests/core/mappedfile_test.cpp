@@ -9,11 +9,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <future>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // A mapped list must stay exactly what was read whatever another program does
@@ -136,6 +140,49 @@ TEST(MappedFile, LetsGoOfItsLeaseWithItsLastHolder)
         if (writer >= 0)
             ::close(writer);
     }
+}
+
+// The tests fork a draw to kill it. A fork while another thread maps or lets go of a list must
+// leave the child free to read its lists: before, the child could inherit the leases' lock
+// taken by a thread it does not have, and hang at its first list.
+TEST(MappedFile, AForkedChildReadsItsListsWhateverTheOtherThreadsDid)
+{
+    TempAppFolder app(false);
+    app.writeBytes(QStringLiteral("list.txt"), listBytes());
+    const QString path = app.path(QStringLiteral("list.txt"));
+    ASSERT_TRUE(MappedFile::map(path)); // the leases are set up before the first fork
+    std::atomic<bool> stop = false;
+    std::thread churn([&] {
+        while (!stop)
+            (void)MappedFile::map(path); // mapped and let go of at once, over and over
+    });
+    int hung = 0;
+    for (int i = 0; i < 200; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Nothing answers a lease break here: the child reads rather than maps.
+            const bool read = !MappedFile::map(path) && DrawDataFiles::readList(path).lines.size() == 3000;
+            ::_exit(read ? 0 : 1);
+        }
+        int status = 0;
+        pid_t done = 0;
+        for (int wait = 0; wait < 1000 && done == 0; ++wait) {
+            done = ::waitpid(child, &status, WNOHANG);
+            if (done == 0)
+                ::usleep(10000);
+        }
+        if (done == 0) {
+            ++hung;
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << i;
+    }
+    stop = true;
+    churn.join();
+    EXPECT_EQ(hung, 0);
 }
 
 // The lines, their fingerprint hashed beside them and a second mapping of the

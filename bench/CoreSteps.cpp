@@ -1,5 +1,5 @@
 // The core's own steps, each run in a fresh process: an import (read, shuffle,
-// store, close) and a draw (load of both lists, a batch of 10,000 saved, close).
+// store, close) and a draw (load of both lists, two batches of 10,000 saved, close).
 
 #include "BenchCommands.h"
 
@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +23,9 @@ namespace {
 
 const QString kGroup = QStringLiteral("一居室");
 constexpr int kBatch = 10000;
+// The least time from the winners appearing on the screen to the save key: the batch rolls, the
+// operator stops it, the notary sees the winners, then the operator presses the key.
+constexpr int kOperatorPauseMs = 300;
 
 } // namespace
 
@@ -70,27 +74,39 @@ int BenchCommands::drawSteps(const QString &work, qsizetype rows)
         std::fprintf(stderr, "load: %s\n", qPrintable(loaded.message));
         return 1;
     }
-    const int count = int(std::min<qsizetype>(kBatch, rows / 2));
-    session->applyParameters(
-        {QString::number(session->batchNumber()), QString::number(session->startNumber()), QString::number(count)});
-    start = nowNs();
-    const DrawSession::Outcome drawn = session->startDraw();
-    session->revealDraw();
-    printFigure("pick_ms", elapsedMs(start));
-    if (!drawn.ok || session->winners().size() != count) {
-        std::fprintf(stderr, "draw: %s\n", qPrintable(drawn.message));
-        return 1;
-    }
-    // The save as the screen does it: the batch record, then the store.
     const ResultStore store(folder);
-    start = nowNs();
-    QString error;
-    if (!store.save(session->batchRecord(), &error)) {
-        std::fprintf(stderr, "save: %s\n", qPrintable(error));
+    // A batch drawn, revealed and saved as the screen does it. pause: the time between the reveal
+    // and the save key, when the winners are on the screen.
+    const auto drawAndSave = [&](int count, int pauseMs, const char *pickFigure, const char *saveFigure) {
+        session->applyParameters(
+            {QString::number(session->batchNumber()), QString::number(session->startNumber()), QString::number(count)});
+        qint64 start = nowNs();
+        const DrawSession::Outcome drawn = session->startDraw();
+        session->revealDraw();
+        printFigure(pickFigure, elapsedMs(start));
+        if (!drawn.ok || session->winners().size() != count) {
+            std::fprintf(stderr, "draw: %s\n", qPrintable(drawn.message));
+            return false;
+        }
+        if (pauseMs > 0)
+            QThread::msleep(pauseMs);
+        start = nowNs();
+        QString error;
+        if (!store.save(session->batchRecord(), &error)) {
+            std::fprintf(stderr, "save: %s\n", qPrintable(error));
+            return false;
+        }
+        printFigure(saveFigure, elapsedMs(start));
+        session->markSaved();
+        return true;
+    };
+    // The first batch as an operator saves it: the key pressed once the winners are shown. The
+    // second saved the moment it is revealed, which no operator can do: the save then also
+    // works out the pools' checksums that a real batch has ready.
+    const int count = int(std::min<qsizetype>(kBatch, rows / 2));
+    if (!drawAndSave(count, kOperatorPauseMs, "pick_ms", "save_ms") ||
+        !drawAndSave(int(std::min<qsizetype>(count, session->poolSize())), 0, "pick_again_ms", "save_at_once_ms"))
         return 1;
-    }
-    printFigure("save_ms", elapsedMs(start));
-    session->markSaved();
     const DrawDataFiles files(folder);
     printFigure("save_bytes",
                 double(QFileInfo(files.applicantListPath(kGroup)).size() +

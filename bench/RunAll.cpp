@@ -200,6 +200,7 @@ bool measure(const QString &program, const QString &work, Figures *f)
                 runs[QStringLiteral("save_file_bytes")].push_back(double(QFileInfo(saved).size()));
                 runs[QStringLiteral("dd_save")].push_back(ddWriteFsync(saved, ddOut));
                 pushRatio(runs, "ratio_save", "draw.save_ms", "dd_save");
+                pushRatio(runs, "ratio_save_at_once", "draw.save_at_once_ms", "dd_save");
                 QFile::remove(saved);
                 return true;
             }))
@@ -312,8 +313,9 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
         {"import: peak memory (MiB)", "import.rss_mib"},
         {"draw: load both lists", "draw.load_ms"},
         {"draw: pick a batch of 10,000", "draw.pick_ms"},
-        {"draw: save the batch", "draw.save_ms"},
+        {"draw: save, key pressed 300 ms after the reveal", "draw.save_ms"},
         {"dd conv=fsync of the saved bytes", "dd_save"},
+        {"draw: second batch saved the moment it shows", "draw.save_at_once_ms"},
         {"draw: free the session", "draw.close_ms"},
         {"draw: peak memory (MiB)", "draw.rss_mib"},
         {"screen: menu command to draw screen shown", "screen.open_ms"},
@@ -365,6 +367,8 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
     met = target(QStringLiteral("save of 10,000 from 1M / dd conv=fsync of its bytes"), m["ratio_save"], 1.5,
                  QStringLiteral("at most 1.5x")) &&
           met;
+    // Not a target: no operator saves a batch the moment it shows (see drawSteps).
+    std::printf("  (info) the second batch saved the moment it shows / the same dd: %.2f\n", m["ratio_save_at_once"]);
     const QStringList closes = {QStringLiteral("import.close_ms"), QStringLiteral("draw.close_ms"),
                                 QStringLiteral("screen.close_ms")};
     for (const QString &key : closes)

@@ -141,6 +141,7 @@ bool CheckedFile::open(QString *error)
     m_size = 0;
     m_writebackStarted = 0;
     m_hash.reset();
+    m_expectedChecksum = {};
     if (m_mode == Mode::CreateNew) {
         m_fd = ::open(encoded(m_target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (m_fd < 0) {
@@ -199,7 +200,8 @@ bool CheckedFile::write(QByteArrayView bytes, QString *error)
 {
     if (!put([bytes](int fd) { return writeAll(fd, bytes); }, error))
         return false;
-    m_hash.addData(bytes);
+    if (!m_expectedChecksum)
+        m_hash.addData(bytes);
     added(bytes.size());
     return true;
 }
@@ -209,7 +211,8 @@ bool CheckedFile::writePiece(QByteArray *piece, QString *error)
     if (!put([piece](int fd) { return writeAll(fd, *piece); }, error))
         return false;
     added(piece->size());
-    m_hash.addPiece(piece);
+    if (!m_expectedChecksum)
+        m_hash.addPiece(piece);
     return true;
 }
 
@@ -220,9 +223,16 @@ bool CheckedFile::writeRanges(const QByteArray &owner, std::vector<QByteArrayVie
     qint64 bytes = 0;
     for (const QByteArrayView range : ranges)
         bytes += range.size();
-    m_hash.addRanges(owner, std::move(ranges));
+    if (!m_expectedChecksum)
+        m_hash.addRanges(owner, std::move(ranges));
     added(bytes);
     return true;
+}
+
+void CheckedFile::expectChecksum(std::function<QByteArray()> checksum)
+{
+    Q_ASSERT(m_size == 0);
+    m_expectedChecksum = std::move(checksum);
 }
 
 void CheckedFile::startWriteback()

@@ -51,8 +51,11 @@ public:
     void cancel();
 
     qint64 size() const { return m_size; }
-    // SHA-256 of what was written so far.
-    QByteArray checksum() { return m_hash.result(); }
+    // Before the first write: the SHA-256 of everything the caller will write is known (worked
+    // out beforehand from the same bytes), so the writes are not hashed again; checksum() asks it.
+    void expectChecksum(std::function<QByteArray()> checksum);
+    // SHA-256 of what was written so far (or the one expected).
+    QByteArray checksum() { return m_expectedChecksum ? m_expectedChecksum() : m_hash.result(); }
 
     // Replaces path with bytes through the checked path.
     [[nodiscard]] static bool replace(const QString &path, QByteArrayView bytes, QString *error);
@@ -89,6 +92,7 @@ private:
     qint64 m_size = 0;
     qint64 m_writebackStarted = 0; // bytes handed to startWriteback()
     BackgroundSha256 m_hash;
+    std::function<QByteArray()> m_expectedChecksum; // set: the writes are not hashed
     std::shared_future<int> m_sync; // the errno of the last sync started on the second thread (0: synced)
-    qint64 m_syncStarted = -1; // the size that sync covers; -1: none started
+    qint64 m_syncStarted = -1;      // the size that sync covers; -1: none started
 };

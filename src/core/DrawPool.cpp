@@ -2,6 +2,7 @@
 
 void DrawPool::reset(EncodedLines items)
 {
+    m_remaining.reset();
     m_items = std::make_shared<EncodedLines>(std::move(items));
     m_taken.clear();
     m_indexed = false;
@@ -20,6 +21,7 @@ QString DrawPool::take(qsizetype k)
             m_positions.remove(taken);
         m_indexed = true;
     }
+    m_remaining.reset();
     const qsizetype position = m_positions.take(k);
     m_taken.push_back(position);
     return m_items->at(position);
@@ -35,9 +37,17 @@ void DrawPool::settle()
 {
     if (m_taken.empty())
         return;
+    // Its checksum's thread stops now, so the list is copied only where a caller still holds it.
+    m_remaining.reset();
     if (m_items.use_count() > 1)
         m_items = std::make_shared<EncodedLines>(*m_items);
     m_items->removePositions(std::move(m_taken));
     m_taken.clear();
     m_indexed = false;
+}
+
+void DrawPool::startChecksum(EncodedLines::ListOptions options)
+{
+    m_remaining = PoolLines(m_items, m_taken);
+    m_remaining->startChecksum(options);
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // An ordered list that batches take items from. take(k) removes item k of
@@ -24,7 +25,10 @@ public:
     // What is left, in the original order.
     EncodedLines items() const;
     // The same, as the settled list and the positions taken from it: nothing is copied.
-    PoolLines remaining() const { return PoolLines(m_items, m_taken); }
+    PoolLines remaining() const { return m_remaining ? *m_remaining : PoolLines(m_items, m_taken); }
+    // Starts the checksum of what is left as a list file (PoolLines::startChecksum); the
+    // remaining() handed out until the next change share it.
+    void startChecksum(EncodedLines::ListOptions options);
     // The list at the last settle, taken items included.
     const EncodedLines &settled() const { return *m_items; }
 
@@ -42,4 +46,5 @@ private:
     std::vector<qsizetype> m_taken; // positions in m_items taken since the last settle
     RemainingPositions m_positions;
     bool m_indexed = false; // m_positions is built on the first take (not at load) and after releaseIndex()
+    std::optional<PoolLines> m_remaining; // what is left with its checksum, until the next change
 };

@@ -401,6 +401,11 @@ DrawSession::Outcome DrawSession::startDraw()
     // back now, and a save's copies of the lists are made in memory that is already in use.
     m_applicants.releaseIndex();
     m_houses.releaseIndex();
+    // The pools the save will write are fixed now: their files' checksums are worked out while
+    // the batch rolls and is revealed, not beside the writing once the operator presses save.
+    m_applicants.startChecksum(PoolLines::kListFile);
+    if (m_housesLoaded)
+        m_houses.startChecksum(PoolLines::kListFile);
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "PoolLines.h"
 
+#include "ListFileChecksum.h"
+
 #include <algorithm>
 
 PoolLines::PoolLines(EncodedLines lines) : m_lines(std::make_shared<const EncodedLines>(std::move(lines))) {}
@@ -19,4 +21,23 @@ const EncodedLines &PoolLines::all() const
 EncodedLines PoolLines::lines() const
 {
     return all().without(m_taken);
+}
+
+void PoolLines::startChecksum(EncodedLines::ListOptions options)
+{
+    m_checksum = std::make_shared<ListFileChecksum>(m_lines ? m_lines : std::make_shared<const EncodedLines>(), m_taken,
+                                                    options);
+}
+
+bool PoolLines::hasChecksum(EncodedLines::ListOptions options) const
+{
+    return m_checksum && m_checksum->options().trimSpaces == options.trimSpaces &&
+           m_checksum->options().extraLineEnd == options.extraLineEnd;
+}
+
+std::optional<QByteArray> PoolLines::checksum(EncodedLines::ListOptions options) const
+{
+    if (!hasChecksum(options))
+        return std::nullopt;
+    return m_checksum->result();
 }

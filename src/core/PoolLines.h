@@ -5,8 +5,11 @@
 #include <QByteArray>
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
+
+class ListFileChecksum;
 
 // The lines a draw pool has left: the pool's list and the positions taken from it, named
 // instead of copied. A save writes a million-line pool straight from the list the draw
@@ -31,7 +34,18 @@ public:
     // The bytes of a list file holding the lines left.
     QByteArray listBytes(EncodedLines::ListOptions options) const { return all().listBytes(options, m_taken); }
 
+    // How a draw list file holds a pool: each line trimmed of its end spaces, one more CR LF.
+    static constexpr EncodedLines::ListOptions kListFile{true, true};
+    // Starts working out the SHA-256 of listBytes(options) on a thread of its own; the copies
+    // of this pool made from now on share it.
+    void startChecksum(EncodedLines::ListOptions options);
+    // Whether one was started for these options (without waiting for it).
+    bool hasChecksum(EncodedLines::ListOptions options) const;
+    // That digest, waited for; none when no copy started one for these options.
+    std::optional<QByteArray> checksum(EncodedLines::ListOptions options) const;
+
 private:
     std::shared_ptr<const EncodedLines> m_lines;
     std::vector<qsizetype> m_taken;
+    std::shared_ptr<ListFileChecksum> m_checksum; // of fixed lines, so it never goes stale
 };

@@ -50,6 +50,10 @@ bool writeLines(const PlannedFile &file, CheckedFile &out, QString *error)
     constexpr qsizetype kPiece = 1 << 20;
     QByteArray piece;
     if (file.list) {
+        // A checksum worked out since the batch was drawn covers exactly these bytes.
+        const EncodedLines::ListOptions form{file.trimLines, file.extraLineEnd};
+        if (file.list->hasChecksum(form))
+            out.expectChecksum([list = file.list, form] { return *list->checksum(form); });
         // The stored bytes: nothing is decoded or encoded.
         return ListLinesWriter::write(out, file.list->all(), file.trimLines, error, {}, file.list->taken()) &&
                (!file.extraLineEnd || out.write(QByteArrayView("\r\n", 2), error));
@@ -74,8 +78,8 @@ PlannedFile plannedList(const QString &path, const PoolLines &items)
     PlannedFile file;
     file.path = path;
     file.list = &items;
-    file.trimLines = true;
-    file.extraLineEnd = true;
+    file.trimLines = PoolLines::kListFile.trimSpaces;
+    file.extraLineEnd = PoolLines::kListFile.extraLineEnd;
     return file;
 }
 

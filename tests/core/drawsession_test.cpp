@@ -3,6 +3,7 @@
 #include "Globals.h"
 #include "RandomSource.h"
 #include "RemainingPositions.h"
+#include "Sha256.h"
 #include "TempAppFolder.h"
 #include "TextLayout.h"
 
@@ -781,6 +782,35 @@ struct HouseFixture
     SeededRandomSource random;
     DrawSession session;
 };
+
+// The pools a save writes are fixed once a batch is drawn, and their files' checksums are
+// worked out from then on; every later change of a pool leaves the old checksum behind.
+TEST(DrawSessionRecord, ABatchsPoolsCarryTheirFilesChecksumsUntilTheyChange)
+{
+    HouseFixture f(40, 30);
+    const auto checksumOf = [](const PoolLines &pool) { return Sha256::hash(pool.listBytes(PoolLines::kListFile)); };
+    for (int batch = 1; batch <= 3; ++batch) {
+        ASSERT_TRUE(
+            f.session.applyParameters({QString::number(batch), QString::number(5 * (batch - 1)), QStringLiteral("5")})
+                .ok);
+        ASSERT_TRUE(f.session.startDraw().ok);
+        ASSERT_TRUE(f.session.revealDraw());
+        const BatchRecord record = f.session.batchRecord();
+        ASSERT_TRUE(record.pool.hasChecksum(PoolLines::kListFile)) << batch;
+        ASSERT_TRUE(record.housePool.hasChecksum(PoolLines::kListFile)) << batch;
+        EXPECT_EQ(*record.pool.checksum(PoolLines::kListFile), checksumOf(record.pool)) << batch;
+        EXPECT_EQ(*record.housePool.checksum(PoolLines::kListFile), checksumOf(record.housePool)) << batch;
+        EXPECT_EQ(record.pool.size(), 40 - 5 * batch);
+        EXPECT_FALSE(f.session.batchRecord(DrawSession::Pools::Left).pool.hasChecksum(PoolLines::kListFile));
+        f.session.markSaved();
+        ASSERT_TRUE(f.session.prepareNextBatch());
+        // Settled: what is left is named afresh, without the drawn batch's checksum.
+        EXPECT_FALSE(f.session.batchRecord().pool.hasChecksum(PoolLines::kListFile)) << batch;
+    }
+    // A session closed while its checksums are worked out does not wait for them to finish.
+    HouseFixture closed(4000, 4000);
+    ASSERT_TRUE(closed.session.startDraw().ok);
+}
 
 TEST(HouseDrawSessionLoad, NormalDrawReadsBothListsAlternateOnlyTheApplicants)
 {

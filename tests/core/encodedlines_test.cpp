@@ -2,7 +2,10 @@
 #include "EncodedLines.h"
 #include "EncodedLinesReader.h"
 #include "ImportLists.h"
+#include "ListFileChecksum.h"
+#include "PoolLines.h"
 #include "RandomSource.h"
+#include "Sha256.h"
 #include "TempAppFolder.h"
 #include "TextFile.h"
 #include "TextLayout.h"
@@ -320,6 +323,12 @@ TEST(EncodedLines, RangesOfTheBufferAreTheListBytes)
                 for (const QByteArrayView range : ranges)
                     named += range.toByteArray();
                 EXPECT_EQ(named, expected) << c.name << " skipping " << skipped.size() << " trim " << trim;
+                // A save that finds the pool's checksum worked out trusts it for exactly these bytes.
+                for (const bool extra : {false, true}) {
+                    EXPECT_EQ(ListFileChecksum::of(c.list, skipped, {trim, extra}),
+                              Sha256::hash(c.list.listBytes({trim, extra}, skipped)))
+                        << c.name << " skipping " << skipped.size() << " trim " << trim << " extra " << extra;
+                }
             }
         }
     }
@@ -338,6 +347,43 @@ TEST(EncodedLines, RangesOfTheBufferAreTheListBytes)
     std::vector<QByteArrayView> none{QByteArrayView("kept")};
     EXPECT_FALSE(shuffled.appendListRanges(&none, 0, shuffled.size(), false, 8));
     EXPECT_EQ(none.size(), 1u);
+}
+
+// A pool's checksum is worked out a piece of lines at a time on its own thread: lines taken at
+// the pieces' edges, a shuffled pool (copied, not named) and a pool dropped while it is worked
+// out (its thread stops) all come out right.
+TEST(ListFileChecksum, ThePoolsFileBytesAcrossPiecesOnItsOwnThread)
+{
+    QStringList lines;
+    for (int i = 0; i < 70000; ++i)
+        lines.append(i % 1000 == 3 ? QStringLiteral(" 人%1=社区 ").arg(i) : QStringLiteral("人%1=社区").arg(i));
+    const QByteArray fileBytes = TextFile::encode(TextFile::listText(lines));
+    const auto read = std::make_shared<const EncodedLines>(
+        EncodedLinesReader::read(fileBytes, SourceText::Choice::Auto, Keep::AsRead).lines);
+    ASSERT_EQ(read->size(), lines.size());
+    auto shuffled = std::make_shared<EncodedLines>(*read);
+    SystemRandomSource random;
+    ImportLists::shuffle(*shuffled, random);
+    const std::vector<qsizetype> edges{0, 32767, 32768, 32769, 65535, 65536, 69999};
+    for (const auto &list : {read, std::shared_ptr<const EncodedLines>(shuffled)}) {
+        for (const std::vector<qsizetype> &taken : {std::vector<qsizetype>{}, edges}) {
+            PoolLines pool(list, taken);
+            EXPECT_FALSE(pool.hasChecksum(PoolLines::kListFile));
+            EXPECT_FALSE(pool.checksum(PoolLines::kListFile));
+            pool.startChecksum(PoolLines::kListFile);
+            const PoolLines copy = pool; // as a batch record holds it
+            const EncodedLines::ListOptions other{false, true};
+            EXPECT_FALSE(copy.hasChecksum(other)) << "started for the list file's form only";
+            ASSERT_TRUE(copy.hasChecksum(PoolLines::kListFile));
+            EXPECT_EQ(*copy.checksum(PoolLines::kListFile), Sha256::hash(pool.listBytes(PoolLines::kListFile)))
+                << "taken " << taken.size() << (list == read ? " as read" : " shuffled");
+        }
+    }
+    // Dropped at once: the destructor stops and joins its thread.
+    for (int i = 0; i < 20; ++i) {
+        PoolLines dropped(read, edges);
+        dropped.startChecksum(PoolLines::kListFile);
+    }
 }
 
 TEST(EncodedLines, RemovingPositionsKeepsTheRestInOrderAndCopiesShareNothingTheyChange)

@@ -1,3 +1,4 @@
+#include "CheckedFile.h"
 #include "QtPrinters.h"
 #include "RawConnection.h"
 #include "ResultStore.h"
@@ -205,6 +206,40 @@ TEST_F(StoreTest, HouseDrawRewritesTheHouseListAndEmptyPoolsLeaveOnlyCrLf)
                  {QStringLiteral("3-202"), QStringLiteral("3-204")}, {}));
     EXPECT_EQ(app.readBytes(kHousesFile), QByteArray("\r\n"));
     EXPECT_EQ(app.readBytes(kApplicantsFile), QByteArray("\r\n"));
+}
+
+// A batch drawn on the screen carries its pools' checksums: the save and the discard write the
+// same bytes as without them, and what they report as written is what is on the disk.
+TEST_F(StoreTest, PoolsWithChecksumsWorkedOutBeforeAreStoredAndReportedAsOnDisk)
+{
+    const QStringList all = applicants(9);
+    const QStringList houses = {QStringLiteral("1-101"), QStringLiteral(" 1-102 "), QStringLiteral("1-103")};
+    for (const bool discard : {false, true}) {
+        app.writeText(kApplicantsFile, TextFile::listText(all));
+        app.writeText(kHousesFile, TextFile::listText(houses));
+        BatchRecord batch =
+            batchOf(QStringLiteral("一居室"), 0, {all.at(4), all.at(0)}, {}, {houses.at(2), houses.at(0)});
+        batch.pool = PoolLines(std::make_shared<const EncodedLines>(EncodedLines::fromLines(all)), {4, 0});
+        batch.housePool = PoolLines(std::make_shared<const EncodedLines>(EncodedLines::fromLines(houses)), {2, 0});
+        batch.pool.startChecksum(PoolLines::kListFile);
+        batch.housePool.startChecksum(PoolLines::kListFile);
+        ResultStore::Written written;
+        if (discard)
+            ASSERT_TRUE(store.discard(batch, QDateTime(QDate(2026, 12, 14), QTime(9, 0)), &error, &written))
+                << error.toStdString();
+        else
+            ASSERT_TRUE(store.save(batch, &error, QString(), &written)) << error.toStdString();
+        QStringList left = all;
+        left.removeAt(4);
+        left.removeAt(0);
+        EXPECT_EQ(app.readBytes(kApplicantsFile), crlfLines(left + QStringList{QString()})) << discard;
+        EXPECT_EQ(app.readBytes(kHousesFile), crlfLines({QStringLiteral("1-102"), QString()})) << discard;
+        for (const QString &file : {kApplicantsFile, kHousesFile}) {
+            ASSERT_TRUE(written.contains(app.path(file))) << file.toStdString();
+            EXPECT_EQ(written.value(app.path(file)), CheckedFile::fileChecksum(app.path(file)))
+                << file.toStdString() << " " << discard;
+        }
+    }
 }
 
 TEST_F(StoreTest, PrintingRefillsTheSecondTableOnlyWithHouses)

@@ -83,6 +83,7 @@ public:
     {
         bool trimSpaces = false;
         bool extraLineEnd = true;
+        bool operator==(const ListOptions &) const = default;
     };
     // Appends lines [from, to) to out as the list file holds them (without the final CR LF).
     // The lines at the positions in skipped (ascending) are left out, as a pool's taken ones.

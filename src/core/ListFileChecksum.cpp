@@ -1,18 +1,10 @@
 #include "ListFileChecksum.h"
 
+#include "ListLinesWriter.h"
 #include "Sha256.h"
 
 #include <algorithm>
 #include <system_error>
-
-namespace {
-
-// Lines hashed between two looks at the stop flag: about 1.4 MB of applicants' lines.
-constexpr qsizetype kPieceLines = 32768;
-// The ranges of a pool in file order are hashed where they lie; a shuffled list is copied.
-constexpr qsizetype kLinesPerRange = 8;
-
-} // namespace
 
 ListFileChecksum::ListFileChecksum(std::shared_ptr<const EncodedLines> lines, std::span<const qsizetype> taken,
                                    EncodedLines::ListOptions options)
@@ -53,22 +45,21 @@ QByteArray ListFileChecksum::of(const EncodedLines &lines, std::span<const qsize
                                 EncodedLines::ListOptions options, const std::atomic<bool> *stop)
 {
     Sha256 sha;
-    QByteArray piece;
-    std::vector<QByteArrayView> ranges;
-    for (qsizetype from = 0; from < lines.size(); from += kPieceLines) {
-        if (stop && stop->load(std::memory_order_relaxed))
-            return {};
-        const qsizetype to = std::min(from + kPieceLines, lines.size());
-        ranges.clear();
-        if (lines.appendListRanges(&ranges, from, to, options.trimSpaces, kLinesPerRange, taken)) {
+    const auto going = [stop] { return !stop || !stop->load(std::memory_order_relaxed); };
+    // The pieces the save writes, so the bytes hashed are the bytes written.
+    const bool whole = ListLinesWriter::forEachPiece(
+        lines, options.trimSpaces, taken,
+        [&](std::vector<QByteArrayView> &&ranges, qsizetype) {
             for (const QByteArrayView range : ranges)
                 sha.addData(range);
-            continue;
-        }
-        piece.resize(0);
-        lines.appendListLines(&piece, from, to, options.trimSpaces, taken);
-        sha.addData(piece);
-    }
+            return going();
+        },
+        [&](QByteArray *piece, qsizetype) {
+            sha.addData(*piece);
+            return going();
+        });
+    if (!whole)
+        return {};
     if (options.extraLineEnd)
         sha.addData(QByteArrayView("\r\n", 2));
     return sha.result();

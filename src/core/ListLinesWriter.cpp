@@ -23,8 +23,9 @@ constexpr qsizetype kLinesPerRange = 8;
 
 } // namespace
 
-bool ListLinesWriter::write(CheckedFile &file, const EncodedLines &lines, bool trimSpaces, QString *error,
-                            const std::function<void(qsizetype)> &afterPiece, std::span<const qsizetype> skipped)
+bool ListLinesWriter::forEachPiece(const EncodedLines &lines, bool trimSpaces, std::span<const qsizetype> skipped,
+                                   const std::function<bool(std::vector<QByteArrayView> &&, qsizetype)> &onRanges,
+                                   const std::function<bool(QByteArray *, qsizetype)> &onPiece)
 {
     QByteArray piece;
     std::vector<QByteArrayView> ranges;
@@ -32,11 +33,9 @@ bool ListLinesWriter::write(CheckedFile &file, const EncodedLines &lines, bool t
         const qsizetype to = std::min(from + kPieceLines, lines.size());
         ranges.clear();
         if (lines.appendListRanges(&ranges, from, to, trimSpaces, kLinesPerRange, skipped)) {
-            if (!file.writeRanges(lines.buffer(), std::move(ranges), error))
+            if (!onRanges(std::move(ranges), to - from))
                 return false;
             ranges = {};
-            if (afterPiece)
-                afterPiece(to - from);
             continue;
         }
         piece.resize(0);
@@ -45,11 +44,25 @@ bool ListLinesWriter::write(CheckedFile &file, const EncodedLines &lines, bool t
             LargeAllocations::preferLargePages(piece.constData(), size_t(piece.capacity()));
         }
         lines.appendListLines(&piece, from, to, trimSpaces, skipped);
-        // The piece is hashed on another processor; its buffer comes back emptied (or another one's).
-        if (!file.writePiece(&piece, error))
+        if (!onPiece(&piece, to - from))
             return false;
-        if (afterPiece)
-            afterPiece(to - from);
     }
     return true;
+}
+
+bool ListLinesWriter::write(CheckedFile &file, const EncodedLines &lines, bool trimSpaces, QString *error,
+                            const std::function<void(qsizetype)> &afterPiece, std::span<const qsizetype> skipped)
+{
+    const auto written = [&](bool ok, qsizetype pieceLines) {
+        if (ok && afterPiece)
+            afterPiece(pieceLines);
+        return ok;
+    };
+    return forEachPiece(
+        lines, trimSpaces, skipped,
+        [&](std::vector<QByteArrayView> &&ranges, qsizetype pieceLines) {
+            return written(file.writeRanges(lines.buffer(), std::move(ranges), error), pieceLines);
+        },
+        // The piece is hashed on another processor; its buffer comes back emptied (or another one's).
+        [&](QByteArray *piece, qsizetype pieceLines) { return written(file.writePiece(piece, error), pieceLines); });
 }

@@ -31,8 +31,7 @@ void PoolLines::startChecksum(EncodedLines::ListOptions options)
 
 bool PoolLines::hasChecksum(EncodedLines::ListOptions options) const
 {
-    return m_checksum && m_checksum->options().trimSpaces == options.trimSpaces &&
-           m_checksum->options().extraLineEnd == options.extraLineEnd;
+    return m_checksum && m_checksum->options() == options;
 }
 
 std::optional<QByteArray> PoolLines::checksum(EncodedLines::ListOptions options) const

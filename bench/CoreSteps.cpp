@@ -1,5 +1,5 @@
-// The core's own steps, each run in a fresh process: an import (read, shuffle,
-// store, close) and a draw (load of both lists, two batches of 10,000 saved, close).
+// The core's own steps, each run in a fresh process: an import (read, then shuffle and
+// store twice, close) and a draw (load of both lists, two batches of 10,000 saved, close).
 
 #include "BenchCommands.h"
 
@@ -23,8 +23,9 @@ namespace {
 
 const QString kGroup = QStringLiteral("一居室");
 constexpr int kBatch = 10000;
-// The least time from the winners appearing on the screen to the save key: the batch rolls, the
-// operator stops it, the notary sees the winners, then the operator presses the key.
+// The least time from a result appearing on the screen to the key that stores it: a batch rolls,
+// the operator stops it, the notary sees the winners, then the operator presses the save key; a
+// shuffled list is shown before the store key is pressed.
 constexpr int kOperatorPauseMs = 300;
 
 } // namespace
@@ -41,16 +42,28 @@ int BenchCommands::importSteps(const QString &work, qsizetype rows)
         std::fprintf(stderr, "import: %s\n", qPrintable(appended.error));
         return 1;
     }
-    start = nowNs();
-    lists->shuffle(random);
-    printFigure("shuffle_ms", elapsedMs(start));
-    start = nowNs();
-    QString error;
-    if (!lists->store(&error)) {
-        std::fprintf(stderr, "store: %s\n", qPrintable(error));
+    // Shuffled, then stored as the screen does it. pause: the time the operator looks at the new
+    // order before pressing the store key.
+    const auto shuffleAndStore = [&](int pauseMs, const char *shuffleFigure, const char *storeFigure) {
+        qint64 start = nowNs();
+        lists->shuffle(random);
+        printFigure(shuffleFigure, elapsedMs(start));
+        if (pauseMs > 0)
+            QThread::msleep(pauseMs);
+        start = nowNs();
+        QString error;
+        if (!lists->store(&error)) {
+            std::fprintf(stderr, "store: %s\n", qPrintable(error));
+            return false;
+        }
+        printFigure(storeFigure, elapsedMs(start));
+        return true;
+    };
+    // The first store as an operator presses it; the second the moment the list is shuffled
+    // again, which no operator can do: that store also works out the file's checksum.
+    if (!shuffleAndStore(kOperatorPauseMs, "shuffle_ms", "store_ms") ||
+        !shuffleAndStore(0, "shuffle_again_ms", "store_at_once_ms"))
         return 1;
-    }
-    printFigure("store_ms", elapsedMs(start));
     printFigure("store_bytes", double(QFileInfo(lists->applicantListPath()).size()));
     start = nowNs();
     lists.reset();

@@ -183,6 +183,7 @@ bool measure(const QString &program, const QString &work, Figures *f)
                 runs[QStringLiteral("dd_store")].push_back(ddWriteFsync(stored, ddOut));
                 pushRatio(runs, "ratio_read", "import.read_ms", "dd_source");
                 pushRatio(runs, "ratio_store", "import.store_ms", "dd_store");
+                pushRatio(runs, "ratio_store_at_once", "import.store_at_once_ms", "dd_store");
                 return true;
             }))
         return false;
@@ -306,8 +307,9 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
         {"cat of both lists", "cat_lists"},
         {"import: read the source", "import.read_ms"},
         {"import: shuffle", "import.shuffle_ms"},
-        {"import: store", "import.store_ms"},
+        {"import: store, key pressed 300 ms after the shuffle", "import.store_ms"},
         {"dd conv=fsync of the stored list", "dd_store"},
+        {"import: shuffled again and stored at once", "import.store_at_once_ms"},
         {"import: free the lists", "import.close_ms"},
         {"import: whole process", "import.process_ms"},
         {"import: peak memory (MiB)", "import.rss_mib"},
@@ -367,7 +369,9 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
     met = target(QStringLiteral("save of 10,000 from 1M / dd conv=fsync of its bytes"), m["ratio_save"], 1.5,
                  QStringLiteral("at most 1.5x")) &&
           met;
-    // Not a target: no operator saves a batch the moment it shows (see drawSteps).
+    // Not targets: no operator stores a list the moment it is shuffled, or saves a batch the
+    // moment it shows (see importSteps and drawSteps).
+    std::printf("  (info) the list shuffled again and stored at once / the same dd: %.2f\n", m["ratio_store_at_once"]);
     std::printf("  (info) the second batch saved the moment it shows / the same dd: %.2f\n", m["ratio_save_at_once"]);
     const QStringList closes = {QStringLiteral("import.close_ms"), QStringLiteral("draw.close_ms"),
                                 QStringLiteral("screen.close_ms")};

@@ -4,6 +4,7 @@
 #include "CheckedFile.h"
 #include "EncodedLinesReader.h"
 #include "Gb18030Decoder.h"
+#include "ListFileChecksum.h"
 #include "ListLinesWriter.h"
 #include "RandomSource.h"
 #include "SaveIntent.h"
@@ -36,10 +37,23 @@ QString refusal(const QString &problem)
     return problem + QStringLiteral("\n该文件的数据没有导入。");
 }
 
-// Writes lines as a list file (each line and CR LF, then one more CR LF); the progress covers the write.
-bool writeList(CheckedFile &file, const EncodedLines &lines, qsizetype &done, qsizetype total,
-               const ImportLists::Progress &progress, QString *error)
+// How a store writes a list file: each line as read and CR LF, then one more CR LF.
+constexpr EncodedLines::ListOptions kStoredList{false, true};
+
+std::shared_ptr<ListFileChecksum> checksumOf(const EncodedLines &lines)
 {
+    // A copy of the positions; the bytes are shared.
+    return std::make_shared<ListFileChecksum>(std::make_shared<const EncodedLines>(lines), std::span<const qsizetype>(),
+                                              kStoredList);
+}
+
+// Writes lines as a list file; the progress covers the write. A checksum of the same lines worked
+// out before is taken instead of hashing them again.
+bool writeList(CheckedFile &file, const EncodedLines &lines, const std::shared_ptr<ListFileChecksum> &known,
+               qsizetype &done, qsizetype total, const ImportLists::Progress &progress, QString *error)
+{
+    if (known && known->options() == kStoredList)
+        file.expectChecksum([known] { return known->result(); });
     const bool written = ListLinesWriter::write(file, lines, false, error, [&](qsizetype piece) {
         done += piece;
         if (progress)
@@ -115,6 +129,7 @@ ImportLists::ReadBack ImportLists::readBack()
         }
         houseLines = std::move(read.lines);
     }
+    forgetChecksums();
     m_applicantLines = std::move(applicantLines);
     m_houseLines = std::move(houseLines);
     return result;
@@ -177,15 +192,38 @@ ImportLists::Append ImportLists::appendFile(const QString &path, SourceText::Cho
 
     read.lines.keepBufferOwner(std::move(owner));
     result.added = read.lines.size();
+    forgetChecksums();
     EncodedLines &target = applicants ? m_applicantLines : m_houseLines;
     target.append(std::move(read.lines));
     return result;
 }
 
+void ImportLists::appendApplicantLines(const QStringList &lines)
+{
+    forgetChecksums();
+    m_applicantLines.append(EncodedLines::fromLines(lines));
+}
+
+void ImportLists::appendHouseLines(const QStringList &lines)
+{
+    forgetChecksums();
+    m_houseLines.append(EncodedLines::fromLines(lines));
+}
+
+void ImportLists::forgetChecksums()
+{
+    m_applicantChecksum.reset();
+    m_houseChecksum.reset();
+}
+
 void ImportLists::shuffle(RandomSource &random)
 {
+    forgetChecksums();
     shuffle(m_applicantLines, random);
     shuffle(m_houseLines, random);
+    m_applicantChecksum = checksumOf(m_applicantLines);
+    if (m_form == Form::ApplicantsAndHouses)
+        m_houseChecksum = checksumOf(m_houseLines);
 }
 
 void ImportLists::shuffle(EncodedLines &lines, RandomSource &random)
@@ -249,12 +287,12 @@ bool ImportLists::store(QString *error, const Progress &progress)
         return false;
     };
     CheckedFile *applicants = intent.addTarget(applicantPath, &reason);
-    if (!applicants || !writeList(*applicants, m_applicantLines, done, total, progress, &reason))
+    if (!applicants || !writeList(*applicants, m_applicantLines, m_applicantChecksum, done, total, progress, &reason))
         return fail();
     if (houses) {
         applicants->startSync(); // on the disk while the houses are written
         CheckedFile *houseFile = intent.addTarget(housePath, &reason);
-        if (!houseFile || !writeList(*houseFile, m_houseLines, done, total, progress, &reason))
+        if (!houseFile || !writeList(*houseFile, m_houseLines, m_houseChecksum, done, total, progress, &reason))
             return fail();
     }
     if (!intent.commitFiles(&reason))

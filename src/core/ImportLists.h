@@ -8,7 +8,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class ListFileChecksum;
 class RandomSource;
 
 // What an import screen holds for one group: the applicants and, in the house
@@ -70,10 +72,12 @@ public:
     Append appendApplicantFile(const QString &path, SourceText::Choice encoding = SourceText::Choice::Auto);
     Append appendHouseFile(const QString &path, SourceText::Choice encoding = SourceText::Choice::Auto);
     // Appends record lines made elsewhere (from a spreadsheet) after the rows already held.
-    void appendApplicantLines(const QStringList &lines) { m_applicantLines.append(EncodedLines::fromLines(lines)); }
-    void appendHouseLines(const QStringList &lines) { m_houseLines.append(EncodedLines::fromLines(lines)); }
+    void appendApplicantLines(const QStringList &lines);
+    void appendHouseLines(const QStringList &lines);
 
-    // Puts the applicants, and separately the houses, in a new uniformly random order.
+    // Puts the applicants, and separately the houses, in a new uniformly random order. The
+    // list files' checksums are then worked out while the operator looks at the new order, so
+    // the store writes them without hashing them again.
     void shuffle(RandomSource &random);
     static void shuffle(QStringList &lines, RandomSource &random);
     static void shuffle(EncodedLines &lines, RandomSource &random);
@@ -92,10 +96,16 @@ public:
 
 private:
     Append appendFile(const QString &path, SourceText::Choice encoding, bool applicants);
+    // Before any change of the lines: a checksum of the old ones is stopped and let go (it holds
+    // a copy of them, which would otherwise make the change copy their bytes).
+    void forgetChecksums();
 
     DrawDataFiles m_files;
     QString m_groupName;
     Form m_form;
     EncodedLines m_applicantLines;
     EncodedLines m_houseLines;
+    // Of the lines as they are, worked out since the last shuffle; none after any other change.
+    std::shared_ptr<ListFileChecksum> m_applicantChecksum;
+    std::shared_ptr<ListFileChecksum> m_houseChecksum;
 };

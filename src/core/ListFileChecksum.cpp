@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <system_error>
 
+#include <unistd.h>
+
 ListFileChecksum::ListFileChecksum(std::shared_ptr<const EncodedLines> lines, std::span<const qsizetype> taken,
                                    EncodedLines::ListOptions options)
-    : m_lines(std::move(lines)), m_taken(taken.begin(), taken.end()), m_options(options)
+    : m_lines(std::move(lines)), m_taken(taken.begin(), taken.end()), m_options(options), m_process(::getpid())
 {
     try {
         m_thread = std::thread([this] {
@@ -26,12 +28,20 @@ ListFileChecksum::ListFileChecksum(std::shared_ptr<const EncodedLines> lines, st
 ListFileChecksum::~ListFileChecksum()
 {
     m_stop = true;
-    if (m_thread.joinable())
+    if (!m_thread.joinable())
+        return;
+    if (::getpid() == m_process)
         m_thread.join();
+    else
+        m_thread.detach(); // a forked child's copy of a thread it does not have
 }
 
 QByteArray ListFileChecksum::result()
 {
+    // A forked child (the fault tests fork a save to kill it) has neither the thread nor a lock
+    // that thread may have held: it works the digest out alone.
+    if (::getpid() != m_process)
+        return of(*m_lines, m_taken, m_options);
     std::unique_lock lock(m_mutex);
     if (!m_thread.joinable() && !m_finished) {
         m_digest = of(*m_lines, m_taken, m_options);

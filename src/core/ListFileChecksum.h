@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -44,4 +46,5 @@ private:
     bool m_finished = false;
     QByteArray m_digest;
     std::thread m_thread;
+    pid_t m_process; // the one the thread runs in: a forked child has no such thread
 };

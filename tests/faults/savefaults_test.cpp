@@ -5,6 +5,7 @@
 #include "DrawDataFiles.h"
 #include "FolderCopy.h"
 #include "ImportLists.h"
+#include "RandomSource.h"
 #include "ResultDatabase.h"
 #include "ResultStore.h"
 #include "SaveIntent.h"
@@ -133,7 +134,9 @@ void expectNoIntentLeft(const TempAppFolder &app, const std::string &context)
     EXPECT_TRUE(!intents.exists() || intents.isEmpty()) << context;
 }
 
-Sweep saveSweep(SaveScenario::Form form, bool discard = false)
+// checksumsBefore: the batch's pools carry their files' checksums, worked out before the save
+// (as a batch drawn on the screen does), so the save writes them without hashing.
+Sweep saveSweep(SaveScenario::Form form, bool discard = false, bool checksumsBefore = false)
 {
     struct State
     {
@@ -142,7 +145,7 @@ Sweep saveSweep(SaveScenario::Form form, bool discard = false)
     };
     auto state = std::make_shared<State>();
     Sweep sweep;
-    sweep.prepare = [form, state, discard](TempAppFolder &app) {
+    sweep.prepare = [form, state, discard, checksumsBefore](TempAppFolder &app) {
         const int houses = form == SaveScenario::Form::Applicants ? 0 : 20;
         SaveScenario scenario(app.folder(), kGroup, 40, houses);
         QString error;
@@ -159,6 +162,10 @@ Sweep saveSweep(SaveScenario::Form form, bool discard = false)
                                    QStringLiteral("数据库/中签数据/一居室候补中签名单.txt.bak")})
             app.writeText(own, QStringLiteral("操作员自己的文件\r\n"));
         EXPECT_TRUE(scenario.drawBatch(form, 6, random, &state->batch, &error)) << error.toStdString();
+        if (checksumsBefore) {
+            state->batch.pool.startChecksum(PoolLines::kListFile);
+            state->batch.housePool.startChecksum(PoolLines::kListFile);
+        }
         state->before = snapshot(app.path(QStringLiteral("数据库")));
         return std::function<Attempt()>([&app, state, discard] {
             Attempt attempt;
@@ -219,8 +226,10 @@ TEST(SaveFaults, EveryCallOfAHouseDrawDiscard)
 }
 
 // newApplicants > 0: the operator appends that many applicants, a list large enough that its
-// file is synced on the second thread while it is written.
-Sweep importSweep(ImportLists::Form form, int newApplicants = 0)
+// file is synced on the second thread while it is written. firstShuffled: the group's first
+// import (its list files are new), shuffled before the store, whose files' checksums are then
+// worked out before it; a new file is removed by a rollback only if it has that checksum.
+Sweep importSweep(ImportLists::Form form, int newApplicants = 0, bool firstShuffled = false)
 {
     struct State
     {
@@ -231,9 +240,13 @@ Sweep importSweep(ImportLists::Form form, int newApplicants = 0)
     };
     auto state = std::make_shared<State>();
     Sweep sweep;
-    sweep.prepare = [form, state, newApplicants](TempAppFolder &app) {
+    sweep.prepare = [form, state, newApplicants, firstShuffled](TempAppFolder &app) {
         QString error;
         EXPECT_TRUE(SaveScenario(app.folder(), kGroup, 30, 12).seed(&error)) << error.toStdString();
+        if (firstShuffled) {
+            const DrawDataFiles files(app.folder());
+            EXPECT_TRUE(QFile::remove(files.applicantListPath(kGroup)) && QFile::remove(files.houseListPath(kGroup)));
+        }
         app.writeText(QStringLiteral("数据库/摇号数据/一居室申购名单.txt.bak"), QStringLiteral("操作员的\r\n"));
         if (newApplicants > 0) {
             QString lines;
@@ -246,10 +259,14 @@ Sweep importSweep(ImportLists::Form form, int newApplicants = 0)
         }
         app.writeText(QStringLiteral("新房源.txt"), QStringLiteral("H9001\r\nH9002\r\n"));
         state->lists = std::make_unique<ImportLists>(DrawDataFiles(app.folder()), kGroup, form);
-        EXPECT_TRUE(state->lists->readBack().found);
+        EXPECT_EQ(state->lists->readBack().found, !firstShuffled);
         EXPECT_TRUE(state->lists->appendApplicantFile(app.path(QStringLiteral("新申请人.txt"))).ok());
         if (form == ImportLists::Form::ApplicantsAndHouses) {
             EXPECT_TRUE(state->lists->appendHouseFile(app.path(QStringLiteral("新房源.txt"))).ok());
+        }
+        if (firstShuffled) {
+            SeededRandomSource random(17);
+            state->lists->shuffle(random);
         }
         state->applicants = state->lists->applicantCount();
         state->houses = state->lists->houseCount();
@@ -260,7 +277,7 @@ Sweep importSweep(ImportLists::Form form, int newApplicants = 0)
             return attempt;
         });
     };
-    sweep.check = [form, state](TempAppFolder &app, const Attempt &attempt, const std::string &context) {
+    sweep.check = [form, state, firstShuffled](TempAppFolder &app, const Attempt &attempt, const std::string &context) {
         recover(app);
         expectNoIntentLeft(app, context);
         const QMap<QString, QByteArray> after = snapshot(app.path(QStringLiteral("数据库")));
@@ -268,10 +285,16 @@ Sweep importSweep(ImportLists::Form form, int newApplicants = 0)
             EXPECT_EQ(after, state->before) << context;
             return;
         }
-        EXPECT_EQ(after.keys(), state->before.keys()) << context;
+        QStringList keys = state->before.keys();
+        if (firstShuffled) {
+            keys << QStringLiteral("摇号数据/一居室申购名单.txt") << QStringLiteral("摇号数据/一居室房源编号.txt");
+            keys.sort();
+        }
+        EXPECT_EQ(after.keys(), keys) << context;
         ImportLists stored(DrawDataFiles(app.folder()), kGroup, form);
         EXPECT_TRUE(stored.readBack().error.isEmpty()) << context;
         EXPECT_EQ(stored.applicantCount(), state->applicants) << context;
+        EXPECT_EQ(stored.applicantLines(), state->lists->applicantLines()) << context << ": in the stored order";
         if (form == ImportLists::Form::ApplicantsAndHouses) {
             EXPECT_EQ(stored.houseCount(), state->houses) << context;
         }
@@ -290,6 +313,11 @@ TEST(StoreFaults, EveryCallOfAnApplicantImportStore)
 TEST(StoreFaults, EveryCallOfAnApplicantAndHouseImportStore)
 {
     runSweep("applicant and house import", importSweep(ImportLists::Form::ApplicantsAndHouses));
+}
+
+TEST(StoreFaults, EveryCallOfAFirstShuffledApplicantAndHouseImportStore)
+{
+    runSweep("first shuffled applicant and house import", importSweep(ImportLists::Form::ApplicantsAndHouses, 0, true));
 }
 
 // A list of about 10 MB: its first 8 MiB are synced on the second thread while the rest is
@@ -415,11 +443,14 @@ TEST(BackupFaults, EveryCallOfABackup)
     runSweep("backup", sweep);
 }
 
-// The same saves, killed just before each of their calls in turn (in a
-// forked child), then settled by start-up recovery.
-void runCrashes(const char *name, SaveScenario::Form form)
+// An operation killed just before each of its calls in turn (in a forked child), then settled by
+// start-up recovery; invariant lists what is wrong with the folder afterwards (changed: its data
+// differ from before the operation).
+using CrashInvariant = std::function<QStringList(TempAppFolder &, bool changed, const std::string &context)>;
+// completes: some interruptions are completed by recovery (a save, whose database mark says it
+// was stored); an import's store has no such mark and is always rolled back.
+void runCrashes(const char *name, const Sweep &sweep, const CrashInvariant &invariant, bool completes = true)
 {
-    const Sweep sweep = saveSweep(form);
     long calls = 0;
     {
         TempAppFolder app;
@@ -458,8 +489,7 @@ void runCrashes(const char *name, SaveScenario::Form form)
             }
         }
         expectNoIntentLeft(app, context);
-        const QStringList found =
-            SaveScenario(app.folder(), kGroup, 40, form == SaveScenario::Form::Applicants ? 0 : 20).violations();
+        const QStringList found = invariant(app, snapshot(app.path(QStringLiteral("数据库"))) != before, context);
         EXPECT_EQ(found, QStringList()) << context;
         g_violations += found.size();
         const QMap<QString, QByteArray> after = snapshot(app.path(QStringLiteral("数据库")));
@@ -471,23 +501,51 @@ void runCrashes(const char *name, SaveScenario::Form form)
     }
     std::cout << name << ": killed before each of " << calls << " calls; recovery completed " << completed
               << ", rolled back " << rolledBack << std::endl;
-    EXPECT_GT(completed, 0);
+    EXPECT_EQ(completed > 0, completes);
     EXPECT_GT(rolledBack, 0);
+}
+
+// A save killed before each call: every applicant and house in exactly one place afterwards.
+void runSaveCrashes(const char *name, SaveScenario::Form form, bool checksumsBefore = false)
+{
+    runCrashes(name, saveSweep(form, false, checksumsBefore), [form](TempAppFolder &app, bool, const std::string &) {
+        return SaveScenario(app.folder(), kGroup, 40, form == SaveScenario::Form::Applicants ? 0 : 20).violations();
+    });
 }
 
 TEST(SaveCrashes, KilledBeforeEveryCallOfAnApplicantSave)
 {
-    runCrashes("applicant save", SaveScenario::Form::Applicants);
+    runSaveCrashes("applicant save", SaveScenario::Form::Applicants);
 }
 
 TEST(SaveCrashes, KilledBeforeEveryCallOfAHouseSave)
 {
-    runCrashes("house save", SaveScenario::Form::Houses);
+    runSaveCrashes("house save", SaveScenario::Form::Houses);
+}
+
+TEST(SaveCrashes, KilledBeforeEveryCallOfAHouseSaveWithItsChecksumsWorkedOutBefore)
+{
+    runSaveCrashes("house save, checksums worked out before", SaveScenario::Form::Houses, true);
 }
 
 TEST(SaveCrashes, KilledBeforeEveryCallOfAnAlternateSave)
 {
-    runCrashes("alternate save", SaveScenario::Form::Alternate);
+    runSaveCrashes("alternate save", SaveScenario::Form::Alternate);
+}
+
+// A group's first import, shuffled, killed before each call of its store: afterwards its lists
+// are not there or are the new ones in their shuffled order, whole.
+TEST(SaveCrashes, KilledBeforeEveryCallOfAFirstShuffledImportStore)
+{
+    const Sweep sweep = importSweep(ImportLists::Form::ApplicantsAndHouses, 0, true);
+    runCrashes(
+        "first shuffled import store", sweep,
+        [&sweep](TempAppFolder &app, bool changed, const std::string &context) {
+            // The store is whole, its lists in the shuffled order, or it never happened.
+            sweep.check(app, Attempt{changed, QString()}, context);
+            return QStringList();
+        },
+        false);
 }
 
 // Printed last by name order of the suites: the totals for the record.

@@ -40,11 +40,9 @@ QString refusal(const QString &problem)
 // How a store writes a list file: each line as read and CR LF, then one more CR LF.
 constexpr EncodedLines::ListOptions kStoredList{false, true};
 
-std::shared_ptr<ListFileChecksum> checksumOf(const EncodedLines &lines)
+std::shared_ptr<ListFileChecksum> checksumOf(const std::shared_ptr<EncodedLines> &lines)
 {
-    // A copy of the positions; the bytes are shared.
-    return std::make_shared<ListFileChecksum>(std::make_shared<const EncodedLines>(lines), std::span<const qsizetype>(),
-                                              kStoredList);
+    return std::make_shared<ListFileChecksum>(lines, std::span<const qsizetype>(), kStoredList);
 }
 
 // Writes lines as a list file; the progress covers the write. A checksum of the same lines worked
@@ -90,14 +88,14 @@ QString ImportLists::houseCountText() const
 
 QString ImportLists::applicantRow(qsizetype i) const
 {
-    return DrawDataFiles::displayRow(m_applicantLines.at(i));
+    return DrawDataFiles::displayRow(m_applicantLines->at(i));
 }
 
 QStringList ImportLists::applicantRows() const
 {
     QStringList rows;
-    rows.reserve(m_applicantLines.size());
-    for (qsizetype i = 0; i < m_applicantLines.size(); ++i)
+    rows.reserve(m_applicantLines->size());
+    for (qsizetype i = 0; i < m_applicantLines->size(); ++i)
         rows.append(applicantRow(i));
     return rows;
 }
@@ -130,8 +128,8 @@ ImportLists::ReadBack ImportLists::readBack()
         houseLines = std::move(read.lines);
     }
     forgetChecksums();
-    m_applicantLines = std::move(applicantLines);
-    m_houseLines = std::move(houseLines);
+    m_applicantLines = std::make_shared<EncodedLines>(std::move(applicantLines));
+    m_houseLines = std::make_shared<EncodedLines>(std::move(houseLines));
     return result;
 }
 
@@ -193,21 +191,20 @@ ImportLists::Append ImportLists::appendFile(const QString &path, SourceText::Cho
     read.lines.keepBufferOwner(std::move(owner));
     result.added = read.lines.size();
     forgetChecksums();
-    EncodedLines &target = applicants ? m_applicantLines : m_houseLines;
-    target.append(std::move(read.lines));
+    forChange(applicants ? m_applicantLines : m_houseLines).append(std::move(read.lines));
     return result;
 }
 
 void ImportLists::appendApplicantLines(const QStringList &lines)
 {
     forgetChecksums();
-    m_applicantLines.append(EncodedLines::fromLines(lines));
+    forChange(m_applicantLines).append(EncodedLines::fromLines(lines));
 }
 
 void ImportLists::appendHouseLines(const QStringList &lines)
 {
     forgetChecksums();
-    m_houseLines.append(EncodedLines::fromLines(lines));
+    forChange(m_houseLines).append(EncodedLines::fromLines(lines));
 }
 
 void ImportLists::forgetChecksums()
@@ -216,11 +213,18 @@ void ImportLists::forgetChecksums()
     m_houseChecksum.reset();
 }
 
+EncodedLines &ImportLists::forChange(std::shared_ptr<EncodedLines> &lines)
+{
+    if (lines.use_count() > 1)
+        lines = std::make_shared<EncodedLines>(*lines);
+    return *lines;
+}
+
 void ImportLists::shuffle(RandomSource &random)
 {
     forgetChecksums();
-    shuffle(m_applicantLines, random);
-    shuffle(m_houseLines, random);
+    shuffle(forChange(m_applicantLines), random);
+    shuffle(forChange(m_houseLines), random);
     m_applicantChecksum = checksumOf(m_applicantLines);
     if (m_form == Form::ApplicantsAndHouses)
         m_houseChecksum = checksumOf(m_houseLines);
@@ -240,7 +244,7 @@ void ImportLists::shuffle(QStringList &lines, RandomSource &random)
 
 qsizetype ImportLists::storeTotal() const
 {
-    return m_applicantLines.size() + (m_form == Form::ApplicantsAndHouses ? m_houseLines.size() : 0);
+    return m_applicantLines->size() + (m_form == Form::ApplicantsAndHouses ? m_houseLines->size() : 0);
 }
 
 QString ImportLists::emptyStoreMessage()
@@ -287,12 +291,12 @@ bool ImportLists::store(QString *error, const Progress &progress)
         return false;
     };
     CheckedFile *applicants = intent.addTarget(applicantPath, &reason);
-    if (!applicants || !writeList(*applicants, m_applicantLines, m_applicantChecksum, done, total, progress, &reason))
+    if (!applicants || !writeList(*applicants, *m_applicantLines, m_applicantChecksum, done, total, progress, &reason))
         return fail();
     if (houses) {
         applicants->startSync(); // on the disk while the houses are written
         CheckedFile *houseFile = intent.addTarget(housePath, &reason);
-        if (!houseFile || !writeList(*houseFile, m_houseLines, m_houseChecksum, done, total, progress, &reason))
+        if (!houseFile || !writeList(*houseFile, *m_houseLines, m_houseChecksum, done, total, progress, &reason))
             return fail();
     }
     if (!intent.commitFiles(&reason))

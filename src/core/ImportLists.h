@@ -36,19 +36,19 @@ public:
     QString applicantListPath() const;
     QString houseListPath() const;
 
-    qsizetype applicantCount() const { return m_applicantLines.size(); }
-    qsizetype houseCount() const { return m_houseLines.size(); }
+    qsizetype applicantCount() const { return m_applicantLines->size(); }
+    qsizetype houseCount() const { return m_houseLines->size(); }
     // "共N名" and "共N套".
     QString applicantCountText() const;
     QString houseCountText() const;
 
     // The record lines, in stored order, as their stored bytes.
-    const EncodedLines &applicantLines() const { return m_applicantLines; }
-    const EncodedLines &houseLines() const { return m_houseLines; }
+    const EncodedLines &applicantLines() const { return *m_applicantLines; }
+    const EncodedLines &houseLines() const { return *m_houseLines; }
     // The row shown for applicant i: "李  明 123456789012345678 东门社区".
     QString applicantRow(qsizetype i) const;
     // The entry shown for house i: the house line itself.
-    QString houseRow(qsizetype i) const { return m_houseLines.at(i); }
+    QString houseRow(qsizetype i) const { return m_houseLines->at(i); }
     QStringList applicantRows() const;
 
     struct ReadBack
@@ -79,6 +79,8 @@ public:
     // list files' checksums are then worked out while the operator looks at the new order, so
     // the store writes them without hashing them again.
     void shuffle(RandomSource &random);
+    // Whether the store will take the checksums worked out since the last shuffle (no change since).
+    bool hasChecksums() const { return m_applicantChecksum != nullptr; }
     static void shuffle(QStringList &lines, RandomSource &random);
     static void shuffle(EncodedLines &lines, RandomSource &random);
 
@@ -96,15 +98,19 @@ public:
 
 private:
     Append appendFile(const QString &path, SourceText::Choice encoding, bool applicants);
-    // Before any change of the lines: a checksum of the old ones is stopped and let go (it holds
-    // a copy of them, which would otherwise make the change copy their bytes).
+    // Before any change of the lines: a checksum of the old ones is stopped and let go.
     void forgetChecksums();
+    // lines, once the checksums are let go, for a change: copied first if another ImportLists
+    // holds them too.
+    EncodedLines &forChange(std::shared_ptr<EncodedLines> &lines);
 
     DrawDataFiles m_files;
     QString m_groupName;
     Form m_form;
-    EncodedLines m_applicantLines;
-    EncodedLines m_houseLines;
+    // Shared with their checksums, which read them while the operator looks at them; changed
+    // only once those are let go (a copy of this object's are copied first).
+    std::shared_ptr<EncodedLines> m_applicantLines = std::make_shared<EncodedLines>();
+    std::shared_ptr<EncodedLines> m_houseLines = std::make_shared<EncodedLines>();
     // Of the lines as they are, worked out since the last shuffle; none after any other change.
     std::shared_ptr<ListFileChecksum> m_applicantChecksum;
     std::shared_ptr<ListFileChecksum> m_houseChecksum;

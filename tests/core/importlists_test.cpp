@@ -13,6 +13,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -354,6 +355,46 @@ TEST(ImportLists, ImportAfterShuffleAppendsAtTheEndAndTakesPartInTheNext)
                                                     [](const QString &line) { return line.startsWith(u'乙'); });
     EXPECT_GT(lateInFirstHalf, 0);
     expectRowsMatchLines(lists);
+}
+
+// A shuffle starts the stored files' checksums; every other change of the lists drops them, so a
+// store never takes the checksum of lines it does not write. A copy of the lists changes apart.
+TEST(ImportLists, EveryChangeAfterAShuffleDropsItsChecksums)
+{
+    TempAppFolder app;
+    app.writeText(QStringLiteral("a.txt"), crlf(applicantLines(40)));
+    app.writeText(kApplicants, crlf(applicantLines(5, QStringLiteral("旧"))));
+    app.writeText(kHouses, QStringLiteral("1-101\r\n"));
+    const struct
+    {
+        const char *name;
+        std::function<void(ImportLists &)> change;
+    } changes[] = {
+        {"a source appended",
+         [&](ImportLists &l) { ASSERT_TRUE(l.appendApplicantFile(app.path(QStringLiteral("a.txt"))).ok()); }},
+        {"applicant lines appended", [](ImportLists &l) { l.appendApplicantLines({QStringLiteral("甲=1=乙")}); }},
+        {"house lines appended", [](ImportLists &l) { l.appendHouseLines({QStringLiteral("9-901")}); }},
+        {"read back", [](ImportLists &l) { ASSERT_TRUE(l.readBack().error.isEmpty()); }},
+    };
+    for (const auto &c : changes) {
+        ImportLists lists = listsFor(app, ImportLists::Form::ApplicantsAndHouses);
+        ASSERT_TRUE(lists.appendApplicantFile(app.path(QStringLiteral("a.txt"))).ok());
+        EXPECT_FALSE(lists.hasChecksums()) << c.name;
+        SeededRandomSource random(3);
+        lists.shuffle(random);
+        EXPECT_TRUE(lists.hasChecksums()) << c.name;
+        const ImportLists copy = lists;
+        const QStringList copied = copy.applicantLines().toStringList();
+        c.change(lists);
+        EXPECT_FALSE(lists.hasChecksums()) << c.name;
+        EXPECT_EQ(copy.applicantLines().toStringList(), copied) << c.name << ": the copy keeps its lines";
+        lists.shuffle(random);
+        EXPECT_EQ(copy.applicantLines().toStringList(), copied) << c.name << ": the copy keeps its order";
+        ASSERT_TRUE(lists.store(nullptr)) << c.name;
+        EXPECT_EQ(app.readBytes(kApplicants),
+                  TextFile::encode(crlf(lists.applicantLines().toStringList()) + QStringLiteral("\r\n")))
+            << c.name;
+    }
 }
 
 TEST(ImportLists, ShuffleOfEmptyAndSingleListsChangesNothing)

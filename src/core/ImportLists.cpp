@@ -213,6 +213,14 @@ void ImportLists::forgetChecksums()
     m_houseChecksum.reset();
 }
 
+void ImportLists::waitForChecksums() const
+{
+    for (const std::shared_ptr<ListFileChecksum> &checksum : {m_applicantChecksum, m_houseChecksum}) {
+        if (checksum)
+            (void)checksum->result();
+    }
+}
+
 EncodedLines &ImportLists::forChange(std::shared_ptr<EncodedLines> &lines)
 {
     if (lines.use_count() > 1)

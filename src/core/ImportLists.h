@@ -81,6 +81,9 @@ public:
     void shuffle(RandomSource &random);
     // Whether the store will take the checksums worked out since the last shuffle (no change since).
     bool hasChecksums() const { return m_applicantChecksum != nullptr; }
+    // Waits until those checksums are worked out: a process must not fork while their threads
+    // run (a lock a thread holds stays held in the child for ever).
+    void waitForChecksums() const;
     static void shuffle(QStringList &lines, RandomSource &random);
     static void shuffle(EncodedLines &lines, RandomSource &random);
 

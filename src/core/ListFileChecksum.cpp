@@ -48,6 +48,9 @@ QByteArray ListFileChecksum::result()
         m_finished = true;
     }
     m_done.wait(lock, [this] { return m_finished; });
+    // Joined too, so no thread of it is left running (still exiting) once the digest is had.
+    if (m_thread.joinable())
+        m_thread.join();
     return m_digest;
 }
 

@@ -29,7 +29,8 @@ public:
     ListFileChecksum &operator=(const ListFileChecksum &) = delete;
 
     EncodedLines::ListOptions options() const { return m_options; }
-    // Waits for the digest (worked out here if the system refused a thread).
+    // Waits for the digest (worked out here if the system refused a thread) and for its thread
+    // to end.
     QByteArray result();
 
     // The same bytes' digest, worked out by the caller.

@@ -165,6 +165,10 @@ Sweep saveSweep(SaveScenario::Form form, bool discard = false, bool checksumsBef
         if (checksumsBefore) {
             state->batch.pool.startChecksum(PoolLines::kListFile);
             state->batch.housePool.startChecksum(PoolLines::kListFile);
+            // Done before the fork that kills the save: a child forked while they run may
+            // inherit a lock of the allocator held by their thread, and hang.
+            (void)state->batch.pool.checksum(PoolLines::kListFile);
+            (void)state->batch.housePool.checksum(PoolLines::kListFile);
         }
         state->before = snapshot(app.path(QStringLiteral("数据库")));
         return std::function<Attempt()>([&app, state, discard] {
@@ -267,6 +271,7 @@ Sweep importSweep(ImportLists::Form form, int newApplicants = 0, bool firstShuff
         if (firstShuffled) {
             SeededRandomSource random(17);
             state->lists->shuffle(random);
+            state->lists->waitForChecksums(); // before a fork: see saveSweep
         }
         state->applicants = state->lists->applicantCount();
         state->houses = state->lists->houseCount();

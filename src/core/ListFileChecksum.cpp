@@ -38,8 +38,9 @@ ListFileChecksum::~ListFileChecksum()
 
 QByteArray ListFileChecksum::result()
 {
-    // A forked child (the fault tests fork a save to kill it) has neither the thread nor a lock
-    // that thread may have held: it works the digest out alone.
+    // A forked child (the fault tests fork a save to kill it) has no such thread: it works the
+    // digest out alone. A fork while the thread runs can still leave the child an allocator lock
+    // it will never get, so the tests fork only once result() has returned here.
     if (::getpid() != m_process)
         return of(*m_lines, m_taken, m_options);
     std::unique_lock lock(m_mutex);

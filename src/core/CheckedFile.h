@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BackgroundSha256.h"
+#include "Sha256.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "CheckedFile.h"
 #include "EncodedLinesReader.h"
 #include "Gb18030Decoder.h"
-#include "ListFileChecksum.h"
+#include "ListFingerprint.h"
 #include "ListLinesWriter.h"
 #include "RandomSource.h"
 #include "SaveIntent.h"

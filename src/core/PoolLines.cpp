@@ -1,6 +1,6 @@
 #include "PoolLines.h"
 
-#include "ListFileChecksum.h"
+#include "ListFingerprint.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "RecordReplayer.h"
 
 #include "DrawDataFiles.h"
+#include "DrawEvents.h"
 #include "DrawRecord.h"
 #include "ListFingerprint.h"
 #include "PickStream.h"
-#include "RecordedDraw.h"
 #include "ResultStore.h"
 #include "TextFile.h"
 
@@ -55,10 +55,10 @@ RecordReplayer::Result RecordReplayer::replay(bool closed, const QByteArray &giv
     m_result.report.append(QStringLiteral("记录共%1行，链接完整；最后一行的哈希值：%2")
                                .arg(reading.lines.size())
                                .arg(reading.lineHashes.value(reading.lineHashes.size() - 1)));
-    if (reading.lines.isEmpty() || str(reading.lines.first(), "event") != RecordedDraw::Opened)
+    if (reading.lines.isEmpty() || str(reading.lines.first(), "event") != DrawEvents::Opened)
         return fail(1, 0, QStringLiteral("记录的第一行不是摇号界面打开的记录"));
     const QJsonObject &last = reading.lines.last();
-    const bool isClosed = str(last, "event") == RecordedDraw::Closed;
+    const bool isClosed = str(last, "event") == DrawEvents::Closed;
     if (closed && !isClosed)
         return fail(reading.lines.size(), 0,
                     QStringLiteral("记录没有以“摇号界面关闭”结束（界面未正常关闭，或记录末尾被删除），"
@@ -153,12 +153,12 @@ bool RecordReplayer::step(const QJsonObject &line, qint64 number, bool isLast)
 {
     const QString event = str(line, "event");
     const qint64 batch = num(line, "batch");
-    if (event == RecordedDraw::Closed) {
+    if (event == DrawEvents::Closed) {
         if (!isLast)
             return fail(number, 0, QStringLiteral("“关闭”之后还有记录行")).ok;
         return true;
     }
-    if (event == RecordedDraw::NotaryNumbers) {
+    if (event == DrawEvents::NotaryNumbers) {
         if (m_batch > 0)
             return fail(number, m_batch, QStringLiteral("摇号开始后公证随机数被改动")).ok;
         m_source->setNotaryNumbers(str(line, "numbers"));
@@ -166,23 +166,23 @@ bool RecordReplayer::step(const QJsonObject &line, qint64 number, bool isLast)
         m_result.report.append(QStringLiteral("公证随机数：“%1”").arg(str(line, "numbers")));
         return true;
     }
-    if (event == RecordedDraw::ParametersApplied || event == RecordedDraw::SheetPrinted)
+    if (event == DrawEvents::ParametersApplied || event == DrawEvents::SheetPrinted)
         return true;
-    if (event == RecordedDraw::BatchStarted)
+    if (event == DrawEvents::BatchStarted)
         return started(line, number, batch);
     if (batch != m_batch || m_batch == 0)
         return fail(number, batch, QStringLiteral("批次编号与前面开始的批次（第%1批）不符").arg(m_batch)).ok;
-    if (event == RecordedDraw::BatchRevealed)
+    if (event == DrawEvents::BatchRevealed)
         return revealed(line, number);
-    if (event == RecordedDraw::BatchSaving) {
+    if (event == DrawEvents::BatchSaving) {
         if (m_unrevealed || !m_batchOpen)
             return fail(number, m_batch, QStringLiteral("本批不在可保存的状态")).ok;
         m_saveIds.append(str(line, "saveId"));
         return true;
     }
-    if (event == RecordedDraw::BatchSaved)
+    if (event == DrawEvents::BatchSaved)
         return savedBatch(line, number);
-    if (event == RecordedDraw::BatchDiscarded)
+    if (event == DrawEvents::BatchDiscarded)
         return discardedBatch(line, number);
     return fail(number, batch, QStringLiteral("未知的记录类型“%1”").arg(event)).ok;
 }
@@ -326,7 +326,7 @@ bool RecordReplayer::discardedBatch(const QJsonObject &line, qint64 number)
     if (!checkListFiles(line, number))
         return false;
     // The discard file's lines carry the moment of the discard, which the line names.
-    const QDateTime when = QDateTime::fromString(str(line, "discardedAt"), RecordedDraw::DiscardTimeFormat);
+    const QDateTime when = QDateTime::fromString(str(line, "discardedAt"), DrawEvents::DiscardTimeFormat);
     if (!when.isValid())
         return fail(number, m_batch, QStringLiteral("作废记录缺少作废时间")).ok;
     StoredBatch discarded = storedBatch(line, number);

@@ -1,6 +1,7 @@
 #include "RecordedDraw.h"
 
 #include "DrawDataFiles.h"
+#include "DrawEvents.h"
 #include "Globals.h"
 #include "ListCopyQueue.h"
 #include "ListFingerprint.h"
@@ -23,18 +24,6 @@
 #include <future>
 #include <optional>
 #include <utility>
-
-const QString RecordedDraw::Opened = QStringLiteral("opened");
-const QString RecordedDraw::NotaryNumbers = QStringLiteral("notaryNumbers");
-const QString RecordedDraw::ParametersApplied = QStringLiteral("parametersApplied");
-const QString RecordedDraw::BatchStarted = QStringLiteral("batchStarted");
-const QString RecordedDraw::BatchRevealed = QStringLiteral("batchRevealed");
-const QString RecordedDraw::BatchSaving = QStringLiteral("batchSaving");
-const QString RecordedDraw::BatchSaved = QStringLiteral("batchSaved");
-const QString RecordedDraw::BatchDiscarded = QStringLiteral("batchDiscarded");
-const QString RecordedDraw::SheetPrinted = QStringLiteral("sheetPrinted");
-const QString RecordedDraw::Closed = QStringLiteral("closed");
-const QString RecordedDraw::DiscardTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 namespace {
 
@@ -139,9 +128,9 @@ QString RecordedDraw::unfinishedRecord(const AppFolder &app, const QString &curr
         const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
         const QJsonObject first = QJsonDocument::fromJson(lines.first()).object();
         const QJsonObject last = QJsonDocument::fromJson(lines.last()).object();
-        if (first.value(QStringLiteral("event")).toString() == Opened &&
+        if (first.value(QStringLiteral("event")).toString() == DrawEvents::Opened &&
             first.value(QStringLiteral("currentGroupName")).toString() == currentGroupName &&
-            last.value(QStringLiteral("event")).toString() != Closed)
+            last.value(QStringLiteral("event")).toString() != DrawEvents::Closed)
             found = path; // the latest one, as the files come oldest first
     }
     return found;
@@ -232,14 +221,14 @@ DrawSession::Outcome RecordedDraw::settleOpenBatch(const QStringList &saveIds, b
         QJsonObject fields = storedFields(false);
         fields.insert(QStringLiteral("saveId"), stored);
         *settled = true;
-        return write(BatchSaved, fields);
+        return write(DrawEvents::BatchSaved, fields);
     }
     if (discardOnDisk(&when)) {
         QJsonObject fields = storedFields(true);
-        fields.insert(QStringLiteral("discardedAt"), when.toString(DiscardTimeFormat));
+        fields.insert(QStringLiteral("discardedAt"), when.toString(DrawEvents::DiscardTimeFormat));
         m_session->markDiscarded();
         *settled = true;
-        return write(BatchDiscarded, fields);
+        return write(DrawEvents::BatchDiscarded, fields);
     }
     return {};
 }
@@ -263,8 +252,8 @@ bool RecordedDraw::discardOnDisk(QDateTime *when) const
         return false;
     // The stamp of the last line: the date and time before the closing "  作废" (checked with the rows below).
     const QString &last = lines.last();
-    const qsizetype stampSize = DiscardTimeFormat.size();
-    *when = QDateTime::fromString(last.mid(last.size() - 4 - stampSize, stampSize), DiscardTimeFormat);
+    const qsizetype stampSize = DrawEvents::DiscardTimeFormat.size();
+    *when = QDateTime::fromString(last.mid(last.size() - 4 - stampSize, stampSize), DrawEvents::DiscardTimeFormat);
     if (!when->isValid())
         return false;
     const QStringList tail = lines.mid(lines.size() - rows.size());
@@ -330,23 +319,24 @@ DrawSession::Outcome RecordedDraw::beginRecord()
     // S is on the disk before anyone sees its commitment, so a crash cannot change the draw.
     if (!m_record.isValid() || !m_record.storeSecret(m_source->secret(), &error))
         return {false, error};
-    return write(Opened, {{QStringLiteral("program"), QCoreApplication::applicationName()},
-                          {QStringLiteral("version"), QCoreApplication::applicationVersion()},
-                          {QStringLiteral("group"), m_session->groupName()},
-                          {QStringLiteral("currentGroupName"), m_session->currentGroupName()},
-                          {QStringLiteral("form"), m_session->form() == DrawSession::Form::Applicants
-                                                       ? QStringLiteral("applicants")
-                                                       : QStringLiteral("houses")},
-                          {QStringLiteral("alternate"), m_session->currentGroupName() != m_session->groupName()},
-                          {QStringLiteral("lists"), lists},
-                          {QStringLiteral("commitment"), commitment()}});
+    return write(
+        DrawEvents::Opened,
+        {{QStringLiteral("program"), QCoreApplication::applicationName()},
+         {QStringLiteral("version"), QCoreApplication::applicationVersion()},
+         {QStringLiteral("group"), m_session->groupName()},
+         {QStringLiteral("currentGroupName"), m_session->currentGroupName()},
+         {QStringLiteral("form"),
+          m_session->form() == DrawSession::Form::Applicants ? QStringLiteral("applicants") : QStringLiteral("houses")},
+         {QStringLiteral("alternate"), m_session->currentGroupName() != m_session->groupName()},
+         {QStringLiteral("lists"), lists},
+         {QStringLiteral("commitment"), commitment()}});
 }
 
 DrawSession::Outcome RecordedDraw::setNotaryNumbers(const QString &numbers)
 {
     if (notaryNumbersFixed())
         return {false, QStringLiteral("第一组摇号已经开始，公证随机数不能再改。")};
-    const DrawSession::Outcome written = write(NotaryNumbers, {{QStringLiteral("numbers"), numbers}});
+    const DrawSession::Outcome written = write(DrawEvents::NotaryNumbers, {{QStringLiteral("numbers"), numbers}});
     if (written.ok) {
         m_source->setNotaryNumbers(numbers);
         m_notaryRecorded = true;
@@ -359,9 +349,9 @@ DrawSession::Outcome RecordedDraw::applyParameters(const DrawSession::PanelTexts
     const DrawSession::Outcome applied = m_session->applyParameters(texts);
     if (!applied.ok)
         return applied;
-    return write(ParametersApplied, {{QStringLiteral("batchNumber"), m_session->batchNumber()},
-                                     {QStringLiteral("startNumber"), m_session->startNumber()},
-                                     {QStringLiteral("drawCount"), m_session->drawCount()}});
+    return write(DrawEvents::ParametersApplied, {{QStringLiteral("batchNumber"), m_session->batchNumber()},
+                                                 {QStringLiteral("startNumber"), m_session->startNumber()},
+                                                 {QStringLiteral("drawCount"), m_session->drawCount()}});
 }
 
 bool RecordedDraw::listCopiesPending() const
@@ -386,7 +376,7 @@ DrawSession::Outcome RecordedDraw::settleListCopies() const
 DrawSession::Outcome RecordedDraw::startDraw()
 {
     if (m_broken)
-        return write(BatchStarted, {});
+        return write(DrawEvents::BatchStarted, {});
     if (m_closed)
         return {false, QString()};
     if (m_session->drawState() != DrawSession::Ready)
@@ -408,13 +398,13 @@ DrawSession::Outcome RecordedDraw::startDraw()
         return started;
     // Batch k is used from here on, whether or not the line below reaches the disk.
     ++m_batches;
-    return write(BatchStarted, {{QStringLiteral("batch"), qint64(m_batches)},
-                                {QStringLiteral("notaryNumbers"), m_source->notaryNumbers()},
-                                {QStringLiteral("batchNumber"), m_session->batchNumber()},
-                                {QStringLiteral("startNumber"), m_session->startNumber()},
-                                {QStringLiteral("drawCount"), m_session->drawCount()},
-                                {QStringLiteral("applicantsLeft"), applicantsLeft},
-                                {QStringLiteral("housesLeft"), housesLeft}});
+    return write(DrawEvents::BatchStarted, {{QStringLiteral("batch"), qint64(m_batches)},
+                                            {QStringLiteral("notaryNumbers"), m_source->notaryNumbers()},
+                                            {QStringLiteral("batchNumber"), m_session->batchNumber()},
+                                            {QStringLiteral("startNumber"), m_session->startNumber()},
+                                            {QStringLiteral("drawCount"), m_session->drawCount()},
+                                            {QStringLiteral("applicantsLeft"), applicantsLeft},
+                                            {QStringLiteral("housesLeft"), housesLeft}});
 }
 
 DrawSession::Outcome RecordedDraw::revealDraw()
@@ -430,7 +420,7 @@ DrawSession::Outcome RecordedDraw::revealDraw()
         winners.append(winner);
     }
     const DrawSession::Outcome written = write(
-        BatchRevealed,
+        DrawEvents::BatchRevealed,
         {{QStringLiteral("batch"), qint64(m_batches)},
          {QStringLiteral("winners"), winners},
          {QStringLiteral("rows"), QJsonArray::fromStringList(m_session->resultText().split(QStringLiteral("\r\n")))}});
@@ -443,15 +433,15 @@ DrawSession::Outcome RecordedDraw::revealDraw()
 DrawSession::Outcome RecordedDraw::save()
 {
     if (m_broken)
-        return write(BatchSaved, {});
+        return write(DrawEvents::BatchSaved, {});
     const DrawSession::Outcome allowed = m_session->saveAllowed();
     if (!allowed.ok)
         return allowed;
     // The save's id goes into the record before the store runs: after a crash the database's
     // mark for it says whether this batch was stored, whatever the files look like.
     const QString saveId = SaveIntent::newId();
-    const DrawSession::Outcome begun =
-        write(BatchSaving, {{QStringLiteral("batch"), qint64(m_batches)}, {QStringLiteral("saveId"), saveId}});
+    const DrawSession::Outcome begun = write(
+        DrawEvents::BatchSaving, {{QStringLiteral("batch"), qint64(m_batches)}, {QStringLiteral("saveId"), saveId}});
     if (!begun.ok)
         return begun;
     QString error;
@@ -461,7 +451,7 @@ DrawSession::Outcome RecordedDraw::save()
     m_session->markSaved();
     QJsonObject fields = storedFields(false, written);
     fields.insert(QStringLiteral("saveId"), saveId);
-    return write(BatchSaved, fields);
+    return write(DrawEvents::BatchSaved, fields);
 }
 
 QJsonObject RecordedDraw::storedFields(bool discarded, const ResultStore::Written &stored) const
@@ -483,7 +473,7 @@ QJsonObject RecordedDraw::storedFields(bool discarded, const ResultStore::Writte
 DrawSession::Outcome RecordedDraw::discard()
 {
     if (m_broken)
-        return write(BatchDiscarded, {});
+        return write(DrawEvents::BatchDiscarded, {});
     if (!m_session->hasUnsavedBatch())
         return {false, QString()};
     // The discard file and the lists without the batch first, then the record of both.
@@ -495,9 +485,9 @@ DrawSession::Outcome RecordedDraw::discard()
     if (!m_store.discard(m_session->batchRecord(), when, &error, &written))
         return {false, error};
     QJsonObject fields = storedFields(true, written);
-    fields.insert(QStringLiteral("discardedAt"), when.toString(DiscardTimeFormat));
+    fields.insert(QStringLiteral("discardedAt"), when.toString(DrawEvents::DiscardTimeFormat));
     m_session->markDiscarded();
-    return write(BatchDiscarded, fields);
+    return write(DrawEvents::BatchDiscarded, fields);
 }
 
 DrawSession::Outcome RecordedDraw::print()
@@ -505,7 +495,8 @@ DrawSession::Outcome RecordedDraw::print()
     const DrawSession::Outcome allowed = m_session->printAllowed();
     if (!allowed.ok)
         return allowed;
-    const DrawSession::Outcome written = write(SheetPrinted, {{QStringLiteral("batch"), qint64(m_batches)}});
+    const DrawSession::Outcome written =
+        write(DrawEvents::SheetPrinted, {{QStringLiteral("batch"), qint64(m_batches)}});
     if (!written.ok)
         return written;
     QString error;
@@ -519,8 +510,8 @@ DrawSession::Outcome RecordedDraw::close()
     if (m_closed || !m_record.isValid())
         return {};
     const DrawSession::Outcome written =
-        write(Closed, {{QStringLiteral("secret"), QString::fromLatin1(m_source->secret().toHex())},
-                       {QStringLiteral("batches"), qint64(m_batches)}});
+        write(DrawEvents::Closed, {{QStringLiteral("secret"), QString::fromLatin1(m_source->secret().toHex())},
+                                   {QStringLiteral("batches"), qint64(m_batches)}});
     if (written.ok)
         m_closed = true;
     return written;

@@ -24,12 +24,6 @@ struct Globals;
 class RecordedDraw
 {
 public:
-    // The names of the record's events.
-    static const QString Opened, NotaryNumbers, ParametersApplied, BatchStarted, BatchRevealed, BatchSaving, BatchSaved,
-        BatchDiscarded, SheetPrinted, Closed;
-    // The discard's moment as the discard file and the record's "discardedAt" hold it.
-    static const QString DiscardTimeFormat;
-
     // rolling: the source of the rolling rows (decoration, never recorded); the picks' stream when none.
     RecordedDraw(AppFolder app, DrawSession::Form form, RandomSource *rolling = nullptr);
 

@@ -1,6 +1,6 @@
 #include "UniformShuffle.h"
 
-#include "EncodedLines.h"
+#include "LineSpan.h"
 #include "RandomSource.h"
 
 #include <QString>
@@ -169,5 +169,5 @@ template <typename T> void UniformShuffle::shuffle(std::span<T> items)
     shuffleRange(items, piles.get(), m_sizes, bits);
 }
 
-template void UniformShuffle::shuffle<EncodedLines::Span>(std::span<EncodedLines::Span> items);
+template void UniformShuffle::shuffle<LineSpan>(std::span<LineSpan> items);
 template void UniformShuffle::shuffle<QString>(std::span<QString> items);

@@ -1,8 +1,8 @@
 #include "WinnerBatches.h"
 
+#include "DrawEvents.h"
 #include "DrawRecord.h"
 #include "RecordVerifier.h"
-#include "RecordedDraw.h"
 #include "TextFile.h"
 #include "TextLayout.h"
 
@@ -53,7 +53,7 @@ QHash<QString, QList<WinnerBatches::SavedBatch>> WinnerBatches::savedBatches(con
     QHash<QString, QList<SavedBatch>> draws;
     for (const QString &path : RecordVerifier::recordFiles(folder)) {
         const DrawRecord::Reading reading = DrawRecord::read(path);
-        if (reading.lines.isEmpty() || text(reading.lines.first(), "event") != RecordedDraw::Opened)
+        if (reading.lines.isEmpty() || text(reading.lines.first(), "event") != DrawEvents::Opened)
             continue;
         QList<SavedBatch> &saved = draws[text(reading.lines.first(), "currentGroupName")];
         std::map<qint64, QString> batchNumbers;
@@ -61,9 +61,9 @@ QHash<QString, QList<WinnerBatches::SavedBatch>> WinnerBatches::savedBatches(con
         for (const QJsonObject &line : reading.lines) {
             const QString event = text(line, "event");
             const qint64 batch = number(line, "batch");
-            if (event == RecordedDraw::BatchStarted) {
+            if (event == DrawEvents::BatchStarted) {
                 batchNumbers[batch] = QString::number(number(line, "batchNumber"));
-            } else if (event == RecordedDraw::BatchRevealed) {
+            } else if (event == DrawEvents::BatchRevealed) {
                 SavedBatch &b = revealed[batch];
                 for (const QJsonValue &row : line.value(QLatin1String("rows")).toArray()) {
                     const QString trimmed = TextFile::trimSpaces(row.toString());
@@ -71,7 +71,7 @@ QHash<QString, QList<WinnerBatches::SavedBatch>> WinnerBatches::savedBatches(con
                         b.rows.append(trimmed);
                 }
                 b.winners = drawnWinners(line.value(QLatin1String("winners")).toArray(), b.rows);
-            } else if (event == RecordedDraw::BatchSaved) {
+            } else if (event == DrawEvents::BatchSaved) {
                 const auto found = revealed.find(batch);
                 const auto started = batchNumbers.find(batch);
                 if (found == revealed.end() || started == batchNumbers.end())

@@ -1,7 +1,6 @@
 // The write path under every store and save: a checksum made on a second
 // thread while pieces are written must be the SHA-256 of exactly the bytes on
 // disk, in order, whatever mix of pieces and small writes made them.
-#include "BackgroundSha256.h"
 #include "CheckedFile.h"
 #include "Sha256.h"
 #include "TempAppFolder.h"

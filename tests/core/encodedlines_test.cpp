@@ -2,7 +2,7 @@
 #include "EncodedLines.h"
 #include "EncodedLinesReader.h"
 #include "ImportLists.h"
-#include "ListFileChecksum.h"
+#include "ListFingerprint.h"
 #include "PoolLines.h"
 #include "RandomSource.h"
 #include "Sha256.h"

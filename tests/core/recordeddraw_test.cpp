@@ -1,13 +1,14 @@
 #include "DrawDataFiles.h"
+#include "DrawEvents.h"
 #include "DrawRecord.h"
 #include "Gb18030Decoder.h"
-#include "ListCopyQueue.h"
-#include "ListFingerprint.h"
-#include "RecordReplayer.h"
 #include "Globals.h"
 #include "ImportedDay.h"
-#include "RecordVerifier.h"
+#include "ListCopyQueue.h"
+#include "ListFingerprint.h"
 #include "RecordedDraw.h"
+#include "RecordReplayer.h"
+#include "RecordVerifier.h"
 #include "TempAppFolder.h"
 
 #include <gtest/gtest.h>
@@ -260,7 +261,7 @@ TEST(RecordedDraw, ASettledBatchNamesEachFileItWroteByItsFingerprint)
         QJsonObject settled;
         for (const QJsonObject &line : DrawRecord::read(record).lines) {
             if (line.value(QStringLiteral("event")).toString() ==
-                (save ? RecordedDraw::BatchSaved : RecordedDraw::BatchDiscarded))
+                (save ? DrawEvents::BatchSaved : DrawEvents::BatchDiscarded))
                 settled = line;
         }
         const QJsonArray files = settled.value(QStringLiteral("files")).toArray();

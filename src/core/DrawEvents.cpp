@@ -1,0 +1,13 @@
+#include "DrawEvents.h"
+
+const QString DrawEvents::Opened = QStringLiteral("opened");
+const QString DrawEvents::NotaryNumbers = QStringLiteral("notaryNumbers");
+const QString DrawEvents::ParametersApplied = QStringLiteral("parametersApplied");
+const QString DrawEvents::BatchStarted = QStringLiteral("batchStarted");
+const QString DrawEvents::BatchRevealed = QStringLiteral("batchRevealed");
+const QString DrawEvents::BatchSaving = QStringLiteral("batchSaving");
+const QString DrawEvents::BatchSaved = QStringLiteral("batchSaved");
+const QString DrawEvents::BatchDiscarded = QStringLiteral("batchDiscarded");
+const QString DrawEvents::SheetPrinted = QStringLiteral("sheetPrinted");
+const QString DrawEvents::Closed = QStringLiteral("closed");
+const QString DrawEvents::DiscardTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");

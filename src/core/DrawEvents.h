@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The names of a draw record's events, and the moment format its discards carry: shared by the
+// draw that writes the record and everything that reads it back.
+namespace DrawEvents {
+
+extern const QString Opened, NotaryNumbers, ParametersApplied, BatchStarted, BatchRevealed, BatchSaving, BatchSaved,
+    BatchDiscarded, SheetPrinted, Closed;
+// The discard's moment as the discard file and the record's "discardedAt" hold it.
+extern const QString DiscardTimeFormat;
+
+} // namespace DrawEvents

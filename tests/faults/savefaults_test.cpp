@@ -3,8 +3,11 @@
 // recovery runs and the invariant is checked.
 #include "CheckedFile.h"
 #include "DrawDataFiles.h"
+#include "DrawRecord.h"
 #include "FolderCopy.h"
 #include "ImportLists.h"
+#include "ImportRecord.h"
+#include "ListFingerprint.h"
 #include "RandomSource.h"
 #include "ResultDatabase.h"
 #include "ResultStore.h"
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -276,9 +280,14 @@ Sweep importSweep(ImportLists::Form form, int newApplicants = 0, bool firstShuff
         state->applicants = state->lists->applicantCount();
         state->houses = state->lists->houseCount();
         state->before = snapshot(app.path(QStringLiteral("数据库")));
-        return std::function<Attempt()>([state] {
+        const AppFolder folder = app.folder();
+        return std::function<Attempt()>([state, folder] {
             Attempt attempt;
-            attempt.ok = state->lists->store(&attempt.message);
+            QStringList fingerprints;
+            attempt.ok = state->lists->store(
+                &attempt.message, {}, [&](SaveIntent &intent, const QList<StoredListFile> &written, QString *error) {
+                    return ImportRecord::addStore(folder, intent, kGroup, written, &fingerprints, error);
+                });
             return attempt;
         });
     };
@@ -290,11 +299,30 @@ Sweep importSweep(ImportLists::Form form, int newApplicants = 0, bool firstShuff
             EXPECT_EQ(after, state->before) << context;
             return;
         }
+        // The lists, a copy of each and the import record's line for each, all or none.
+        const DrawDataFiles files(app.folder());
+        QStringList storedFiles{files.applicantListPath(kGroup)};
+        if (form == ImportLists::Form::ApplicantsAndHouses)
+            storedFiles.append(files.houseListPath(kGroup));
+        const DrawRecord::Reading record = DrawRecord::read(ImportRecord::path(app.folder()));
+        EXPECT_TRUE(record.ok()) << context << record.problem.toStdString();
+        ASSERT_GE(record.lines.size(), storedFiles.size()) << context;
         QStringList keys = state->before.keys();
-        if (firstShuffled) {
-            keys << QStringLiteral("摇号数据/一居室申购名单.txt") << QStringLiteral("摇号数据/一居室房源编号.txt");
-            keys.sort();
+        for (qsizetype i = 0; i < storedFiles.size(); ++i) {
+            QString error;
+            const QString fingerprint = ListFingerprint::ofFile(storedFiles.at(i), &error);
+            const QJsonObject line = record.lines.at(record.lines.size() - storedFiles.size() + i);
+            EXPECT_EQ(line.value(QStringLiteral("event")).toString(), ImportRecord::ListStored) << context;
+            EXPECT_EQ(line.value(QStringLiteral("fingerprint")).toString(), fingerprint) << context;
+            QFile copy(DrawRecord::listCopyPath(app.folder(), fingerprint));
+            EXPECT_TRUE(copy.open(QIODevice::ReadOnly) && ListFingerprint::ofBytes(copy.readAll()) == fingerprint)
+                << context;
+            keys << QDir(app.path(QStringLiteral("数据库"))).relativeFilePath(storedFiles.at(i))
+                 << QDir(app.path(QStringLiteral("数据库"))).relativeFilePath(copy.fileName());
         }
+        keys << QDir(app.path(QStringLiteral("数据库"))).relativeFilePath(ImportRecord::path(app.folder()));
+        keys.removeDuplicates();
+        keys.sort();
         EXPECT_EQ(after.keys(), keys) << context;
         ImportLists stored(DrawDataFiles(app.folder()), kGroup, form);
         EXPECT_TRUE(stored.readBack().error.isEmpty()) << context;

@@ -260,7 +260,7 @@ QString ImportLists::emptyStoreMessage()
     return QStringLiteral("没有可以输入数据库的数据，请先导入数据！");
 }
 
-bool ImportLists::store(QString *error, const Progress &progress)
+bool ImportLists::store(QString *error, const Progress &progress, const AlongWithStore &along)
 {
     if (!canStore()) {
         if (error)
@@ -298,13 +298,31 @@ bool ImportLists::store(QString *error, const Progress &progress)
             *error = reason;
         return false;
     };
-    CheckedFile *applicants = intent.addTarget(applicantPath, &reason);
-    if (!applicants || !writeList(*applicants, *m_applicantLines, m_applicantChecksum, done, total, progress, &reason))
+    QList<StoredListFile> written;
+    const auto writeTarget = [&](const QString &path, const std::shared_ptr<EncodedLines> &lines,
+                                 const std::shared_ptr<ListFileChecksum> &known) -> CheckedFile * {
+        CheckedFile *file = intent.addTarget(path, &reason);
+        if (!file || !writeList(*file, *lines, known, done, total, progress, &reason))
+            return nullptr;
+        written.append({path, {}, lines->size(), [lines, known](CheckedFile &again, QString *againError) {
+                            qsizetype ignored = 0;
+                            return writeList(again, *lines, known, ignored, 0, {}, againError);
+                        }});
+        return file;
+    };
+    std::vector<CheckedFile *> files{writeTarget(applicantPath, m_applicantLines, m_applicantChecksum)};
+    if (!files.back())
         return fail();
     if (houses) {
-        applicants->startSync(); // on the disk while the houses are written
-        CheckedFile *houseFile = intent.addTarget(housePath, &reason);
-        if (!houseFile || !writeList(*houseFile, *m_houseLines, m_houseChecksum, done, total, progress, &reason))
+        files.back()->startSync(); // on the disk while the houses are written
+        files.push_back(writeTarget(housePath, m_houseLines, m_houseChecksum));
+        if (!files.back())
+            return fail();
+    }
+    if (along) {
+        for (qsizetype i = 0; i < written.size(); ++i)
+            written[i].checksum = files[size_t(i)]->checksum();
+        if (!along(intent, written, &reason))
             return fail();
     }
     if (!intent.commitFiles(&reason))

@@ -3,6 +3,7 @@
 #include "DrawDataFiles.h"
 #include "EncodedLines.h"
 #include "SourceText.h"
+#include "StoredListFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 
 class ListFileChecksum;
 class RandomSource;
+class SaveIntent;
 
 // What an import screen holds for one group: the applicants and, in the house
 // form, the house numbers, each in the order that a store writes them.
@@ -93,9 +95,14 @@ public:
     bool canStore() const { return storeTotal() > 0; }
     // Called with the rows walked so far and storeTotal().
     using Progress = std::function<void(qsizetype done, qsizetype total)>;
+    // What changes with the list files in the same intent (the import record and the lists'
+    // copies), added to it once the files are written and before it is committed.
+    using AlongWithStore =
+        std::function<bool(SaveIntent &intent, const QList<StoredListFile> &written, QString *error)>;
     // Replaces the applicant list file and, in the house form, then the house
-    // list file. Either every file is replaced or all are left as they were.
-    [[nodiscard]] bool store(QString *error, const Progress &progress = Progress());
+    // list file, with what along adds. Either every file is replaced or all are
+    // left as they were, also across a kill.
+    [[nodiscard]] bool store(QString *error, const Progress &progress = Progress(), const AlongWithStore &along = {});
 
     static QString emptyStoreMessage();
 

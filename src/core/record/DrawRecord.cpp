@@ -89,16 +89,27 @@ DrawRecord DrawRecord::openForAppend(const QString &path, QString *error)
 
 bool DrawRecord::append(const QString &event, QJsonObject fields, QString *error)
 {
+    const qint64 lines = m_lines;
+    const QString lastHash = m_lastHash;
+    const QByteArray line = composeLine(event, std::move(fields));
+    if (!SyncedFile::append(m_path, line, error)) {
+        m_lines = lines;
+        m_lastHash = lastHash;
+        return false;
+    }
+    return true;
+}
+
+QByteArray DrawRecord::composeLine(const QString &event, QJsonObject fields)
+{
     fields.insert(kSeq, m_lines);
     fields.insert(kPrev, m_lastHash);
     fields.insert(kEvent, event);
     fields.insert(kTime, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
     const QByteArray line = QJsonDocument(fields).toJson(QJsonDocument::Compact);
-    if (!SyncedFile::append(m_path, line + '\n', error))
-        return false;
     ++m_lines;
     m_lastHash = hashOfLine(line);
-    return true;
+    return line + '\n';
 }
 
 QString DrawRecord::secretPath(const QString &recordPath)

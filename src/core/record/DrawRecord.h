@@ -39,6 +39,9 @@ public:
 
     // Adds one line: fields plus seq, prev, event and time. Synced before it returns.
     [[nodiscard]] bool append(const QString &event, QJsonObject fields, QString *error);
+    // The next line as append would write it (with its line end), counted as written: for a
+    // change that puts the record in place with other files (a store's intent).
+    QByteArray composeLine(const QString &event, QJsonObject fields);
 
     // The session secret beside the record (<record>.secret, hex, read-only), written and
     // synced before its commitment is shown.

@@ -1,9 +1,13 @@
 #include "ImportRecord.h"
 
+#include "CheckedFile.h"
 #include "DrawRecord.h"
+#include "SaveIntent.h"
+#include "Sha256.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 
 const QString ImportRecord::ListStored = QStringLiteral("listStored");
@@ -41,34 +45,68 @@ QString ImportRecord::path(const AppFolder &app)
     return DrawRecord::folder(app) + QLatin1Char('/') + fileName();
 }
 
-QStringList ImportRecord::recordStore(const AppFolder &app, const QString &groupName, const QStringList &files,
-                                      const QList<qsizetype> &lineCounts, QString *error)
+bool ImportRecord::addStore(const AppFolder &app, SaveIntent &intent, const QString &groupName,
+                            const QList<StoredListFile> &written, QStringList *fingerprints, QString *error)
 {
     DrawRecord record = openRecord(app, error);
     if (!record.isValid())
-        return {};
-    QStringList fingerprints;
+        return false;
+    // The record as it stands (a line torn by a crash already cut off), followed by the new lines.
+    QByteArray content;
+    QFile old(record.path());
+    if (old.exists()) {
+        if (!old.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("无法读取文件“%1”").arg(QDir::toNativeSeparators(record.path()));
+            return false;
+        }
+        content = old.readAll();
+    }
+    const QJsonObject lines = recordLines(app);
+    QStringList kept;
+    for (const StoredListFile &list : written) {
+        const QString fingerprint = QString::fromLatin1(list.checksum.toHex());
+        // The copy lets an auditor see what a later change outside the program altered; the name is
+        // the content, so a copy already there (the same list stored before) serves.
+        const QString copyPath = DrawRecord::listCopyPath(app, fingerprint);
+        if (!QFileInfo::exists(copyPath) && !kept.contains(fingerprint)) {
+            CheckedFile *copy = intent.addTarget(copyPath, error);
+            if (!copy)
+                return false;
+            copy->makeReadOnly();
+            if (!list.writeAgain(*copy, error))
+                return false;
+            kept.append(fingerprint);
+        }
+        content +=
+            record.composeLine(ListStored, {{QStringLiteral("group"), groupName},
+                                            {QStringLiteral("file"), QDir(app.root()).relativeFilePath(list.path)},
+                                            {QStringLiteral("fingerprint"), fingerprint},
+                                            {QStringLiteral("lines"), qint64(list.lines)},
+                                            {QStringLiteral("records"), lines}});
+        fingerprints->append(fingerprint);
+    }
+    CheckedFile *target = intent.addTarget(record.path(), error);
+    return target && target->write(content, error);
+}
+
+QStringList ImportRecord::recordStore(const AppFolder &app, const QString &groupName, const QStringList &files,
+                                      const QList<qsizetype> &lineCounts, QString *error)
+{
+    QList<StoredListFile> written;
     for (qsizetype i = 0; i < files.size(); ++i) {
         QFile file(files.at(i));
         if (!file.open(QIODevice::ReadOnly)) {
-            *error =
-                QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(files.at(i)), file.errorString());
+            *error = QStringLiteral("无法读取文件“%1”").arg(QDir::toNativeSeparators(files.at(i)));
             return {};
         }
-        // The copy lets an auditor see what a later change outside the program altered.
-        const QString fingerprint = DrawRecord::keepListCopy(app, file.readAll(), error);
-        if (fingerprint.isEmpty())
-            return {};
-        if (!record.append(ListStored,
-                           {{QStringLiteral("group"), groupName},
-                            {QStringLiteral("file"), QDir(app.root()).relativeFilePath(files.at(i))},
-                            {QStringLiteral("fingerprint"), fingerprint},
-                            {QStringLiteral("lines"), qint64(lineCounts.value(i))},
-                            {QStringLiteral("records"), recordLines(app)}},
-                           error))
-            return {};
-        fingerprints.append(fingerprint);
+        const QByteArray bytes = file.readAll();
+        written.append({files.at(i), Sha256::hash(bytes), lineCounts.value(i),
+                        [bytes](CheckedFile &copy, QString *copyError) { return copy.write(bytes, copyError); }});
     }
+    SaveIntent intent(app, QStringLiteral("记录“%1”的名单").arg(groupName), false);
+    QStringList fingerprints;
+    if (!addStore(app, intent, groupName, written, &fingerprints, error) || !intent.commitFiles(error))
+        return {};
     return fingerprints;
 }
 

@@ -170,6 +170,12 @@ bool CheckedFile::open(QString *error)
     return true;
 }
 
+void CheckedFile::makeReadOnly()
+{
+    if (m_fd >= 0)
+        ::fchmod(m_fd, 0444);
+}
+
 bool CheckedFile::put(const std::function<int(int fd)> &write, QString *error)
 {
     if (m_fd < 0) {
@@ -259,13 +265,11 @@ void CheckedFile::syncInBackground()
     const std::shared_future<int> before = m_sync;
     try {
         // After the sync before it, whose failure it passes on: commit() waits for the last one only.
-        m_sync = std::async(std::launch::async,
-                            [fd, before] {
-                                const int earlier = before.valid() ? before.get() : 0;
-                                const int code = ::fsync(fd) == 0 ? 0 : errno;
-                                return earlier != 0 ? earlier : code;
-                            })
-                     .share();
+        m_sync = std::async(std::launch::async, [fd, before] {
+                     const int earlier = before.valid() ? before.get() : 0;
+                     const int code = ::fsync(fd) == 0 ? 0 : errno;
+                     return earlier != 0 ? earlier : code;
+                 }).share();
         m_syncStarted = m_size;
     } catch (const std::system_error &) {
         // No thread to be had: the sync before stays the last one, and commit() syncs the rest itself.

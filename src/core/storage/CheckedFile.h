@@ -51,6 +51,8 @@ public:
     void cancel();
 
     qint64 size() const { return m_size; }
+    // Once open: the new file can only be read (a kept copy); the writes through it still work.
+    void makeReadOnly();
     // Before the first write: the SHA-256 of everything the caller will write is known (worked
     // out beforehand from the same bytes), so the writes are not hashed again; checksum() asks it.
     void expectChecksum(std::function<QByteArray()> checksum);

@@ -1,66 +1,85 @@
 #include "SyncedFile.h"
 
+#include "CheckedFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace {
-
-bool syncData(QFile &file)
-{
-    if (!file.flush())
-        return false;
-#ifdef Q_OS_UNIX
-    return ::fdatasync(file.handle()) == 0;
-#else
-    return true;
-#endif
-}
 
 QString failure(const QString &path, const QString &reason)
 {
     return QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
 }
 
+// The system's reason in the operator's words ("磁盘已满"), never the C library's English.
+QString failure(const QString &path, int errorNumber)
+{
+    return failure(path, CheckedFile::reason(errorNumber));
+}
+
+// Writes all of bytes and syncs them; the error number of the call that failed, else 0.
+int writeAndSync(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return EIO;
+        data += written;
+        left -= written;
+    }
+    return ::fdatasync(fd) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 bool SyncedFile::syncFolder(const QString &folder)
 {
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
-#else
-    Q_UNUSED(folder);
-    return true;
-#endif
 }
 
 bool SyncedFile::append(const QString &path, const QByteArray &bytes, QString *error)
 {
     const bool isNew = !QFileInfo::exists(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        *error = failure(path, file.errorString());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = failure(path, errno);
         return false;
     }
-    const qint64 oldSize = file.size();
-    if (file.write(bytes) != bytes.size() || !syncData(file)) {
-        *error = failure(path, file.errorString());
+    struct stat before = {};
+    const off_t oldSize = ::fstat(fd, &before) == 0 ? before.st_size : -1;
+    const int code = writeAndSync(fd, bytes);
+    if (code != 0) {
+        *error = failure(path, code);
         // A torn line would break every later line: what was not fully written goes.
-        if (!file.isSequential())
-            file.resize(oldSize);
+        if (oldSize >= 0 && ::ftruncate(fd, oldSize) == 0)
+            ::fdatasync(fd);
+        ::close(fd);
         return false;
     }
-    file.close();
+    if (::close(fd) != 0) {
+        *error = failure(path, errno);
+        return false;
+    }
     if (isNew && !syncFolder(QFileInfo(path).absolutePath())) {
         *error = failure(path, QStringLiteral("文件夹无法同步到磁盘"));
         return false;
@@ -76,21 +95,23 @@ bool SyncedFile::createReadOnly(const QString &path, const QByteArray &bytes, QS
     }
     const QString draft = path + QStringLiteral(".part");
     QFile::remove(draft);
-    QFile file(draft);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = failure(path, file.errorString());
+    const QByteArray draftName = QFile::encodeName(draft);
+    const int fd = ::open(draftName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = failure(path, errno);
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !syncData(file)) {
-        *error = failure(path, file.errorString());
-        file.close();
-        file.remove();
+    const int code = writeAndSync(fd, bytes);
+    if (code != 0 || ::close(fd) != 0) {
+        *error = failure(path, code != 0 ? code : errno);
+        if (code != 0)
+            ::close(fd);
+        ::unlink(draftName.constData());
         return false;
     }
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (!QFile::rename(draft, path)) {
-        *error = failure(path, QStringLiteral("无法改名"));
+    QFile(draft).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (::rename(draftName.constData(), QFile::encodeName(path).constData()) != 0) {
+        *error = failure(path, errno);
         QFile(draft).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QFile::remove(draft);
         return false;

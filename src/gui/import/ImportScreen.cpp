@@ -195,41 +195,33 @@ void ImportScreen::storeLists()
     if (!listsPassCheck())
         return;
 
-    // The import record with the stored lists' fingerprints is written before success is said.
-    QStringList files{m_lists.applicantListPath()};
-    QList<qsizetype> counts{m_lists.applicantCount()};
-    if (m_lists.form() == ImportLists::Form::ApplicantsAndHouses) {
-        files.append(m_lists.houseListPath());
-        counts.append(m_lists.houseCount());
-    }
+    // The lists, their copies and the import record's lines are one change: success is said only
+    // once all of them are on the disk.
     bool stored = false;
     QString error;
     QStringList fingerprints;
-    QString recordError;
     runBusy(QStringLiteral("正在保存…"), [&](BackgroundWork::Progress &progress) {
         ImportLists storing = m_lists;
-        stored = storing.store(&error, [&progress](qsizetype done, qsizetype total) { progress.report(done, total); });
-        if (stored)
-            fingerprints =
-                ImportRecord::recordStore(m_services.folder, storing.groupName(), files, counts, &recordError);
+        stored = storing.store(
+            &error, [&progress](qsizetype done, qsizetype total) { progress.report(done, total); },
+            [&](SaveIntent &intent, const QList<StoredListFile> &written, QString *recordError) {
+                return ImportRecord::addStore(m_services.folder, intent, storing.groupName(), written, &fingerprints,
+                                              recordError);
+            });
     });
     if (!stored) {
         dialogs().error(this, error);
         return;
     }
     dialogs().inform(this, successMessage());
-    showFingerprints(fingerprints, recordError);
+    showFingerprints(fingerprints);
     accept();
 }
 
 // The notary notes the fingerprints of the lists as stored, to compare them with
 // the ones the draw screen shows and the sheets print.
-void ImportScreen::showFingerprints(const QStringList &fingerprints, const QString &recordError)
+void ImportScreen::showFingerprints(const QStringList &fingerprints)
 {
-    if (fingerprints.isEmpty()) {
-        dialogs().error(this, recordError + QStringLiteral("\n名单已保存，但导入记录没有写入。"));
-        return;
-    }
     QString text = QStringLiteral("请公证人员记录名单指纹：");
     text += QStringLiteral("\n申购名单  ") + ListFingerprint::shortForm(fingerprints.at(0));
     if (fingerprints.size() > 1)

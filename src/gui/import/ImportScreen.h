@@ -73,7 +73,7 @@ protected:
 private:
     void shuffleLists();
     void storeLists();
-    void showFingerprints(const QStringList &fingerprints, const QString &recordError);
+    void showFingerprints(const QStringList &fingerprints);
     // Runs a long step off the screen's thread, shown on the screen's progress panel.
     void runBusy(const QString &caption, const BackgroundWork::Task &task);
     // The list check before a store; false when the operator goes back to correct the lists.

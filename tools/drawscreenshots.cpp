@@ -132,7 +132,7 @@ bool shoot(DrawScreen &screen, const QString &out, const QString &prefix)
     ok &= save(&screen, out + QStringLiteral("/%1-ready.png").arg(prefix));
     screen.OpenParameters();
     ok &= save(&screen, out + QStringLiteral("/%1-parameters.png").arg(prefix));
-    screen.Command2Click();
+    screen.hideParameters();
     screen.StartDraw();
     for (int i = 0; i < 3; ++i)
         screen.RollTick();
@@ -315,12 +315,12 @@ bool shootProjectorCase(DrawScreen &screen, QSize size, const QString &out, cons
     settle(400);
     screen.OpenParameters();
     screen.findChild<QLineEdit *>(QStringLiteral("Text4_2"))->setText(QStringLiteral("1000000"));
-    screen.Command1Click();
+    screen.applyParameters();
     ok &=
         saveSmall(&screen, out + QStringLiteral("/%1-7digit-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
     screen.OpenParameters();
     screen.findChild<QLineEdit *>(QStringLiteral("Text4_2"))->setText(QStringLiteral("18"));
-    screen.Command1Click();
+    screen.applyParameters();
     screen.StartDraw();
     screen.RevealDraw();
     ok &= saveSmall(&screen,

@@ -56,11 +56,11 @@ constexpr int kSmallestFont = 8;
 
 const QColor kBlue(0, 0, 255);
 
-QString buttonCaption(int index)
+QString buttonCaption(int button)
 {
     static const char16_t *const captions[] = {u"保存结果", u"打 印", u"显示结果", u"滚 动",    u"停 止",
                                                u"加 速",    u"减 速", u"参 数",    u"下组摇号", u"退 出"};
-    return QString::fromUtf16(captions[index]);
+    return QString::fromUtf16(captions[button]);
 }
 
 QString indexedName(const char *name, int index)
@@ -121,58 +121,58 @@ void DrawScreen::build()
 {
     buildTopBand();
 
-    m_text2 = new QLineEdit(this);
-    m_text2->setObjectName(QStringLiteral("Text2"));
-    m_text2->setFrame(false);
+    m_focusHolder = new QLineEdit(this);
+    m_focusHolder->setObjectName(QStringLiteral("Text2"));
+    m_focusHolder->setFrame(false);
 
-    m_richTextBox1 = new RowBox(this);
-    m_richTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
-    m_richTextBox1->setText(QStringLiteral(" "));
+    m_resultBox = new RowBox(this);
+    m_resultBox->setObjectName(QStringLiteral("RichTextBox1"));
+    m_resultBox->setText(QStringLiteral(" "));
 
     buildButtonBand();
     buildParametersPanel();
 
-    m_timer1 = new IntervalTimer(this, 0);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer2 = new IntervalTimer(this, 0);
-    m_timer2->setObjectName(QStringLiteral("Timer2"));
-    connect(m_timer1, &IntervalTimer::ticked, this, &DrawScreen::RollTick);
-    connect(m_timer2, &IntervalTimer::ticked, this, &DrawScreen::ScrollTick);
+    m_rollTimer = new IntervalTimer(this, 0);
+    m_rollTimer->setObjectName(QStringLiteral("Timer1"));
+    m_scrollTimer = new IntervalTimer(this, 0);
+    m_scrollTimer->setObjectName(QStringLiteral("Timer2"));
+    connect(m_rollTimer, &IntervalTimer::ticked, this, &DrawScreen::RollTick);
+    connect(m_scrollTimer, &IntervalTimer::ticked, this, &DrawScreen::ScrollTick);
 
     // The focus box hides behind the top band; the rows slide under both bands.
-    m_text2->lower();
-    m_frame1->raise();
-    m_frame2->raise();
-    m_frame3->raise();
+    m_focusHolder->lower();
+    m_topBand->raise();
+    m_buttonBand->raise();
+    m_parametersPanel->raise();
     placeControls();
 }
 
 void DrawScreen::buildTopBand()
 {
-    m_frame1 = new QFrame(this);
-    m_frame1->setObjectName(QStringLiteral("Frame1"));
-    m_frame1->setAutoFillBackground(true);
-    QPalette band = m_frame1->palette();
+    m_topBand = new QFrame(this);
+    m_topBand->setObjectName(QStringLiteral("Frame1"));
+    m_topBand->setAutoFillBackground(true);
+    QPalette band = m_topBand->palette();
     band.setColor(QPalette::Window, kBlue);
-    m_frame1->setPalette(band);
+    m_topBand->setPalette(band);
 
-    m_label1 = new QLabel(QStringLiteral("第  组摇号"), m_frame1);
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setAlignment(Qt::AlignCenter);
-    setTextColor(m_label1, Qt::white);
+    m_title = new QLabel(QStringLiteral("第  组摇号"), m_topBand);
+    m_title->setObjectName(QStringLiteral("Label1"));
+    m_title->setAlignment(Qt::AlignCenter);
+    setTextColor(m_title, Qt::white);
 
-    m_text1 = new RowBox(m_frame1);
-    m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text1->setText(m_houses ? TextLayout::HouseDrawHeading() : TextLayout::DrawHeading());
+    m_heading = new RowBox(m_topBand);
+    m_heading->setObjectName(QStringLiteral("Text1"));
+    m_heading->setText(m_houses ? TextLayout::HouseDrawHeading() : TextLayout::DrawHeading());
 
     auto caption = [this](const QString &name, const QString &text) {
-        auto *label = new CaptionLabel(text, m_frame1);
+        auto *label = new CaptionLabel(text, m_topBand);
         label->setObjectName(name);
         setTextColor(label, Qt::white);
         return label;
     };
     auto number = [this](const QString &name) {
-        auto *label = new QLabel(QStringLiteral("9999"), m_frame1);
+        auto *label = new QLabel(QStringLiteral("9999"), m_topBand);
         label->setObjectName(name);
         label->setAlignment(Qt::AlignCenter);
         setTextColor(label, Qt::white);
@@ -180,36 +180,36 @@ void DrawScreen::buildTopBand()
     };
     m_poolCaption = caption(QStringLiteral("Label2_0"), QStringLiteral("本组参选数量      户"));
     m_drawnCaption = caption(QStringLiteral("Label2_2"), QStringLiteral("本组摇出      户"));
-    m_label3 = number(QStringLiteral("Label3"));
-    m_label4 = number(QStringLiteral("Label4"));
+    m_poolCount = number(QStringLiteral("Label3"));
+    m_drawnCount = number(QStringLiteral("Label4"));
     if (m_houses) {
         m_houseCaption = caption(QStringLiteral("Label2_6"), QStringLiteral("本组房源      套"));
-        m_label5 = number(QStringLiteral("Label5"));
+        m_houseCount = number(QStringLiteral("Label5"));
     }
 }
 
 void DrawScreen::buildButtonBand()
 {
-    m_frame2 = new QFrame(this);
-    m_frame2->setObjectName(QStringLiteral("Frame2"));
-    m_frame2->setAutoFillBackground(true);
-    QPalette band = m_frame2->palette();
+    m_buttonBand = new QFrame(this);
+    m_buttonBand->setObjectName(QStringLiteral("Frame2"));
+    m_buttonBand->setAutoFillBackground(true);
+    QPalette band = m_buttonBand->palette();
     band.setColor(QPalette::Window, kBlue.darker(130));
-    m_frame2->setPalette(band);
+    m_buttonBand->setPalette(band);
 
-    for (int i = 0; i < 10; ++i) {
-        auto *button = new QPushButton(buttonCaption(i), m_frame2);
+    for (int i = 0; i < ButtonCount; ++i) {
+        auto *button = new QPushButton(buttonCaption(i), m_buttonBand);
         button->setObjectName(indexedName("Command3", i));
-        button->setEnabled(i == 7 || i == 9);
+        button->setEnabled(i == ParametersButton || i == ExitButton);
         button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QPushButton::clicked, this, [this, i] { Command3Click(i); });
-        m_command3[i] = button;
+        connect(button, &QPushButton::clicked, this, [this, i] { pressButton(Button(i)); });
+        m_buttons[i] = button;
     }
-    m_verification = new QLabel(m_frame2);
+    m_verification = new QLabel(m_buttonBand);
     m_verification->setObjectName(QStringLiteral("Verification"));
     m_verification->setAlignment(Qt::AlignCenter);
     setTextColor(m_verification, QColor(0xc9, 0xd2, 0xff));
-    m_frame2->setStyleSheet(QStringLiteral(
+    m_buttonBand->setStyleSheet(QStringLiteral(
         "QPushButton { color: #0a1f6b; background: #f4f6ff; border: 2px solid #c9d2ff; border-radius: 6px; }"
         "QPushButton:hover { background: #ffffff; }"
         "QPushButton:pressed { background: #dfe5ff; }"
@@ -218,10 +218,10 @@ void DrawScreen::buildButtonBand()
 
 void DrawScreen::buildParametersPanel()
 {
-    m_frame3 = new QGroupBox(QStringLiteral("参数设置"), this);
-    m_frame3->setObjectName(QStringLiteral("Frame3"));
-    m_frame3->setAutoFillBackground(true);
-    m_frame3->setStyleSheet(QStringLiteral(
+    m_parametersPanel = new QGroupBox(QStringLiteral("参数设置"), this);
+    m_parametersPanel->setObjectName(QStringLiteral("Frame3"));
+    m_parametersPanel->setAutoFillBackground(true);
+    m_parametersPanel->setStyleSheet(QStringLiteral(
         "QGroupBox#Frame3 { background: #eef1ff; border: 3px solid #ffffff; border-radius: 8px; }"
         "QGroupBox#Frame3::title { subcontrol-origin: padding; subcontrol-position: top center; padding: 6px 0px;"
         " color: #0a1f6b; }"
@@ -234,28 +234,29 @@ void DrawScreen::buildParametersPanel()
                                 QStringLiteral("本组摇出数量")};
     const int captionIndex[] = {5, 3, 4};
     const QString designTexts[] = {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("18")};
+    QLineEdit **const fields[] = {&m_batchNumber, &m_startNumber, &m_batchSize};
     for (int i = 0; i < 3; ++i) {
-        m_panelCaptions[i] = new QLabel(captions[i], m_frame3);
+        m_panelCaptions[i] = new QLabel(captions[i], m_parametersPanel);
         m_panelCaptions[i]->setObjectName(indexedName("Label2", captionIndex[i]));
-        m_text4[i] = new QLineEdit(designTexts[i], m_frame3);
-        m_text4[i]->setObjectName(indexedName("Text4", i));
+        *fields[i] = new QLineEdit(designTexts[i], m_parametersPanel);
+        (*fields[i])->setObjectName(indexedName("Text4", i));
     }
-    m_notaryCaption = new QLabel(QStringLiteral("公证随机数"), m_frame3);
+    m_notaryCaption = new QLabel(QStringLiteral("公证随机数"), m_parametersPanel);
     m_notaryCaption->setObjectName(QStringLiteral("NotaryNumbersCaption"));
-    m_notaryNumbers = new QLineEdit(m_frame3);
+    m_notaryNumbers = new QLineEdit(m_parametersPanel);
     m_notaryNumbers->setObjectName(QStringLiteral("NotaryNumbers"));
     m_notaryNumbers->setPlaceholderText(QStringLiteral("可不填"));
-    m_panelNote = new QLabel(QStringLiteral("注：设置“开始序号”应是本      组的开始序号减1."), m_frame3);
+    m_panelNote = new QLabel(QStringLiteral("注：设置“开始序号”应是本      组的开始序号减1."), m_parametersPanel);
     m_panelNote->setObjectName(QStringLiteral("Label2_1"));
     m_panelNote->setWordWrap(true);
 
-    m_command1 = new QPushButton(QStringLiteral("确 定"), m_frame3);
-    m_command1->setObjectName(QStringLiteral("Command1"));
-    connect(m_command1, &QPushButton::clicked, this, &DrawScreen::Command1Click);
-    m_command2 = new QPushButton(QStringLiteral("退 出"), m_frame3);
-    m_command2->setObjectName(QStringLiteral("Command2"));
-    connect(m_command2, &QPushButton::clicked, this, &DrawScreen::Command2Click);
-    m_frame3->hide();
+    m_applyButton = new QPushButton(QStringLiteral("确 定"), m_parametersPanel);
+    m_applyButton->setObjectName(QStringLiteral("Command1"));
+    connect(m_applyButton, &QPushButton::clicked, this, &DrawScreen::applyParameters);
+    m_closeButton = new QPushButton(QStringLiteral("退 出"), m_parametersPanel);
+    m_closeButton->setObjectName(QStringLiteral("Command2"));
+    connect(m_closeButton, &QPushButton::clicked, this, &DrawScreen::hideParameters);
+    m_parametersPanel->hide();
 }
 
 void DrawScreen::showWhileLoading(const std::function<void()> &show, QList<QPointer<QWidget>> *hidden)
@@ -282,7 +283,7 @@ void DrawScreen::placeControls()
     // as legible on the projector as the screen itself.
     setFont(s.font(Twips::sansFamily(), 15.75, false));
 
-    m_frame1->setGeometry(0, 0, width(), s.y(kTopBandHeight));
+    m_topBand->setGeometry(0, 0, width(), s.y(kTopBandHeight));
     fitTitle();
     placeCounters();
     // The rows are placed from the loaded lists, which are the worker's while it loads or saves.
@@ -291,30 +292,31 @@ void DrawScreen::placeControls()
     else
         placeRows();
 
-    m_text2->setGeometry(0, 0, 1, 1);
+    m_focusHolder->setGeometry(0, 0, 1, 1);
 
     const int bandTop = s.y(kButtonBandTop);
-    m_frame2->setGeometry(0, bandTop, width(), height() - bandTop);
+    m_buttonBand->setGeometry(0, bandTop, width(), height() - bandTop);
     const QFont buttonFont = s.font(Twips::sansFamily(), 14.25, true);
     const int buttonWidth = 1320;
     const int gap = 120;
     const int first = (kDesignWidth - (10 * buttonWidth + 9 * gap)) / 2;
-    for (int i = 0; i < 10; ++i) {
-        m_command3[i]->setFont(buttonFont);
+    for (int i = 0; i < ButtonCount; ++i) {
+        m_buttons[i]->setFont(buttonFont);
         const QRect r = s.rect(first + i * (buttonWidth + gap), 10420, buttonWidth, 720);
-        m_command3[i]->setGeometry(r.translated(0, -bandTop));
+        m_buttons[i]->setGeometry(r.translated(0, -bandTop));
     }
 
     // The panel sits in the middle of the screen, over the rows.
     const QRect panel = s.rect(4380, 2700, 6600, 6300);
-    m_frame3->setGeometry(panel);
+    m_parametersPanel->setGeometry(panel);
     const QFont panelFont = s.font(Twips::serifFamily(), 14.25, true);
-    m_frame3->setFont(panelFont);
+    m_parametersPanel->setFont(panelFont);
+    QLineEdit *const fields[] = {m_batchNumber, m_startNumber, m_batchSize};
     for (int i = 0; i < 3; ++i) {
         m_panelCaptions[i]->setFont(panelFont);
-        m_text4[i]->setFont(panelFont);
+        fields[i]->setFont(panelFont);
         m_panelCaptions[i]->setGeometry(s.length(600), s.length(720 + i * 900), s.length(2400), s.length(600));
-        m_text4[i]->setGeometry(s.length(3120), s.length(720 + i * 900), s.length(2760), s.length(600));
+        fields[i]->setGeometry(s.length(3120), s.length(720 + i * 900), s.length(2760), s.length(600));
     }
     m_notaryCaption->setFont(panelFont);
     m_notaryNumbers->setFont(panelFont);
@@ -322,10 +324,10 @@ void DrawScreen::placeControls()
     m_notaryNumbers->setGeometry(s.length(3120), s.length(3420), s.length(2760), s.length(600));
     m_panelNote->setFont(s.font(Twips::serifFamily(), 10.5, false));
     m_panelNote->setGeometry(s.length(600), s.length(4320), s.length(5400), s.length(720));
-    for (QPushButton *button : {m_command1, m_command2})
+    for (QPushButton *button : {m_applyButton, m_closeButton})
         button->setFont(panelFont);
-    m_command1->setGeometry(s.length(1200), s.length(5220), s.length(1800), s.length(660));
-    m_command2->setGeometry(s.length(3600), s.length(5220), s.length(1800), s.length(660));
+    m_applyButton->setGeometry(s.length(1200), s.length(5220), s.length(1800), s.length(660));
+    m_closeButton->setGeometry(s.length(3600), s.length(5220), s.length(1800), s.length(660));
     // Under the buttons, small: what the notary notes down before the first batch.
     m_verification->setFont(s.font(Twips::monoFamily(), 9, false));
     m_verification->setGeometry(s.rect(0, 11160, kDesignWidth, 330).translated(0, -bandTop));
@@ -339,10 +341,10 @@ void DrawScreen::fitTitle()
     const int margin = s.length(kScreenMargin);
     const int available = std::max(1, width() - 2 * margin);
     QFont font = s.font(Twips::sansFamily(), 36, true);
-    while (font.pixelSize() > kSmallestFont && QFontMetrics(font).horizontalAdvance(m_label1->text()) > available)
+    while (font.pixelSize() > kSmallestFont && QFontMetrics(font).horizontalAdvance(m_title->text()) > available)
         font.setPixelSize(font.pixelSize() - 1);
-    m_label1->setFont(font);
-    m_label1->setGeometry(margin, s.y(60), available, s.length(900));
+    m_title->setFont(font);
+    m_title->setGeometry(margin, s.y(60), available, s.length(900));
 }
 
 // The counters stand where the design puts them; when longer numbers would
@@ -357,8 +359,8 @@ void DrawScreen::placeCounters()
         if (label)
             label->setFont(captionFont);
     }
-    m_label3->setFont(bigNumber);
-    m_label4->setFont(bigNumber);
+    m_poolCount->setFont(bigNumber);
+    m_drawnCount->setFont(bigNumber);
     struct Counter
     {
         QLabel *caption;
@@ -367,11 +369,12 @@ void DrawScreen::placeCounters()
     };
     QList<Counter> counters;
     if (m_houses) {
-        m_label5->setFont(captionFont);
-        counters = {
-            {m_poolCaption, m_label3, 3555}, {m_houseCaption, m_label5, 6825}, {m_drawnCaption, m_label4, 9525}};
+        m_houseCount->setFont(captionFont);
+        counters = {{m_poolCaption, m_poolCount, 3555},
+                    {m_houseCaption, m_houseCount, 6825},
+                    {m_drawnCaption, m_drawnCount, 9525}};
     } else {
-        counters = {{m_poolCaption, m_label3, 4200}, {m_drawnCaption, m_label4, 8800}};
+        counters = {{m_poolCaption, m_poolCount, 4200}, {m_drawnCaption, m_drawnCount, 8800}};
     }
     for (const Counter &counter : counters)
         placeCounter(counter.caption, counter.number, counter.left, 1035, 285);
@@ -406,7 +409,7 @@ void DrawScreen::placeRows()
     const Twips::Scale &s = m_scale;
     QFont rowFont = s.font(Twips::monoFamily(), 26.25, true);
     const int shiftColumns = m_houses ? 1 : 3;
-    const int headingColumns = TextLayout::gbkWidth(m_text1->text()) - shiftColumns;
+    const int headingColumns = TextLayout::gbkWidth(m_heading->text()) - shiftColumns;
     const int columns = std::max(m_session->widestRowColumns(), headingColumns);
     // In the fixed font a half-width column is half the pixel size.
     const int designWidth = s.length(kResultWidth);
@@ -421,12 +424,13 @@ void DrawScreen::placeRows()
         rowsWidth = columns * column;
         rowsLeft = margin + (available - (columns + shiftColumns) * column) / 2 + shiftColumns * column;
     }
-    m_text1->setFont(rowFont);
-    m_richTextBox1->setFont(rowFont);
-    const int headingShift = shiftColumns * m_text1->columnWidth();
-    m_text1->setGeometry(rowsLeft - headingShift, s.y(kHeadingTop), rowsWidth + headingShift, s.length(kHeadingHeight));
-    m_text1->setLinePitch(s.length(kHeadingHeight));
-    m_richTextBox1->setLinePitch(s.length(kRowPitch));
+    m_heading->setFont(rowFont);
+    m_resultBox->setFont(rowFont);
+    const int headingShift = shiftColumns * m_heading->columnWidth();
+    m_heading->setGeometry(rowsLeft - headingShift, s.y(kHeadingTop), rowsWidth + headingShift,
+                           s.length(kHeadingHeight));
+    m_heading->setLinePitch(s.length(kHeadingHeight));
+    m_resultBox->setLinePitch(s.length(kRowPitch));
     m_rowsLeft = rowsLeft;
     m_rowsWidth = rowsWidth;
     placeResultBox();
@@ -457,8 +461,7 @@ void DrawScreen::placeResultBox()
     const qint64 top = m_session->resultBoxTop();
     const qint64 height = std::max<qint64>(0, m_session->resultBoxHeight());
     const auto clampTwips = [](qint64 twips) { return static_cast<int>(std::clamp<qint64>(twips, -2000000, 2000000)); };
-    m_richTextBox1->setGeometry(m_rowsLeft, m_scale.y(clampTwips(top)), m_rowsWidth,
-                                m_scale.length(clampTwips(height)));
+    m_resultBox->setGeometry(m_rowsLeft, m_scale.y(clampTwips(top)), m_rowsWidth, m_scale.length(clampTwips(height)));
 }
 
 int DrawScreen::resultBoxTop() const
@@ -504,7 +507,7 @@ void DrawScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        focusText2();
+        parkFocus();
 }
 
 bool DrawScreen::eventFilter(QObject *watched, QEvent *event)
@@ -515,7 +518,7 @@ bool DrawScreen::eventFilter(QObject *watched, QEvent *event)
     // is disabled (Qt hands such clicks to no one but this filter).
     if (event->type() == QEvent::MouseButtonDblClick) {
         auto *target = qobject_cast<QWidget *>(watched);
-        if (target == m_frame2 || (target && target->parentWidget() == m_frame2 && !target->isEnabled())) {
+        if (target == m_buttonBand || (target && target->parentWidget() == m_buttonBand && !target->isEnabled())) {
             UnlockButtons();
             return true;
         }
@@ -541,9 +544,9 @@ bool DrawScreen::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void DrawScreen::focusText2()
+void DrawScreen::parkFocus()
 {
-    m_text2->setFocus(Qt::OtherFocusReason);
+    m_focusHolder->setFocus(Qt::OtherFocusReason);
 }
 
 void DrawScreen::letEventsRun()
@@ -551,56 +554,56 @@ void DrawScreen::letEventsRun()
     QApplication::processEvents();
 }
 
-void DrawScreen::setButtons(std::initializer_list<int> enabled, std::initializer_list<int> disabled)
+void DrawScreen::setButtons(std::initializer_list<Button> enabled, std::initializer_list<Button> disabled)
 {
-    for (int i : enabled)
-        m_command3[i]->setEnabled(true);
-    for (int i : disabled)
-        m_command3[i]->setEnabled(false);
+    for (Button button : enabled)
+        m_buttons[button]->setEnabled(true);
+    for (Button button : disabled)
+        m_buttons[button]->setEnabled(false);
 }
 
-void DrawScreen::Command3Click(int index)
+void DrawScreen::pressButton(Button button)
 {
-    focusText2();
-    switch (index) {
-    case 0:
+    parkFocus();
+    switch (button) {
+    case SaveButton:
         SaveResults();
         break;
-    case 1:
+    case PrintButton:
         PrintResults();
         break;
-    case 2:
+    case ShowButton:
         ShowResults();
         break;
-    case 3:
+    case ScrollButton:
         StartScroll();
         break;
-    case 4:
+    case StopButton:
         StopScroll();
         break;
-    case 5:
+    case FasterButton:
         SpeedUp();
         break;
-    case 6:
+    case SlowerButton:
         SlowDown();
         break;
-    case 7:
+    case ParametersButton:
         OpenParameters();
         break;
-    case 8:
+    case NextBatchButton:
         NextBatch();
         break;
-    case 9:
+    case ExitButton:
         ExitDraw();
         break;
-    default:
+    case ButtonCount:
         break;
     }
 }
 
 void DrawScreen::UnlockButtons()
 {
-    for (QPushButton *button : m_command3)
+    for (QPushButton *button : m_buttons)
         button->setEnabled(true);
 }
 
@@ -655,13 +658,14 @@ bool DrawScreen::load(const std::function<void()> &stopPictureShow, const std::f
     showVerification();
     setResultText(m_session->resultBoxText());
     placeResultBox();
-    m_timer1->setInterval(0);
-    m_timer2->setInterval(0);
+    m_rollTimer->setInterval(0);
+    m_scrollTimer->setInterval(0);
     if (m_draw->resumed()) {
         // The restored batch stands revealed and unsaved, as after the reveal key.
         m_notaryNumbers->setText(m_draw->notaryNumbers());
         m_notaryNumbers->setReadOnly(true);
-        setButtons({0, 8, 9}, {1, 2, 3, 4, 5, 6, 7});
+        setButtons({SaveButton, NextBatchButton, ExitButton},
+                   {PrintButton, ShowButton, ScrollButton, StopButton, FasterButton, SlowerButton, ParametersButton});
         m_services.dialogs->inform(this, outcome.message);
         return true;
     }
@@ -729,19 +733,21 @@ void DrawScreen::StartDraw()
             m_services.dialogs->inform(this, outcome.message);
         // A batch drawn but not recorded must not be shown: the draw stops here.
         if (m_session->drawState() == DrawSession::Rolling)
-            setButtons({9}, {0, 1, 2, 3, 4, 5, 6, 7, 8});
+            setButtons({ExitButton}, {SaveButton, PrintButton, ShowButton, ScrollButton, StopButton, FasterButton,
+                                      SlowerButton, ParametersButton, NextBatchButton});
         return;
     }
     // The panel belongs to the time between batches: it closes showing what is drawn.
-    m_frame3->hide();
+    m_parametersPanel->hide();
     showPanelTexts();
-    focusText2();
+    parkFocus();
     // The buttons and timers change before queued events run, so a reveal key
     // already waiting in the queue finds the screen fully rolling.
-    setButtons({}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-    m_timer1->setEnabled(true);
-    m_timer2->setEnabled(true);
-    m_timer1->setInterval(kRollInterval);
+    setButtons({}, {SaveButton, PrintButton, ShowButton, ScrollButton, StopButton, FasterButton, SlowerButton,
+                    ParametersButton, NextBatchButton, ExitButton});
+    m_rollTimer->setEnabled(true);
+    m_scrollTimer->setEnabled(true);
+    m_rollTimer->setInterval(kRollInterval);
     letEventsRun();
 }
 
@@ -755,11 +761,11 @@ void DrawScreen::RevealDraw()
         m_services.dialogs->error(this, outcome.message);
         return;
     }
-    focusText2();
-    m_timer1->setInterval(0);
+    parkFocus();
+    m_rollTimer->setInterval(0);
     setResultText(m_session->resultBoxText());
     // The scroll lets the notary see the whole batch before it is saved.
-    setButtons({0, 2, 3, 4, 8, 9}, {});
+    setButtons({SaveButton, ShowButton, ScrollButton, StopButton, NextBatchButton, ExitButton}, {});
     letEventsRun();
 }
 
@@ -780,30 +786,30 @@ void DrawScreen::ScrollTick()
     placeResultBox();
 }
 
-void DrawScreen::Command1Click()
+void DrawScreen::applyParameters()
 {
     const DrawSession::Outcome allowed = m_session->parametersAllowed();
     if (!allowed.ok) {
         m_services.dialogs->inform(this, allowed.message);
-        Command2Click();
+        hideParameters();
         showPanelTexts();
         return;
     }
-    const DrawSession::PanelTexts texts{m_text4[0]->text(), m_text4[1]->text(), m_text4[2]->text()};
+    const DrawSession::PanelTexts texts{m_batchNumber->text(), m_startNumber->text(), m_batchSize->text()};
     DrawSession::Outcome outcome = m_draw->applyParameters(texts);
     if (outcome.ok && !m_draw->notaryNumbersFixed() && m_notaryNumbers->text() != m_draw->notaryNumbers())
         outcome = m_draw->setNotaryNumbers(m_notaryNumbers->text());
     if (!outcome.ok) {
         // The panel stays open on the refused value.
         m_services.dialogs->inform(this, outcome.message);
-        m_frame3->show();
+        m_parametersPanel->show();
         return;
     }
     showTitle();
     showCounts();
     showVerification();
-    focusText2();
-    m_frame3->hide();
+    parkFocus();
+    m_parametersPanel->hide();
     placeResultBox();
 }
 
@@ -811,13 +817,14 @@ void DrawScreen::prepareNextBatch()
 {
     if (!m_session->prepareNextBatch())
         return;
-    setButtons({7}, {0, 1, 2, 3, 4, 5, 6, 8});
+    setButtons({ParametersButton}, {SaveButton, PrintButton, ShowButton, ScrollButton, StopButton, FasterButton,
+                                    SlowerButton, NextBatchButton});
     setResultText(m_session->resultBoxText());
     placeResultBox();
-    m_timer1->setInterval(0);
-    m_timer1->setEnabled(false);
-    m_timer2->setInterval(0);
-    m_timer2->setEnabled(false);
+    m_rollTimer->setInterval(0);
+    m_rollTimer->setEnabled(false);
+    m_scrollTimer->setInterval(0);
+    m_scrollTimer->setEnabled(false);
     showTitle();
     showPanelTexts();
     showCounts();
@@ -843,7 +850,7 @@ void DrawScreen::SaveResults()
                                             : outcome.message);
         return;
     }
-    setButtons({8, 3, 1}, {0});
+    setButtons({NextBatchButton, ScrollButton, PrintButton}, {SaveButton});
     letEventsRun();
 }
 
@@ -928,34 +935,34 @@ void DrawScreen::ShowResults()
 {
     m_session->showResultsHome();
     placeResultBox();
-    m_timer2->setInterval(0);
+    m_scrollTimer->setInterval(0);
 }
 
 void DrawScreen::StartScroll()
 {
-    setButtons({4, 5, 6}, {3, 2});
-    m_timer2->setInterval(kScrollStart);
+    setButtons({StopButton, FasterButton, SlowerButton}, {ScrollButton, ShowButton});
+    m_scrollTimer->setInterval(kScrollStart);
 }
 
 void DrawScreen::StopScroll()
 {
-    if (m_timer2->interval() <= 0)
+    if (m_scrollTimer->interval() <= 0)
         return;
-    setButtons({3, 2}, {5, 6, 4});
-    m_timer2->setInterval(0);
+    setButtons({ScrollButton, ShowButton}, {FasterButton, SlowerButton, StopButton});
+    m_scrollTimer->setInterval(0);
 }
 
 void DrawScreen::SpeedUp()
 {
-    const int interval = m_timer2->interval();
-    m_timer2->setInterval(interval > kScrollStep ? interval - kScrollStep : 1);
+    const int interval = m_scrollTimer->interval();
+    m_scrollTimer->setInterval(interval > kScrollStep ? interval - kScrollStep : 1);
 }
 
 void DrawScreen::SlowDown()
 {
-    const int interval = m_timer2->interval();
+    const int interval = m_scrollTimer->interval();
     if (interval > 0)
-        m_timer2->setInterval(std::min(kSlowestScroll, interval + kScrollStep));
+        m_scrollTimer->setInterval(std::min(kSlowestScroll, interval + kScrollStep));
 }
 
 void DrawScreen::OpenParameters()
@@ -965,14 +972,14 @@ void DrawScreen::OpenParameters()
         m_services.dialogs->inform(this, allowed.message);
         return;
     }
-    m_frame3->show();
-    m_frame3->raise();
+    m_parametersPanel->show();
+    m_parametersPanel->raise();
 }
 
-void DrawScreen::Command2Click()
+void DrawScreen::hideParameters()
 {
-    m_frame3->hide();
-    focusText2();
+    m_parametersPanel->hide();
+    parkFocus();
 }
 
 void DrawScreen::NextBatch()
@@ -995,7 +1002,7 @@ bool DrawScreen::settleUnsavedBatch(bool offerSaveOnly)
 {
     if (m_services.dialogs->ask(this, unsavedQuestion())) {
         if (offerSaveOnly)
-            setButtons({0}, {8, 7});
+            setButtons({SaveButton}, {NextBatchButton, ParametersButton});
         return false;
     }
     return discardBatch();
@@ -1009,10 +1016,11 @@ bool DrawScreen::discardBatch()
         m_services.dialogs->error(this, outcome.message);
         return false;
     }
-    m_timer2->setInterval(0);
+    m_scrollTimer->setInterval(0);
     setResultText(m_session->resultBoxText());
     placeResultBox();
-    setButtons({7, 9}, {0, 1, 2, 3, 4, 5, 6, 8});
+    setButtons({ParametersButton, ExitButton}, {SaveButton, PrintButton, ShowButton, ScrollButton, StopButton,
+                                                FasterButton, SlowerButton, NextBatchButton});
     return true;
 }
 
@@ -1058,24 +1066,24 @@ QString DrawScreen::unsavedQuestion()
 
 void DrawScreen::showTitle()
 {
-    m_label1->setText(m_session->title());
+    m_title->setText(m_session->title());
     fitTitle();
 }
 
 void DrawScreen::showPanelTexts()
 {
     const DrawSession::PanelTexts texts = m_session->panelTexts();
-    m_text4[0]->setText(texts.batchNumber);
-    m_text4[1]->setText(texts.startNumber);
-    m_text4[2]->setText(texts.drawCount);
+    m_batchNumber->setText(texts.batchNumber);
+    m_startNumber->setText(texts.startNumber);
+    m_batchSize->setText(texts.drawCount);
 }
 
 void DrawScreen::showCounts()
 {
-    m_label3->setText(QString::number(m_session->shownPoolCount()));
-    m_label4->setText(QString::number(m_session->drawCount()));
-    if (m_label5)
-        m_label5->setText(QString::number(m_session->shownHouseCount()));
+    m_poolCount->setText(QString::number(m_session->shownPoolCount()));
+    m_drawnCount->setText(QString::number(m_session->drawCount()));
+    if (m_houseCount)
+        m_houseCount->setText(QString::number(m_session->shownHouseCount()));
     // A longer number widens its blank.
     placeControls();
 }
@@ -1095,5 +1103,5 @@ void DrawScreen::showVerification()
 
 void DrawScreen::setResultText(const QString &text)
 {
-    m_richTextBox1->setText(text);
+    m_resultBox->setText(text);
 }

@@ -1,24 +1,25 @@
 #include "DrawScreen.h"
 
 #include "BackgroundWork.h"
+#include "ButtonBand.h"
 #include "CaptionLabel.h"
 #include "Dialogs.h"
 #include "DrawDataFiles.h"
 #include "DrawSession.h"
 #include "Globals.h"
 #include "IntervalTimer.h"
-#include "ListFingerprint.h"
+#include "ParametersPanel.h"
 #include "ResultReport.h"
 #include "ResultStore.h"
 #include "RowBox.h"
 #include "TextLayout.h"
+#include "VerificationStrip.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +27,6 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QPushButton>
 #include <QPageLayout>
 #include <QPageSize>
 
@@ -35,7 +35,6 @@
 namespace {
 
 // The design, in twips of a 1024 x 768 screen.
-constexpr int kDesignWidth = 15360;
 constexpr int kTopBandHeight = 2280;
 // Eleven full rows fit between the home of the result box and the band.
 constexpr int kButtonBandTop = 10040;
@@ -56,18 +55,6 @@ constexpr int kSmallestFont = 8;
 
 const QColor kBlue(0, 0, 255);
 
-QString buttonCaption(int button)
-{
-    static const char16_t *const captions[] = {u"保存结果", u"打 印", u"显示结果", u"滚 动",    u"停 止",
-                                               u"加 速",    u"减 速", u"参 数",    u"下组摇号", u"退 出"};
-    return QString::fromUtf16(captions[button]);
-}
-
-QString indexedName(const char *name, int index)
-{
-    return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(index);
-}
-
 void setTextColor(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
@@ -76,6 +63,8 @@ void setTextColor(QWidget *widget, const QColor &color)
 }
 
 } // namespace
+
+using enum ButtonBand::Button;
 
 DrawScreen::DrawScreen(const AppServices &services, QWidget *parent) : DrawScreen(services, false, parent) {}
 
@@ -129,8 +118,12 @@ void DrawScreen::build()
     m_resultBox->setObjectName(QStringLiteral("RichTextBox1"));
     m_resultBox->setText(QStringLiteral(" "));
 
-    buildButtonBand();
-    buildParametersPanel();
+    m_buttonBand = new ButtonBand(this);
+    connect(m_buttonBand, &ButtonBand::pressed, this, &DrawScreen::pressButton);
+    m_verification = new VerificationStrip(m_buttonBand);
+    m_parametersPanel = new ParametersPanel(this);
+    connect(m_parametersPanel, &ParametersPanel::applyRequested, this, &DrawScreen::applyParameters);
+    connect(m_parametersPanel, &ParametersPanel::closeRequested, this, &DrawScreen::hideParameters);
 
     m_rollTimer = new IntervalTimer(this, 0);
     m_rollTimer->setObjectName(QStringLiteral("Timer1"));
@@ -188,77 +181,6 @@ void DrawScreen::buildTopBand()
     }
 }
 
-void DrawScreen::buildButtonBand()
-{
-    m_buttonBand = new QFrame(this);
-    m_buttonBand->setObjectName(QStringLiteral("Frame2"));
-    m_buttonBand->setAutoFillBackground(true);
-    QPalette band = m_buttonBand->palette();
-    band.setColor(QPalette::Window, kBlue.darker(130));
-    m_buttonBand->setPalette(band);
-
-    for (int i = 0; i < ButtonCount; ++i) {
-        auto *button = new QPushButton(buttonCaption(i), m_buttonBand);
-        button->setObjectName(indexedName("Command3", i));
-        button->setEnabled(i == ParametersButton || i == ExitButton);
-        button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QPushButton::clicked, this, [this, i] { pressButton(Button(i)); });
-        m_buttons[i] = button;
-    }
-    m_verification = new QLabel(m_buttonBand);
-    m_verification->setObjectName(QStringLiteral("Verification"));
-    m_verification->setAlignment(Qt::AlignCenter);
-    setTextColor(m_verification, QColor(0xc9, 0xd2, 0xff));
-    m_buttonBand->setStyleSheet(QStringLiteral(
-        "QPushButton { color: #0a1f6b; background: #f4f6ff; border: 2px solid #c9d2ff; border-radius: 6px; }"
-        "QPushButton:hover { background: #ffffff; }"
-        "QPushButton:pressed { background: #dfe5ff; }"
-        "QPushButton:disabled { color: #7f8bc0; background: #2a3bb8; border-color: #3a4bd0; }"));
-}
-
-void DrawScreen::buildParametersPanel()
-{
-    m_parametersPanel = new QGroupBox(QStringLiteral("参数设置"), this);
-    m_parametersPanel->setObjectName(QStringLiteral("Frame3"));
-    m_parametersPanel->setAutoFillBackground(true);
-    m_parametersPanel->setStyleSheet(QStringLiteral(
-        "QGroupBox#Frame3 { background: #eef1ff; border: 3px solid #ffffff; border-radius: 8px; }"
-        "QGroupBox#Frame3::title { subcontrol-origin: padding; subcontrol-position: top center; padding: 6px 0px;"
-        " color: #0a1f6b; }"
-        "QLabel { color: #0a1f6b; }"
-        "QLineEdit { color: #000000; background: #ffffff; border: 1px solid #7f8bc0; padding: 0px 4px; }"
-        "QPushButton { color: #0a1f6b; background: #ffffff; border: 2px solid #7f8bc0; border-radius: 6px; }"
-        "QPushButton:pressed { background: #dfe5ff; }"));
-
-    const QString captions[] = {QStringLiteral("本组组号是"), QStringLiteral("本组开始序号"),
-                                QStringLiteral("本组摇出数量")};
-    const int captionIndex[] = {5, 3, 4};
-    const QString designTexts[] = {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("18")};
-    QLineEdit **const fields[] = {&m_batchNumber, &m_startNumber, &m_batchSize};
-    for (int i = 0; i < 3; ++i) {
-        m_panelCaptions[i] = new QLabel(captions[i], m_parametersPanel);
-        m_panelCaptions[i]->setObjectName(indexedName("Label2", captionIndex[i]));
-        *fields[i] = new QLineEdit(designTexts[i], m_parametersPanel);
-        (*fields[i])->setObjectName(indexedName("Text4", i));
-    }
-    m_notaryCaption = new QLabel(QStringLiteral("公证随机数"), m_parametersPanel);
-    m_notaryCaption->setObjectName(QStringLiteral("NotaryNumbersCaption"));
-    m_notaryNumbers = new QLineEdit(m_parametersPanel);
-    m_notaryNumbers->setObjectName(QStringLiteral("NotaryNumbers"));
-    m_notaryNumbers->setPlaceholderText(QStringLiteral("可不填"));
-    m_panelNote = new QLabel(QStringLiteral("注：设置“开始序号”应是本      组的开始序号减1."), m_parametersPanel);
-    m_panelNote->setObjectName(QStringLiteral("Label2_1"));
-    m_panelNote->setWordWrap(true);
-
-    m_applyButton = new QPushButton(QStringLiteral("确 定"), m_parametersPanel);
-    m_applyButton->setObjectName(QStringLiteral("Command1"));
-    connect(m_applyButton, &QPushButton::clicked, this, &DrawScreen::applyParameters);
-    m_closeButton = new QPushButton(QStringLiteral("退 出"), m_parametersPanel);
-    m_closeButton->setObjectName(QStringLiteral("Command2"));
-    connect(m_closeButton, &QPushButton::clicked, this, &DrawScreen::hideParameters);
-    m_parametersPanel->hide();
-}
-
 void DrawScreen::showWhileLoading(const std::function<void()> &show, QList<QPointer<QWidget>> *hidden)
 {
     for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
@@ -295,42 +217,10 @@ void DrawScreen::placeControls()
     m_focusHolder->setGeometry(0, 0, 1, 1);
 
     const int bandTop = s.y(kButtonBandTop);
-    m_buttonBand->setGeometry(0, bandTop, width(), height() - bandTop);
-    const QFont buttonFont = s.font(Twips::sansFamily(), 14.25, true);
-    const int buttonWidth = 1320;
-    const int gap = 120;
-    const int first = (kDesignWidth - (10 * buttonWidth + 9 * gap)) / 2;
-    for (int i = 0; i < ButtonCount; ++i) {
-        m_buttons[i]->setFont(buttonFont);
-        const QRect r = s.rect(first + i * (buttonWidth + gap), 10420, buttonWidth, 720);
-        m_buttons[i]->setGeometry(r.translated(0, -bandTop));
-    }
-
-    // The panel sits in the middle of the screen, over the rows.
-    const QRect panel = s.rect(4380, 2700, 6600, 6300);
-    m_parametersPanel->setGeometry(panel);
-    const QFont panelFont = s.font(Twips::serifFamily(), 14.25, true);
-    m_parametersPanel->setFont(panelFont);
-    QLineEdit *const fields[] = {m_batchNumber, m_startNumber, m_batchSize};
-    for (int i = 0; i < 3; ++i) {
-        m_panelCaptions[i]->setFont(panelFont);
-        fields[i]->setFont(panelFont);
-        m_panelCaptions[i]->setGeometry(s.length(600), s.length(720 + i * 900), s.length(2400), s.length(600));
-        fields[i]->setGeometry(s.length(3120), s.length(720 + i * 900), s.length(2760), s.length(600));
-    }
-    m_notaryCaption->setFont(panelFont);
-    m_notaryNumbers->setFont(panelFont);
-    m_notaryCaption->setGeometry(s.length(600), s.length(3420), s.length(2400), s.length(600));
-    m_notaryNumbers->setGeometry(s.length(3120), s.length(3420), s.length(2760), s.length(600));
-    m_panelNote->setFont(s.font(Twips::serifFamily(), 10.5, false));
-    m_panelNote->setGeometry(s.length(600), s.length(4320), s.length(5400), s.length(720));
-    for (QPushButton *button : {m_applyButton, m_closeButton})
-        button->setFont(panelFont);
-    m_applyButton->setGeometry(s.length(1200), s.length(5220), s.length(1800), s.length(660));
-    m_closeButton->setGeometry(s.length(3600), s.length(5220), s.length(1800), s.length(660));
+    m_buttonBand->place(s, bandTop, size());
+    m_parametersPanel->place(s);
     // Under the buttons, small: what the notary notes down before the first batch.
-    m_verification->setFont(s.font(Twips::monoFamily(), 9, false));
-    m_verification->setGeometry(s.rect(0, 11160, kDesignWidth, 330).translated(0, -bandTop));
+    m_verification->place(s, bandTop);
 }
 
 // The title may use the whole width of the screen, not only the design's
@@ -517,12 +407,7 @@ bool DrawScreen::eventFilter(QObject *watched, QEvent *event)
     // A double click on the band unlocks the buttons, also on a button that
     // is disabled (Qt hands such clicks to no one but this filter).
     if (event->type() == QEvent::MouseButtonDblClick) {
-        auto *target = qobject_cast<QWidget *>(watched);
-        if (target == m_buttonBand || (target && target->parentWidget() == m_buttonBand && !target->isEnabled())) {
-            UnlockButtons();
-            return true;
-        }
-        return false;
+        return m_buttonBand->unlockOnDoubleClick(watched);
     }
     if (event->type() != QEvent::KeyPress)
         return false;
@@ -554,15 +439,7 @@ void DrawScreen::letEventsRun()
     QApplication::processEvents();
 }
 
-void DrawScreen::setButtons(std::initializer_list<Button> enabled, std::initializer_list<Button> disabled)
-{
-    for (Button button : enabled)
-        m_buttons[button]->setEnabled(true);
-    for (Button button : disabled)
-        m_buttons[button]->setEnabled(false);
-}
-
-void DrawScreen::pressButton(Button button)
+void DrawScreen::pressButton(ButtonBand::Button button)
 {
     parkFocus();
     switch (button) {
@@ -603,8 +480,7 @@ void DrawScreen::pressButton(Button button)
 
 void DrawScreen::UnlockButtons()
 {
-    for (QPushButton *button : m_buttons)
-        button->setEnabled(true);
+    m_buttonBand->unlockButtons();
 }
 
 bool DrawScreen::load(const std::function<void()> &stopPictureShow, const std::function<void()> &show)
@@ -662,10 +538,11 @@ bool DrawScreen::load(const std::function<void()> &stopPictureShow, const std::f
     m_scrollTimer->setInterval(0);
     if (m_draw->resumed()) {
         // The restored batch stands revealed and unsaved, as after the reveal key.
-        m_notaryNumbers->setText(m_draw->notaryNumbers());
-        m_notaryNumbers->setReadOnly(true);
-        setButtons({SaveButton, NextBatchButton, ExitButton},
-                   {PrintButton, ShowButton, ScrollButton, StopButton, FasterButton, SlowerButton, ParametersButton});
+        m_parametersPanel->showNotaryNumbers(m_draw->notaryNumbers());
+        m_parametersPanel->setNotaryNumbersFixed(true);
+        m_buttonBand->setButtons(
+            {SaveButton, NextBatchButton, ExitButton},
+            {PrintButton, ShowButton, ScrollButton, StopButton, FasterButton, SlowerButton, ParametersButton});
         m_services.dialogs->inform(this, outcome.message);
         return true;
     }
@@ -727,14 +604,14 @@ void DrawScreen::StartDraw()
                 [&](BackgroundWork::Progress &) { (void)m_draw->settleListCopies(); });
     const DrawSession::Outcome outcome = m_draw->startDraw();
     // The notary's numbers are part of the draw from its first batch on.
-    m_notaryNumbers->setReadOnly(m_draw->notaryNumbersFixed());
+    m_parametersPanel->setNotaryNumbersFixed(m_draw->notaryNumbersFixed());
     if (!outcome.ok) {
         if (!outcome.message.isEmpty())
             m_services.dialogs->inform(this, outcome.message);
         // A batch drawn but not recorded must not be shown: the draw stops here.
         if (m_session->drawState() == DrawSession::Rolling)
-            setButtons({ExitButton}, {SaveButton, PrintButton, ShowButton, ScrollButton, StopButton, FasterButton,
-                                      SlowerButton, ParametersButton, NextBatchButton});
+            m_buttonBand->setButtons({ExitButton}, {SaveButton, PrintButton, ShowButton, ScrollButton, StopButton,
+                                                    FasterButton, SlowerButton, ParametersButton, NextBatchButton});
         return;
     }
     // The panel belongs to the time between batches: it closes showing what is drawn.
@@ -743,8 +620,8 @@ void DrawScreen::StartDraw()
     parkFocus();
     // The buttons and timers change before queued events run, so a reveal key
     // already waiting in the queue finds the screen fully rolling.
-    setButtons({}, {SaveButton, PrintButton, ShowButton, ScrollButton, StopButton, FasterButton, SlowerButton,
-                    ParametersButton, NextBatchButton, ExitButton});
+    m_buttonBand->setButtons({}, {SaveButton, PrintButton, ShowButton, ScrollButton, StopButton, FasterButton,
+                                  SlowerButton, ParametersButton, NextBatchButton, ExitButton});
     m_rollTimer->setEnabled(true);
     m_scrollTimer->setEnabled(true);
     m_rollTimer->setInterval(kRollInterval);
@@ -765,7 +642,7 @@ void DrawScreen::RevealDraw()
     m_rollTimer->setInterval(0);
     setResultText(m_session->resultBoxText());
     // The scroll lets the notary see the whole batch before it is saved.
-    setButtons({SaveButton, ShowButton, ScrollButton, StopButton, NextBatchButton, ExitButton}, {});
+    m_buttonBand->setButtons({SaveButton, ShowButton, ScrollButton, StopButton, NextBatchButton, ExitButton}, {});
     letEventsRun();
 }
 
@@ -795,10 +672,10 @@ void DrawScreen::applyParameters()
         showPanelTexts();
         return;
     }
-    const DrawSession::PanelTexts texts{m_batchNumber->text(), m_startNumber->text(), m_batchSize->text()};
+    const DrawSession::PanelTexts texts = m_parametersPanel->texts();
     DrawSession::Outcome outcome = m_draw->applyParameters(texts);
-    if (outcome.ok && !m_draw->notaryNumbersFixed() && m_notaryNumbers->text() != m_draw->notaryNumbers())
-        outcome = m_draw->setNotaryNumbers(m_notaryNumbers->text());
+    if (outcome.ok && !m_draw->notaryNumbersFixed() && m_parametersPanel->notaryNumbers() != m_draw->notaryNumbers())
+        outcome = m_draw->setNotaryNumbers(m_parametersPanel->notaryNumbers());
     if (!outcome.ok) {
         // The panel stays open on the refused value.
         m_services.dialogs->inform(this, outcome.message);
@@ -817,8 +694,8 @@ void DrawScreen::prepareNextBatch()
 {
     if (!m_session->prepareNextBatch())
         return;
-    setButtons({ParametersButton}, {SaveButton, PrintButton, ShowButton, ScrollButton, StopButton, FasterButton,
-                                    SlowerButton, NextBatchButton});
+    m_buttonBand->setButtons({ParametersButton}, {SaveButton, PrintButton, ShowButton, ScrollButton, StopButton,
+                                                  FasterButton, SlowerButton, NextBatchButton});
     setResultText(m_session->resultBoxText());
     placeResultBox();
     m_rollTimer->setInterval(0);
@@ -850,7 +727,7 @@ void DrawScreen::SaveResults()
                                             : outcome.message);
         return;
     }
-    setButtons({NextBatchButton, ScrollButton, PrintButton}, {SaveButton});
+    m_buttonBand->setButtons({NextBatchButton, ScrollButton, PrintButton}, {SaveButton});
     letEventsRun();
 }
 
@@ -940,7 +817,7 @@ void DrawScreen::ShowResults()
 
 void DrawScreen::StartScroll()
 {
-    setButtons({StopButton, FasterButton, SlowerButton}, {ScrollButton, ShowButton});
+    m_buttonBand->setButtons({StopButton, FasterButton, SlowerButton}, {ScrollButton, ShowButton});
     m_scrollTimer->setInterval(kScrollStart);
 }
 
@@ -948,7 +825,7 @@ void DrawScreen::StopScroll()
 {
     if (m_scrollTimer->interval() <= 0)
         return;
-    setButtons({ScrollButton, ShowButton}, {FasterButton, SlowerButton, StopButton});
+    m_buttonBand->setButtons({ScrollButton, ShowButton}, {FasterButton, SlowerButton, StopButton});
     m_scrollTimer->setInterval(0);
 }
 
@@ -1002,7 +879,7 @@ bool DrawScreen::settleUnsavedBatch(bool offerSaveOnly)
 {
     if (m_services.dialogs->ask(this, unsavedQuestion())) {
         if (offerSaveOnly)
-            setButtons({SaveButton}, {NextBatchButton, ParametersButton});
+            m_buttonBand->setButtons({SaveButton}, {NextBatchButton, ParametersButton});
         return false;
     }
     return discardBatch();
@@ -1019,8 +896,8 @@ bool DrawScreen::discardBatch()
     m_scrollTimer->setInterval(0);
     setResultText(m_session->resultBoxText());
     placeResultBox();
-    setButtons({ParametersButton, ExitButton}, {SaveButton, PrintButton, ShowButton, ScrollButton, StopButton,
-                                                FasterButton, SlowerButton, NextBatchButton});
+    m_buttonBand->setButtons({ParametersButton, ExitButton}, {SaveButton, PrintButton, ShowButton, ScrollButton,
+                                                              StopButton, FasterButton, SlowerButton, NextBatchButton});
     return true;
 }
 
@@ -1072,10 +949,7 @@ void DrawScreen::showTitle()
 
 void DrawScreen::showPanelTexts()
 {
-    const DrawSession::PanelTexts texts = m_session->panelTexts();
-    m_batchNumber->setText(texts.batchNumber);
-    m_startNumber->setText(texts.startNumber);
-    m_batchSize->setText(texts.drawCount);
+    m_parametersPanel->showTexts(m_session->panelTexts());
 }
 
 void DrawScreen::showCounts()
@@ -1090,15 +964,7 @@ void DrawScreen::showCounts()
 
 void DrawScreen::showVerification()
 {
-    QStringList parts;
-    if (!m_draw->applicantListFingerprint().isEmpty())
-        parts.append(QStringLiteral("申购名单指纹 ") + ListFingerprint::shortForm(m_draw->applicantListFingerprint()));
-    if (!m_draw->houseListFingerprint().isEmpty())
-        parts.append(QStringLiteral("房源指纹 ") + ListFingerprint::shortForm(m_draw->houseListFingerprint()));
-    parts.append(QStringLiteral("承诺值 ") + ListFingerprint::shortForm(m_draw->commitment()));
-    parts.append(QStringLiteral("公证随机数 ") +
-                 (m_draw->notaryNumbers().isEmpty() ? QStringLiteral("（无）") : m_draw->notaryNumbers()));
-    m_verification->setText(parts.join(QStringLiteral("    ")));
+    m_verification->showDraw(*m_draw);
 }
 
 void DrawScreen::setResultText(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "AppServices.h"
 #include "BackgroundWork.h"
+#include "ButtonBand.h"
 #include "DrawSession.h"
 #include "RecordedDraw.h"
 #include "ResultReport.h"
@@ -15,19 +16,21 @@
 
 class IntervalTimer;
 class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPrintPreviewDialog;
 class QPrinter;
-class QPushButton;
+class ParametersPanel;
 class RowBox;
+class VerificationStrip;
 struct Globals;
 
 // The full-screen draw screen. It turns keys, clicks and timer ticks into
 // calls on its DrawSession and shows the session's state; every rule of the
 // draw lives in the session. HouseDrawScreen is this screen with the house
-// column and count switched on.
+// column and count switched on. The button band, the verification strip on
+// it and the parameters panel are parts of their own; the screen wires them
+// to the session.
 //
 // Controls carry the system's names as objectNames; members of a control
 // array are named with their index after an underscore ("Command3_0").
@@ -53,23 +56,8 @@ public:
     void RollTick();
     void ScrollTick();
 
-    // The ten buttons of the band, Command3_0 to Command3_9, in their order.
-    enum Button {
-        SaveButton,
-        PrintButton,
-        ShowButton,
-        ScrollButton,
-        StopButton,
-        FasterButton,
-        SlowerButton,
-        ParametersButton,
-        NextBatchButton,
-        ExitButton,
-        ButtonCount
-    };
-
     // The button band and the buttons of the parameters panel.
-    void pressButton(Button button);
+    void pressButton(ButtonBand::Button button);
     void applyParameters(); // 确 定
     void hideParameters();  // 退 出
     void UnlockButtons();   // double click on the button band
@@ -117,8 +105,6 @@ private:
     void build();
     void buildOnce();
     void buildTopBand();
-    void buildButtonBand();
-    void buildParametersPanel();
     void placeControls();
     // Shows the screen while the worker reads the lists: only its background and the work's
     // panel, in the screen's font, as its controls are placed from the session. The controls
@@ -126,7 +112,6 @@ private:
     void showWhileLoading(const std::function<void()> &show, QList<QPointer<QWidget>> *hidden);
     void placeCounter(QLabel *caption, QLabel *number, int left, int top, int height);
     void placeResultBox();
-    void setButtons(std::initializer_list<Button> enabled, std::initializer_list<Button> disabled);
     void showCounts();
     void showTitle();
     void showPanelTexts();
@@ -159,32 +144,22 @@ private:
     bool m_busy = false;               // a load, save or discard is running on a worker
     bool m_placeRowsAfterWork = false; // the rows are placed from the session, once the worker is done
 
-    QFrame *m_topBand = nullptr;              // Frame1
-    QLabel *m_title = nullptr;                // Label1
-    RowBox *m_heading = nullptr;              // Text1: the column heading
-    QLabel *m_poolCaption = nullptr;          // Label2(0)
-    QLabel *m_drawnCaption = nullptr;         // Label2(2)
-    QLabel *m_houseCaption = nullptr;         // Label2(6), house draw only
-    QLabel *m_poolCount = nullptr;            // Label3
-    QLabel *m_drawnCount = nullptr;           // Label4
-    QLabel *m_houseCount = nullptr;           // Label5, house draw only
-    QLineEdit *m_focusHolder = nullptr;       // Text2: holds the focus out of sight, so keys reach no button
-    RowBox *m_resultBox = nullptr;            // RichTextBox1
-    QFrame *m_buttonBand = nullptr;           // Frame2
-    QPushButton *m_buttons[ButtonCount] = {}; // Command3(0) to Command3(9)
-    QGroupBox *m_parametersPanel = nullptr;   // Frame3
-    QLineEdit *m_batchNumber = nullptr;       // Text4(0)
-    QLineEdit *m_startNumber = nullptr;       // Text4(1)
-    QLineEdit *m_batchSize = nullptr;         // Text4(2)
-    QLabel *m_panelCaptions[3] = {};          // Label2(5), Label2(3), Label2(4)
-    QLabel *m_panelNote = nullptr;            // Label2(1)
-    QLabel *m_notaryCaption = nullptr;
-    QLineEdit *m_notaryNumbers = nullptr;   // 公证随机数, fixed once the first batch starts
-    QLabel *m_verification = nullptr;       // fingerprints and commitment for the notary
-    QPushButton *m_applyButton = nullptr;   // Command1
-    QPushButton *m_closeButton = nullptr;   // Command2
-    IntervalTimer *m_rollTimer = nullptr;   // Timer1: the names rolling in the result box
-    IntervalTimer *m_scrollTimer = nullptr; // Timer2: the result box scrolling
+    QFrame *m_topBand = nullptr;                  // Frame1
+    QLabel *m_title = nullptr;                    // Label1
+    RowBox *m_heading = nullptr;                  // Text1: the column heading
+    QLabel *m_poolCaption = nullptr;              // Label2(0)
+    QLabel *m_drawnCaption = nullptr;             // Label2(2)
+    QLabel *m_houseCaption = nullptr;             // Label2(6), house draw only
+    QLabel *m_poolCount = nullptr;                // Label3
+    QLabel *m_drawnCount = nullptr;               // Label4
+    QLabel *m_houseCount = nullptr;               // Label5, house draw only
+    QLineEdit *m_focusHolder = nullptr;           // Text2: holds the focus behind the top band
+    RowBox *m_resultBox = nullptr;                // RichTextBox1
+    ButtonBand *m_buttonBand = nullptr;           // Frame2
+    VerificationStrip *m_verification = nullptr;  // Verification, on the band
+    ParametersPanel *m_parametersPanel = nullptr; // Frame3
+    IntervalTimer *m_rollTimer = nullptr;         // Timer1: the names rolling in the result box
+    IntervalTimer *m_scrollTimer = nullptr;       // Timer2: the result box scrolling
 
     QPointer<QPrintPreviewDialog> m_preview;
     std::unique_ptr<QPrinter> m_printer;

@@ -132,7 +132,7 @@ bool shoot(DrawScreen &screen, const QString &out, const QString &prefix)
     ok &= save(&screen, out + QStringLiteral("/%1-ready.png").arg(prefix));
     screen.OpenParameters();
     ok &= save(&screen, out + QStringLiteral("/%1-parameters.png").arg(prefix));
-    screen.Command2Click();
+    screen.hideParameters();
     screen.StartDraw();
     for (int i = 0; i < 3; ++i)
         screen.RollTick();
@@ -262,10 +262,10 @@ bool shootStoreProgress(const QString &out)
     bool ok = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        const bool storing =
-            screen.frame2()->isVisible() &&
-            screen.frame2()->findChild<QLabel *>(QStringLiteral("Label6"))->text() == QStringLiteral("正在保存…");
-        if (!storing || screen.progressBar1()->value() < screen.progressBar1()->maximum() / 4)
+        const bool storing = screen.progressPanel()->isVisible() &&
+                             screen.progressPanel()->findChild<QLabel *>(QStringLiteral("Label6"))->text() ==
+                                 QStringLiteral("正在保存…");
+        if (!storing || screen.progressBar()->value() < screen.progressBar()->maximum() / 4)
             return;
         watch.stop();
         const QString path = out + QStringLiteral("/progress-store.png");
@@ -273,7 +273,7 @@ bool shootStoreProgress(const QString &out)
         std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
     });
     watch.start(10);
-    screen.Command1Click(2);
+    screen.pressButton(2);
     if (!ok)
         std::fprintf(stderr, "the store ended before its panel could be taken\n");
     return ok;
@@ -287,7 +287,7 @@ bool shootLongList(const QString &out)
     if (!applicants.ok)
         return false;
     const std::unique_ptr<ApplicantImportScreen> screen = applicants.shownScreen();
-    LongListView *list = screen->list1();
+    LongListView *list = screen->applicantList();
     list->verticalScrollBar()->setValue(500000);
     list->setFocus(Qt::OtherFocusReason);
     list->setCurrentRow(500003);
@@ -315,12 +315,12 @@ bool shootProjectorCase(DrawScreen &screen, QSize size, const QString &out, cons
     settle(400);
     screen.OpenParameters();
     screen.findChild<QLineEdit *>(QStringLiteral("Text4_2"))->setText(QStringLiteral("1000000"));
-    screen.Command1Click();
+    screen.applyParameters();
     ok &=
         saveSmall(&screen, out + QStringLiteral("/%1-7digit-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
     screen.OpenParameters();
     screen.findChild<QLineEdit *>(QStringLiteral("Text4_2"))->setText(QStringLiteral("18"));
-    screen.Command1Click();
+    screen.applyParameters();
     screen.StartDraw();
     screen.RevealDraw();
     ok &= saveSmall(&screen,

@@ -81,8 +81,8 @@ struct ClearingFixture
         services = AppServices{app.folder(), &dialogs, nullptr};
         main = Startup::openMainWindow(services);
         EXPECT_TRUE(main);
-        main->Timer1Tick();
-        main->Timer1Tick(); // picture 2 with the support line scrolling
+        main->showNextPicture();
+        main->showNextPicture(); // picture 2 with the support line scrolling
         for (const QString &file : kKept)
             kept.insert(file, app.readBytes(file));
     }
@@ -118,8 +118,8 @@ struct ClearingFixture
 
     void expectPictureShowStopped() const
     {
-        EXPECT_FALSE(main->timer1()->isTicking());
-        EXPECT_FALSE(main->timer2()->isTicking());
+        EXPECT_FALSE(main->pictureTimer()->isTicking());
+        EXPECT_FALSE(main->supportLineTimer()->isTicking());
         EXPECT_FALSE(main->supportLine()->isVisibleTo(main.get()));
         EXPECT_TRUE(main->shownPicture().endsWith(QStringLiteral("1.jpg")));
     }
@@ -157,8 +157,8 @@ TEST(DatabaseClearing, ClearsListsAndTablesTwiceInARowAndKeepsTheRest)
     EXPECT_EQ(globals().GroupName1, before.GroupName1);
     EXPECT_EQ(globals().DrawTitle, before.DrawTitle);
     // The show stays stopped: later ticks of nothing change nothing.
-    fixture.main->Timer1Tick();
-    EXPECT_FALSE(fixture.main->timer1()->isTicking());
+    fixture.main->showNextPicture();
+    EXPECT_FALSE(fixture.main->pictureTimer()->isTicking());
 }
 
 TEST(DatabaseClearing, FailureStopsThereIsReportedAndEarlierStepsStayDone)
@@ -263,7 +263,7 @@ TEST(DatabaseClearing, AsksFirstAndNoKeepsEverything)
     EXPECT_EQ(fixture.tableRows(Table::Results).size(), 2);
     EXPECT_EQ(fixture.tableRows(Table::Printed).size(), 2);
     // Declining is not clearing: the picture show goes on.
-    EXPECT_TRUE(main.timer1()->isTicking());
+    EXPECT_TRUE(main.pictureTimer()->isTicking());
     EXPECT_TRUE(main.supportLine()->isVisibleTo(&main));
 
     fixture.dialogs.clear();

@@ -97,14 +97,14 @@ TEST(DrawMenu, CommandsOpenTheScreenOrAskForTheImport)
             EXPECT_EQ(f.dialogs.shown[0].text, c.message);
             EXPECT_EQ(f.dialogs.shown[0].title, QStringLiteral("信息系统提示"));
             EXPECT_EQ(f.dialogs.shown[0].icon, Dialogs::Icon::Information);
-            EXPECT_TRUE(f.window->timer1()->isTicking()) << "the picture show goes on";
+            EXPECT_TRUE(f.window->pictureTimer()->isTicking()) << "the picture show goes on";
         } else {
             ASSERT_EQ(open.size(), 1) << c.item;
             EXPECT_EQ(open[0]->objectName(), QString::fromLatin1(c.opens)) << c.item;
             EXPECT_EQ(qobject_cast<HouseDrawScreen *>(open[0]) != nullptr, QByteArray(c.opens) == "Frmyhfy");
             EXPECT_TRUE(open[0]->isFullScreen());
             EXPECT_FALSE(open[0]->isModal());
-            EXPECT_FALSE(f.window->timer1()->isTicking()) << "the draw screen stops the picture show";
+            EXPECT_FALSE(f.window->pictureTimer()->isTicking()) << "the draw screen stops the picture show";
             EXPECT_EQ(globals().CurrentGroupName, c.menuChoice % 2 == 0 ? name + QStringLiteral("候补") : name);
         }
     }

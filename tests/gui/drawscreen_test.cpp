@@ -59,8 +59,8 @@ TEST(DrawScreen, LoadShowsTheGroupAndIsReadyForBatchOne)
         EXPECT_EQ(f.session().drawState(), DrawSession::Ready);
         EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{7, 9}));
         EXPECT_FALSE(f.child<QGroupBox>(QStringLiteral("Frame3"))->isVisible());
-        EXPECT_FALSE(f.screen->timer1()->isTicking());
-        EXPECT_FALSE(f.screen->timer2()->isTicking());
+        EXPECT_FALSE(f.screen->rollTimer()->isTicking());
+        EXPECT_FALSE(f.screen->scrollTimer()->isTicking());
         EXPECT_TRUE(f.dialogs.shown.isEmpty());
     }
 }
@@ -107,10 +107,10 @@ TEST(DrawScreen, WholeBatchByKeys)
     EXPECT_EQ(f.session().winners().size(), 18);
     EXPECT_EQ(f.session().pool().size(), 2);
     EXPECT_EQ(enabledButtons(f.screen.get()), QSet<int>{});
-    EXPECT_EQ(f.screen->timer1()->interval(), 20);
-    EXPECT_TRUE(f.screen->timer1()->isTicking());
-    EXPECT_TRUE(f.screen->timer2()->isEnabled());
-    EXPECT_EQ(f.screen->timer2()->interval(), 0);
+    EXPECT_EQ(f.screen->rollTimer()->interval(), 20);
+    EXPECT_TRUE(f.screen->rollTimer()->isTicking());
+    EXPECT_TRUE(f.screen->scrollTimer()->isEnabled());
+    EXPECT_EQ(f.screen->scrollTimer()->interval(), 0);
     // The pool count on screen is refreshed only by the next batch.
     EXPECT_EQ(f.labelText(QStringLiteral("Label3")), QStringLiteral("20"));
 
@@ -134,8 +134,8 @@ TEST(DrawScreen, WholeBatchByKeys)
     ASSERT_EQ(rows.size(), 18);
     for (int i = 0; i < 18; ++i)
         EXPECT_EQ(rows[i], TextLayout::DrawRow(i + 1, f.session().winners().at(i).recordLine));
-    EXPECT_EQ(f.screen->timer1()->interval(), 0);
-    EXPECT_FALSE(f.screen->timer1()->isTicking());
+    EXPECT_EQ(f.screen->rollTimer()->interval(), 0);
+    EXPECT_FALSE(f.screen->rollTimer()->isTicking());
     // The scroll buttons too, so the whole batch can be seen before it is saved.
     EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{0, 2, 3, 4, 8, 9}));
 
@@ -207,7 +207,7 @@ TEST(DrawScreen, StartRefusedWhenThePoolIsTooSmall)
     EXPECT_EQ(f.session().drawState(), DrawSession::Ready);
     EXPECT_EQ(f.session().pool().size(), 20);
     EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{7, 9}));
-    EXPECT_FALSE(f.screen->timer1()->isTicking());
+    EXPECT_FALSE(f.screen->rollTimer()->isTicking());
     EXPECT_EQ(f.resultBox()->text(), QStringLiteral(" "));
 
     // Lowering the number lets the same pool be drawn to the last applicant.
@@ -342,7 +342,7 @@ TEST(DrawScreen, ScrollSpeedSteps)
                 f.screen->UnlockButtons();
             else
                 f.click(press == 's' ? 3 : press == '+' ? 5 : press == '-' ? 6 : press == 'x' ? 4 : 2);
-            EXPECT_EQ(f.screen->timer2()->interval(), c.intervals[i]) << c.presses << " press " << i;
+            EXPECT_EQ(f.screen->scrollTimer()->interval(), c.intervals[i]) << c.presses << " press " << i;
         }
     }
 }
@@ -356,7 +356,7 @@ TEST(DrawScreen, SlowDownStopsAtTheLongestInterval)
     f.click(3);
     for (int i = 0; i < 1400; ++i)
         f.screen->SlowDown();
-    EXPECT_EQ(f.screen->timer2()->interval(), DrawScreen::kSlowestScroll);
+    EXPECT_EQ(f.screen->scrollTimer()->interval(), DrawScreen::kSlowestScroll);
 }
 
 // The result box glides up 50 twips a tick, wraps to 10000 once it has left the
@@ -387,7 +387,7 @@ TEST(DrawScreen, ResultBoxScrollsAndReturnsHome)
     f.click(2);
     EXPECT_EQ(f.screen->resultBoxTop(), 2340);
     EXPECT_EQ(f.resultBox()->y(), home);
-    EXPECT_EQ(f.screen->timer2()->interval(), 0);
+    EXPECT_EQ(f.screen->scrollTimer()->interval(), 0);
 }
 
 TEST(DrawScreen, NextBatchAsksAboutAnUnsavedBatch)

@@ -183,7 +183,7 @@ template <typename Screen> QList<Case<Screen>> cases()
              EXPECT_EQ(s.f.text4(2)->text(), QStringLiteral("18"));
              // Every way to the panel is refused while the names roll and while the batch is unsaved.
              s.f.text4(2)->setText(QStringLiteral("5"));
-             s.f.screen->Command1Click();
+             s.f.screen->applyParameters();
              EXPECT_EQ(s.f.dialogs.lastText(), QStringLiteral("正在摇号，不能修改参数！"));
              s.reveal();
              s.f.screen->UnlockButtons();
@@ -192,7 +192,7 @@ template <typename Screen> QList<Case<Screen>> cases()
              EXPECT_EQ(s.f.dialogs.shown.size(), 1);
              EXPECT_FALSE(s.f.template child<QWidget>(QStringLiteral("Frame3"))->isVisible());
              s.f.text4(2)->setText(QStringLiteral("5"));
-             s.f.screen->Command1Click();
+             s.f.screen->applyParameters();
              EXPECT_EQ(s.f.session().drawCount(), 18);
              EXPECT_EQ(s.f.labelText(QStringLiteral("Label4")), QStringLiteral("18"));
              EXPECT_EQ(s.f.resultBox()->lines().size(), 18);

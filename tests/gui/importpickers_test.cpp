@@ -42,7 +42,7 @@ template <typename Picker> QList<bool> enabledStates(const Picker &picker, int c
 {
     QList<bool> states;
     for (int i = 0; i < count; ++i)
-        states.append(picker.command1(i)->isEnabled());
+        states.append(picker.button(i)->isEnabled());
     return states;
 }
 
@@ -57,21 +57,21 @@ TEST(ApplicantSourcePicker, LooksAsDesigned)
     auto *frame = picker.findChild<QFrame *>(QStringLiteral("Frame1"));
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->palette().color(QPalette::Window), QColor(192, 192, 255));
-    EXPECT_EQ(picker.label1()->objectName(), QStringLiteral("Label1_0"));
-    EXPECT_EQ(picker.label1()->text(), QStringLiteral("导入二居室数据"));
-    EXPECT_EQ(picker.label1()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    EXPECT_TRUE(picker.label1()->font().bold());
+    EXPECT_EQ(picker.title()->objectName(), QStringLiteral("Label1_0"));
+    EXPECT_EQ(picker.title()->text(), QStringLiteral("导入二居室数据"));
+    EXPECT_EQ(picker.title()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(picker.title()->font().bold());
     EXPECT_EQ(picker.findChild<QLabel *>(QStringLiteral("Label2_0"))->text(), QStringLiteral("数据地址："));
-    EXPECT_EQ(picker.findChild<QLineEdit *>(QStringLiteral("Text1_0")), picker.text1());
+    EXPECT_EQ(picker.findChild<QLineEdit *>(QStringLiteral("Text1_0")), picker.pathBox());
     EXPECT_EQ(picker.findChild<QPushButton *>(QStringLiteral("Command1_0"))->text(), QStringLiteral("浏 览"));
     EXPECT_EQ(picker.findChild<QPushButton *>(QStringLiteral("Command1_1"))->text(), QStringLiteral("确 定"));
     EXPECT_EQ(enabledStates(picker, 2), (QList<bool>{true, false}));
     // Browse beside the path box, confirm centred under them, all inside the frame.
-    EXPECT_GT(picker.command1(0)->x(), picker.text1()->geometry().right());
-    EXPECT_GT(picker.command1(1)->y(), picker.text1()->geometry().bottom());
-    EXPECT_NEAR(picker.command1(1)->geometry().center().x(), frame->width() / 2, 2);
-    for (QWidget *child : {static_cast<QWidget *>(picker.label1()), static_cast<QWidget *>(picker.text1()),
-                           static_cast<QWidget *>(picker.command1(0)), static_cast<QWidget *>(picker.command1(1))}) {
+    EXPECT_GT(picker.button(0)->x(), picker.pathBox()->geometry().right());
+    EXPECT_GT(picker.button(1)->y(), picker.pathBox()->geometry().bottom());
+    EXPECT_NEAR(picker.button(1)->geometry().center().x(), frame->width() / 2, 2);
+    for (QWidget *child : {static_cast<QWidget *>(picker.title()), static_cast<QWidget *>(picker.pathBox()),
+                           static_cast<QWidget *>(picker.button(0)), static_cast<QWidget *>(picker.button(1))}) {
         EXPECT_EQ(child->parentWidget(), frame);
         EXPECT_TRUE(frame->rect().contains(child->geometry())) << child->objectName().toStdString();
     }
@@ -85,20 +85,20 @@ TEST(ApplicantSourcePicker, BrowseThenConfirmAppendsTheFileAndCloses)
     picker.show();
 
     // A cancelled dialog changes nothing; confirming an empty box reads nothing.
-    QTest::mouseClick(picker.command1(0), Qt::LeftButton);
+    QTest::mouseClick(picker.button(0), Qt::LeftButton);
     EXPECT_EQ(f.dialogs.shown.size(), 1);
     EXPECT_EQ(f.dialogs.shown.last().kind, QStringLiteral("open"));
-    EXPECT_TRUE(picker.text1()->text().isEmpty());
-    EXPECT_FALSE(picker.command1(1)->isEnabled());
-    picker.Command1Click(1);
+    EXPECT_TRUE(picker.pathBox()->text().isEmpty());
+    EXPECT_FALSE(picker.button(1)->isEnabled());
+    picker.pressButton(1);
     EXPECT_TRUE(picker.isVisible());
     EXPECT_EQ(f.lists.applicantCount(), 0);
 
     f.dialogs.fileAnswers = {f.path("a.txt")};
-    QTest::mouseClick(picker.command1(0), Qt::LeftButton);
-    EXPECT_EQ(picker.text1()->text(), f.path("a.txt"));
-    EXPECT_TRUE(picker.command1(1)->isEnabled());
-    QTest::mouseClick(picker.command1(1), Qt::LeftButton);
+    QTest::mouseClick(picker.button(0), Qt::LeftButton);
+    EXPECT_EQ(picker.pathBox()->text(), f.path("a.txt"));
+    EXPECT_TRUE(picker.button(1)->isEnabled());
+    QTest::mouseClick(picker.button(1), Qt::LeftButton);
 
     EXPECT_EQ(appended.count(), 1);
     EXPECT_FALSE(picker.isVisible());
@@ -119,15 +119,15 @@ TEST(ApplicantSourcePicker, RefusedFileIsExplainedAndThePickerStaysOpen)
     for (const char *name : {"bad.txt", "missing.txt"}) {
         f.dialogs.clear();
         f.dialogs.fileAnswers = {f.path(name)};
-        picker.Command1Click(0);
-        picker.Command1Click(1);
+        picker.pressButton(0);
+        picker.pressButton(1);
         ASSERT_EQ(f.dialogs.shown.size(), 2) << name;
         const ScriptedDialogs::Shown &message = f.dialogs.shown.last();
         EXPECT_EQ(message.kind, QStringLiteral("message"));
         EXPECT_EQ(message.title, QStringLiteral("信息系统提示"));
         EXPECT_TRUE(message.text.contains(QString::fromUtf8(name))) << message.text.toStdString();
         EXPECT_TRUE(picker.isVisible()) << name;
-        EXPECT_TRUE(picker.command1(1)->isEnabled()) << name;
+        EXPECT_TRUE(picker.button(1)->isEnabled()) << name;
     }
     EXPECT_TRUE(f.dialogs.shown.last().text.contains(QStringLiteral("无法读取")));
     EXPECT_EQ(appended.count(), 0);
@@ -172,8 +172,8 @@ TEST(ApplicantAndHouseSourcePicker, LeadsFromApplicantFilesToTheHouseFile)
         if (step.fileAnswer)
             f.dialogs.fileAnswers = {f.path(step.fileAnswer)};
         if (step.clearBox)
-            picker.text1(step.button / 2)->clear();
-        picker.Command1Click(step.button);
+            picker.pathBox(step.button / 2)->clear();
+        picker.pressButton(step.button);
         EXPECT_EQ(enabledStates(picker, 4), step.enabled) << step.what;
         EXPECT_EQ(f.lists.applicantCount(), step.applicants) << step.what;
         EXPECT_EQ(f.lists.houseCount(), step.houses) << step.what;
@@ -193,8 +193,8 @@ TEST(ApplicantAndHouseSourcePicker, LooksAsDesignedAndClicksReachTheHandlers)
     EXPECT_EQ(picker.objectName(), QStringLiteral("Frmsjdr"));
     EXPECT_EQ(picker.windowTitle(), QStringLiteral("Taluvo摇号系统-----Taluvosoft开发"));
     EXPECT_EQ(picker.size(), QSize(698, 455)); // the frames, and the preview under them
-    EXPECT_EQ(picker.label1(0)->text(), QStringLiteral("导入二居室摇号人员名单"));
-    EXPECT_EQ(picker.label1(1)->text(), QStringLiteral("导入二居室摇号房源编号"));
+    EXPECT_EQ(picker.title(0)->text(), QStringLiteral("导入二居室摇号人员名单"));
+    EXPECT_EQ(picker.title(1)->text(), QStringLiteral("导入二居室摇号房源编号"));
     auto *top = picker.findChild<QFrame *>(QStringLiteral("Frame1_0"));
     auto *bottom = picker.findChild<QFrame *>(QStringLiteral("Frame1_1"));
     ASSERT_TRUE(top && bottom);
@@ -205,18 +205,18 @@ TEST(ApplicantAndHouseSourcePicker, LooksAsDesignedAndClicksReachTheHandlers)
         ASSERT_TRUE(upper) << name;
         EXPECT_EQ(upper->parentWidget(), top) << name;
     }
-    EXPECT_EQ(picker.command1(2)->parentWidget(), bottom);
-    EXPECT_EQ(picker.command1(3)->parentWidget(), bottom);
+    EXPECT_EQ(picker.button(2)->parentWidget(), bottom);
+    EXPECT_EQ(picker.button(3)->parentWidget(), bottom);
     EXPECT_EQ(picker.findChild<QLabel *>(QStringLiteral("Label2_1"))->text(), QStringLiteral("数据地址："));
-    EXPECT_EQ(picker.command1(2)->text(), QStringLiteral("浏 览"));
-    EXPECT_EQ(picker.command1(3)->text(), QStringLiteral("确 定"));
+    EXPECT_EQ(picker.button(2)->text(), QStringLiteral("浏 览"));
+    EXPECT_EQ(picker.button(3)->text(), QStringLiteral("确 定"));
 
     picker.show();
     f.dialogs.fileAnswers = {f.path("a.txt"), f.path("h.txt")};
-    QTest::mouseClick(picker.command1(0), Qt::LeftButton);
-    QTest::mouseClick(picker.command1(1), Qt::LeftButton);
-    QTest::mouseClick(picker.command1(2), Qt::LeftButton);
-    QTest::mouseClick(picker.command1(3), Qt::LeftButton);
+    QTest::mouseClick(picker.button(0), Qt::LeftButton);
+    QTest::mouseClick(picker.button(1), Qt::LeftButton);
+    QTest::mouseClick(picker.button(2), Qt::LeftButton);
+    QTest::mouseClick(picker.button(3), Qt::LeftButton);
     EXPECT_EQ(f.lists.applicantCount(), 2);
     EXPECT_EQ(f.lists.houseCount(), 2);
     EXPECT_FALSE(picker.isVisible());
@@ -230,18 +230,18 @@ TEST(ApplicantAndHouseSourcePicker, RefusedFilesKeepThePickerWhereItWas)
     picker.show();
 
     f.dialogs.fileAnswers = {f.path("bad.txt")};
-    picker.Command1Click(0);
-    picker.Command1Click(1);
+    picker.pressButton(0);
+    picker.pressButton(1);
     EXPECT_TRUE(f.dialogs.lastText().contains(QStringLiteral("第2行"))) << f.dialogs.lastText().toStdString();
     // Nothing was read, so the houses stay closed.
     EXPECT_EQ(enabledStates(picker, 4), (QList<bool>{true, false, false, false}));
     EXPECT_EQ(f.lists.applicantCount(), 0);
 
     f.dialogs.fileAnswers = {f.path("a.txt"), f.path("badhouses.txt")};
-    picker.Command1Click(0);
-    picker.Command1Click(1);
-    picker.Command1Click(2);
-    picker.Command1Click(3);
+    picker.pressButton(0);
+    picker.pressButton(1);
+    picker.pressButton(2);
+    picker.pressButton(3);
     EXPECT_TRUE(f.dialogs.lastText().contains(QStringLiteral("badhouses.txt")));
     EXPECT_TRUE(picker.isVisible());
     EXPECT_EQ(enabledStates(picker, 4), (QList<bool>{true, false, true, false}));
@@ -280,7 +280,7 @@ TEST(SourcePreview, ShowsEncodingAndFirstRowsBeforeAnythingIsAppended)
     EXPECT_TRUE(picker.rect().contains(preview->geometry()));
 
     f.dialogs.fileAnswers = {f.path("u16.txt")};
-    picker.Command1Click(0);
+    picker.pressButton(0);
     EXPECT_TRUE(preview->encodingLabel()->text().startsWith(QStringLiteral("UTF-16LE")))
         << preview->encodingLabel()->text().toStdString();
     EXPECT_EQ(previewRows(preview), (QStringList{QStringLiteral("李  明 110101199001011234 东门社区"),
@@ -293,14 +293,14 @@ TEST(SourcePreview, ShowsEncodingAndFirstRowsBeforeAnythingIsAppended)
     preview->encodingChoice()->setCurrentIndex(1);
     EXPECT_TRUE(previewRows(preview).isEmpty());
     EXPECT_TRUE(preview->encodingLabel()->text().contains(QStringLiteral("第1行")));
-    picker.Command1Click(1);
+    picker.pressButton(1);
     EXPECT_TRUE(f.dialogs.lastText().contains(QStringLiteral("第1行"))) << f.dialogs.lastText().toStdString();
     EXPECT_EQ(f.lists.applicantCount(), 0);
 
     // Back to UTF-16: confirming reads the file with it.
     preview->encodingChoice()->setCurrentIndex(3);
     EXPECT_EQ(previewRows(preview).size(), 3);
-    picker.Command1Click(1);
+    picker.pressButton(1);
     EXPECT_EQ(f.lists.applicantCount(), 3);
     EXPECT_FALSE(picker.isVisible());
 }
@@ -314,14 +314,14 @@ TEST(SourcePreview, HouseFileThatIsValidUtf8ReadsAsGbkUnlessTheOperatorSaysOther
     SourcePreview *preview = picker.preview();
 
     f.dialogs.fileAnswers = {f.path("a.txt"), f.path("houses.txt")};
-    picker.Command1Click(0);
+    picker.pressButton(0);
     EXPECT_EQ(previewRows(preview).first(), QStringLiteral("李  明 123456789012345678 东门社区"));
     preview->encodingChoice()->setCurrentIndex(1); // GBK, for the applicant file only
-    picker.Command1Click(1);
+    picker.pressButton(1);
     EXPECT_EQ(f.lists.applicantCount(), 2);
 
     // A new file starts from 自动 again.
-    picker.Command1Click(2);
+    picker.pressButton(2);
     EXPECT_EQ(preview->encodingChoice()->currentIndex(), 0);
     EXPECT_TRUE(preview->encodingLabel()->text().startsWith(QStringLiteral("GBK(GB18030)")));
     EXPECT_EQ(previewRows(preview).mid(0, 3),
@@ -329,7 +329,7 @@ TEST(SourcePreview, HouseFileThatIsValidUtf8ReadsAsGbkUnlessTheOperatorSaysOther
     preview->encodingChoice()->setCurrentIndex(2);
     EXPECT_EQ(previewRows(preview).first(), QStringLiteral("1¥101"));
     preview->encodingChoice()->setCurrentIndex(0);
-    picker.Command1Click(3);
+    picker.pressButton(3);
     EXPECT_EQ(f.lists.houseLines().toStringList().first(), QStringLiteral("1楼101"));
     EXPECT_EQ(f.lists.houseCount(), 5);
 }

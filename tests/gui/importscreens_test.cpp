@@ -96,8 +96,8 @@ struct ScreenFixture
 
 QList<bool> buttonsVisible(const ImportScreen &screen)
 {
-    return {screen.command1(0)->isVisibleTo(&screen), screen.command1(1)->isVisibleTo(&screen),
-            screen.command1(2)->isVisibleTo(&screen)};
+    return {screen.button(0)->isVisibleTo(&screen), screen.button(1)->isVisibleTo(&screen),
+            screen.button(2)->isVisibleTo(&screen)};
 }
 
 TEST(ApplicantImportScreen, LooksAsDesigned)
@@ -109,16 +109,16 @@ TEST(ApplicantImportScreen, LooksAsDesigned)
     EXPECT_EQ(screen.windowTitle(), QStringLiteral("Taluvosoft"));
     EXPECT_TRUE(screen.isModal());
     EXPECT_EQ(screen.size(), QSize(411, 539));
-    EXPECT_EQ(screen.label1()->text(), QStringLiteral("导入二居室摇号人员名单"));
-    EXPECT_EQ(screen.label1()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    EXPECT_TRUE(screen.label1()->font().bold());
-    EXPECT_EQ(screen.label1()->font().pixelSize(), 24);
-    EXPECT_EQ(screen.label2()->text(), QStringLiteral("共0名"));
-    EXPECT_EQ(screen.label2()->palette().color(QPalette::WindowText), QColor(255, 0, 255));
-    EXPECT_EQ(screen.label2()->font().pixelSize(), 19);
+    EXPECT_EQ(screen.applicantTitle()->text(), QStringLiteral("导入二居室摇号人员名单"));
+    EXPECT_EQ(screen.applicantTitle()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(screen.applicantTitle()->font().bold());
+    EXPECT_EQ(screen.applicantTitle()->font().pixelSize(), 24);
+    EXPECT_EQ(screen.applicantCount()->text(), QStringLiteral("共0名"));
+    EXPECT_EQ(screen.applicantCount()->palette().color(QPalette::WindowText), QColor(255, 0, 255));
+    EXPECT_EQ(screen.applicantCount()->font().pixelSize(), 19);
 
     LongListView *list = screen.findChild<LongListView *>(QStringLiteral("List1"));
-    ASSERT_EQ(list, screen.list1());
+    ASSERT_EQ(list, screen.applicantList());
     EXPECT_EQ(list->size(), QSize(377, 434));
     EXPECT_EQ(list->palette().color(QPalette::Base), QColor(128, 128, 255));
     EXPECT_EQ(list->palette().color(QPalette::Text), QColor(Qt::white));
@@ -127,24 +127,24 @@ TEST(ApplicantImportScreen, LooksAsDesigned)
     const QString captions[] = {QStringLiteral("导入数据"), QStringLiteral("打乱顺序"), QStringLiteral("输入数据库")};
     for (int i = 0; i < 3; ++i) {
         QPushButton *button = screen.findChild<QPushButton *>(QStringLiteral("Command1_%1").arg(i));
-        ASSERT_EQ(button, screen.command1(i));
+        ASSERT_EQ(button, screen.button(i));
         EXPECT_EQ(button->text(), captions[i]);
         EXPECT_GT(button->y(), list->geometry().bottom());
         if (i > 0) {
-            EXPECT_GT(button->x(), screen.command1(i - 1)->geometry().right());
+            EXPECT_GT(button->x(), screen.button(i - 1)->geometry().right());
         }
     }
     // Title, then count, then list.
-    EXPECT_LT(screen.label1()->geometry().bottom(), screen.label2()->y());
-    EXPECT_LT(screen.label2()->geometry().bottom(), list->y());
+    EXPECT_LT(screen.applicantTitle()->geometry().bottom(), screen.applicantCount()->y());
+    EXPECT_LT(screen.applicantCount()->geometry().bottom(), list->y());
 
     QFrame *frame = screen.findChild<QFrame *>(QStringLiteral("Frame2"));
-    ASSERT_EQ(frame, screen.frame2());
+    ASSERT_EQ(frame, screen.progressPanel());
     EXPECT_FALSE(frame->isVisibleTo(&screen));
     EXPECT_EQ(frame->palette().color(QPalette::Window), QColor(192, 192, 255));
     EXPECT_TRUE(list->geometry().contains(frame->geometry().center()));
     EXPECT_EQ(frame->findChild<QLabel *>(QStringLiteral("Label6"))->text(), QStringLiteral("正在进行数据导入。。。"));
-    EXPECT_EQ(frame->findChild<QProgressBar *>(QStringLiteral("ProgressBar1")), screen.progressBar1());
+    EXPECT_EQ(frame->findChild<QProgressBar *>(QStringLiteral("ProgressBar1")), screen.progressBar());
 
     // No data yet: no question, all three buttons there.
     EXPECT_TRUE(f.dialogs.shown.isEmpty());
@@ -167,9 +167,9 @@ TEST(ApplicantImportScreen, ReadBackAsksWhetherToAddAndNoHidesTheButtons)
             EXPECT_EQ(f.dialogs.shown[0].title, QStringLiteral("信息系统提示"));
             EXPECT_EQ(f.dialogs.shown[0].icon, Dialogs::Icon::Information);
             EXPECT_EQ(f.dialogs.shown[0].text, QStringLiteral("数据库中已有一居室组摇号数据，是否要追加新的数据？"));
-            EXPECT_EQ(screen.label2()->text(), QStringLiteral("共120名"));
-            EXPECT_EQ(screen.list1()->model()->rowCount(), 120);
-            EXPECT_EQ(shownRows(screen.list1()).first(), DrawDataFiles::displayRow(stored.first()));
+            EXPECT_EQ(screen.applicantCount()->text(), QStringLiteral("共120名"));
+            EXPECT_EQ(screen.applicantList()->model()->rowCount(), 120);
+            EXPECT_EQ(shownRows(screen.applicantList()).first(), DrawDataFiles::displayRow(stored.first()));
             EXPECT_EQ(buttonsVisible(screen), (QList<bool>(3, yes)));
             screen.show();
             screen.close();
@@ -212,22 +212,22 @@ TEST(ApplicantImportScreen, ImportShuffleAndStoreThroughTheButtons)
         auto *picker = qobject_cast<ApplicantSourcePicker *>(modal);
         ASSERT_TRUE(picker);
         pickerName = picker->objectName();
-        pickerTitle = picker->label1()->text();
-        QTest::mouseClick(picker->command1(0), Qt::LeftButton);
-        QTest::mouseClick(picker->command1(1), Qt::LeftButton);
+        pickerTitle = picker->title()->text();
+        QTest::mouseClick(picker->button(0), Qt::LeftButton);
+        QTest::mouseClick(picker->button(1), Qt::LeftButton);
     });
-    QTest::mouseClick(screen.command1(0), Qt::LeftButton);
+    QTest::mouseClick(screen.button(0), Qt::LeftButton);
     EXPECT_EQ(pickerName, QStringLiteral("frmsjl"));
     EXPECT_EQ(pickerTitle, QStringLiteral("导入一居室数据"));
-    EXPECT_EQ(screen.label2()->text(), QStringLiteral("共150名"));
-    EXPECT_EQ(shownRows(screen.list1()).mid(120, 1), QStringList{DrawDataFiles::displayRow(incoming[0])});
+    EXPECT_EQ(screen.applicantCount()->text(), QStringLiteral("共150名"));
+    EXPECT_EQ(shownRows(screen.applicantList()).mid(120, 1), QStringList{DrawDataFiles::displayRow(incoming[0])});
 
     // "打乱顺序": new order, the same rows, the shown order is the held order.
     const QStringList before = screen.lists().applicantLines().toStringList();
-    QTest::mouseClick(screen.command1(1), Qt::LeftButton);
+    QTest::mouseClick(screen.button(1), Qt::LeftButton);
     EXPECT_NE(screen.lists().applicantLines().toStringList(), before);
-    EXPECT_EQ(screen.label2()->text(), QStringLiteral("共150名"));
-    EXPECT_EQ(shownRows(screen.list1()), screen.lists().applicantRows());
+    EXPECT_EQ(screen.applicantCount()->text(), QStringLiteral("共150名"));
+    EXPECT_EQ(shownRows(screen.applicantList()), screen.lists().applicantRows());
 
     // "输入数据库": the progress panel shows while storing, then the message, then the screen closes.
     bool panelShown = false;
@@ -235,17 +235,17 @@ TEST(ApplicantImportScreen, ImportShuffleAndStoreThroughTheButtons)
     HeldWork held(
         QStringLiteral("正在保存…"),
         [&] {
-            panelShown = screen.frame2()->isVisible();
-            panelText = screen.frame2()->findChild<QLabel *>(QStringLiteral("Label6"))->text();
+            panelShown = screen.progressPanel()->isVisible();
+            panelText = screen.progressPanel()->findChild<QLabel *>(QStringLiteral("Label6"))->text();
         },
-        [&] { return screen.frame2()->isVisible(); });
+        [&] { return screen.progressPanel()->isVisible(); });
     f.dialogs.clear();
-    QTest::mouseClick(screen.command1(2), Qt::LeftButton);
+    QTest::mouseClick(screen.button(2), Qt::LeftButton);
     EXPECT_TRUE(panelShown);
     EXPECT_EQ(panelText, QStringLiteral("正在保存…"));
-    EXPECT_EQ(screen.progressBar1()->maximum(), 150);
-    EXPECT_EQ(screen.progressBar1()->value(), 150);
-    EXPECT_FALSE(screen.frame2()->isVisibleTo(&screen));
+    EXPECT_EQ(screen.progressBar()->maximum(), 150);
+    EXPECT_EQ(screen.progressBar()->value(), 150);
+    EXPECT_FALSE(screen.progressPanel()->isVisibleTo(&screen));
     // The made-up ID numbers fail the list check; its report comes first and is answered 仍然保存.
     // After the success, the fingerprint of the stored list for the notary, also in the import record.
     ASSERT_EQ(f.dialogs.shown.size(), 3);
@@ -291,12 +291,12 @@ TEST(ApplicantImportScreen, StoreThatCannotCompleteKeepsTheScreenOpen)
         }
         if (c.removeFolder)
             QDir(f.path(QStringLiteral("数据库/摇号数据"))).removeRecursively();
-        screen.Command1Click(2);
+        screen.pressButton(2);
         ASSERT_EQ(f.dialogs.shown.size(), 1) << c.name;
         EXPECT_TRUE(f.dialogs.shown[0].text.contains(c.message))
             << c.name << ": " << f.dialogs.shown[0].text.toStdString();
         EXPECT_TRUE(screen.isVisible()) << c.name;
-        EXPECT_FALSE(screen.frame2()->isVisibleTo(&screen)) << c.name;
+        EXPECT_FALSE(screen.progressPanel()->isVisibleTo(&screen)) << c.name;
         EXPECT_EQ(buttonsVisible(screen), (QList<bool>{true, true, true})) << c.name;
         EXPECT_FALSE(QFile::exists(f.path(kApplicants1))) << c.name;
     }
@@ -325,22 +325,22 @@ TEST(HouseImportScreen, LooksAsDesigned)
     EXPECT_EQ(screen.objectName(), QStringLiteral("Frmyhmd"));
     EXPECT_EQ(screen.windowTitle(), QStringLiteral("Taluvosoft"));
     EXPECT_EQ(screen.size(), QSize(797, 541));
-    EXPECT_EQ(screen.label1()->text(), QStringLiteral("导入三居室摇号人员名单"));
-    EXPECT_EQ(screen.label3()->text(), QStringLiteral("导入三居室摇号房源编号"));
-    EXPECT_EQ(screen.label3()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    EXPECT_EQ(screen.label4()->text(), QStringLiteral("共0套"));
-    EXPECT_EQ(screen.label4()->palette().color(QPalette::WindowText), QColor(255, 0, 255));
-    EXPECT_EQ(screen.findChild<LongListView *>(QStringLiteral("List2")), screen.list2());
-    EXPECT_EQ(screen.list2()->size(), screen.list1()->size());
-    EXPECT_EQ(screen.list2()->palette().color(QPalette::Base), QColor(128, 128, 255));
+    EXPECT_EQ(screen.applicantTitle()->text(), QStringLiteral("导入三居室摇号人员名单"));
+    EXPECT_EQ(screen.houseTitle()->text(), QStringLiteral("导入三居室摇号房源编号"));
+    EXPECT_EQ(screen.houseTitle()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(screen.houseCount()->text(), QStringLiteral("共0套"));
+    EXPECT_EQ(screen.houseCount()->palette().color(QPalette::WindowText), QColor(255, 0, 255));
+    EXPECT_EQ(screen.findChild<LongListView *>(QStringLiteral("List2")), screen.houseList());
+    EXPECT_EQ(screen.houseList()->size(), screen.applicantList()->size());
+    EXPECT_EQ(screen.houseList()->palette().color(QPalette::Base), QColor(128, 128, 255));
     // Applicants left, houses right, buttons in one row under both, in the middle.
-    EXPECT_LT(screen.list1()->geometry().right(), screen.list2()->x());
-    EXPECT_GT(screen.command1(0)->y(), screen.list2()->geometry().bottom());
-    const int rowMiddle = (screen.command1(0)->x() + screen.command1(2)->geometry().right()) / 2;
+    EXPECT_LT(screen.applicantList()->geometry().right(), screen.houseList()->x());
+    EXPECT_GT(screen.button(0)->y(), screen.houseList()->geometry().bottom());
+    const int rowMiddle = (screen.button(0)->x() + screen.button(2)->geometry().right()) / 2;
     EXPECT_NEAR(rowMiddle, screen.width() / 2, 2);
     // The progress panel lies across both lists.
-    EXPECT_LT(screen.frame2()->x(), screen.list1()->geometry().right());
-    EXPECT_GT(screen.frame2()->geometry().right(), screen.list2()->x());
+    EXPECT_LT(screen.progressPanel()->x(), screen.applicantList()->geometry().right());
+    EXPECT_GT(screen.progressPanel()->geometry().right(), screen.houseList()->x());
     EXPECT_TRUE(f.dialogs.shown.isEmpty());
 }
 
@@ -353,10 +353,10 @@ TEST(HouseImportScreen, OnlyAHouseListStoredStillAsks)
     screen.load();
     ASSERT_EQ(f.dialogs.shown.size(), 1);
     EXPECT_EQ(f.dialogs.shown[0].text, QStringLiteral("数据库中已有一居室组摇号数据，是否要追加新的数据？"));
-    EXPECT_EQ(shownRows(screen.list2()), (QStringList{QStringLiteral("A栋101"), QStringLiteral("A栋102")}));
-    EXPECT_EQ(screen.label4()->text(), QStringLiteral("共2套"));
-    EXPECT_EQ(screen.label2()->text(), QStringLiteral("共0名"));
-    EXPECT_EQ(screen.list1()->model()->rowCount(), 0);
+    EXPECT_EQ(shownRows(screen.houseList()), (QStringList{QStringLiteral("A栋101"), QStringLiteral("A栋102")}));
+    EXPECT_EQ(screen.houseCount()->text(), QStringLiteral("共2套"));
+    EXPECT_EQ(screen.applicantCount()->text(), QStringLiteral("共0名"));
+    EXPECT_EQ(screen.applicantList()->model()->rowCount(), 0);
     EXPECT_EQ(buttonsVisible(screen), (QList<bool>{false, false, false}));
 }
 
@@ -378,22 +378,22 @@ TEST(HouseImportScreen, ImportsBothListsShufflesEachAndStoresBothFiles)
         ASSERT_TRUE(picker);
         pickerName = picker->objectName();
         for (int i = 0; i < 4; ++i)
-            QTest::mouseClick(picker->command1(i), Qt::LeftButton);
+            QTest::mouseClick(picker->button(i), Qt::LeftButton);
     });
-    screen.Command1Click(0);
+    screen.pressButton(0);
     EXPECT_EQ(pickerName, QStringLiteral("Frmsjdr"));
-    EXPECT_EQ(screen.label2()->text(), QStringLiteral("共200名"));
-    EXPECT_EQ(screen.label4()->text(), QStringLiteral("共180套"));
-    EXPECT_EQ(shownRows(screen.list2()), houses);
+    EXPECT_EQ(screen.applicantCount()->text(), QStringLiteral("共200名"));
+    EXPECT_EQ(screen.houseCount()->text(), QStringLiteral("共180套"));
+    EXPECT_EQ(shownRows(screen.houseList()), houses);
 
-    screen.Command1Click(1);
+    screen.pressButton(1);
     EXPECT_NE(screen.lists().applicantLines().toStringList(), applicants);
     EXPECT_NE(screen.lists().houseLines().toStringList(), houses);
-    EXPECT_EQ(shownRows(screen.list1()), screen.lists().applicantRows());
-    EXPECT_EQ(shownRows(screen.list2()), screen.lists().houseLines().toStringList());
+    EXPECT_EQ(shownRows(screen.applicantList()), screen.lists().applicantRows());
+    EXPECT_EQ(shownRows(screen.houseList()), screen.lists().houseLines().toStringList());
 
-    screen.Command1Click(2);
-    EXPECT_EQ(screen.progressBar1()->maximum(), 380);
+    screen.pressButton(2);
+    EXPECT_EQ(screen.progressBar()->maximum(), 380);
     EXPECT_TRUE(f.dialogs.texts().contains(QStringLiteral("数据导入成功！")));
     EXPECT_TRUE(f.dialogs.lastText().contains(
         ListFingerprint::shortForm(ListFingerprint::ofFile(f.app.path(kHouses1), nullptr))));
@@ -414,7 +414,7 @@ TEST(HouseImportScreen, ApplicantsWithoutHousesStoreAnEmptyHouseList)
     screen.show();
     ASSERT_EQ(screen.lists().houseCount(), 1);
     ASSERT_TRUE(screen.lists().appendApplicantFile(f.path(QStringLiteral("a.txt"))).ok());
-    screen.Command1Click(2);
+    screen.pressButton(2);
     // The read-back house stays: the store writes what the screen holds.
     EXPECT_EQ(f.app.readText(kHouses1), QStringLiteral("旧房\r\n\r\n"));
 
@@ -424,7 +424,7 @@ TEST(HouseImportScreen, ApplicantsWithoutHousesStoreAnEmptyHouseList)
     fresh.load();
     fresh.show();
     ASSERT_TRUE(fresh.lists().appendApplicantFile(g.path(QStringLiteral("a.txt"))).ok());
-    fresh.Command1Click(2);
+    fresh.pressButton(2);
     EXPECT_TRUE(g.dialogs.texts().contains(QStringLiteral("数据导入成功！")));
     EXPECT_EQ(g.app.readText(kApplicants1), QStringLiteral("李明=1=东门\r\n\r\n"));
     EXPECT_EQ(g.app.readBytes(kHouses1), QByteArray("\r\n"));
@@ -498,7 +498,7 @@ TEST(ApplicantImportScreen, StoreEscapeAndCloseWhileASourceIsReadAreIgnored)
         QStringLiteral("正在读取…"),
         [&] {
             caption = pickerPanel()->findChild<QLabel *>(QStringLiteral("BusyCaption"))->text();
-            QTest::mouseClick(screen.command1(2), Qt::LeftButton);
+            QTest::mouseClick(screen.button(2), Qt::LeftButton);
             QTest::keyClick(picker, Qt::Key_Escape);
             pickerClosed = picker->close();
             screenClosed = screen.close();
@@ -508,22 +508,22 @@ TEST(ApplicantImportScreen, StoreEscapeAndCloseWhileASourceIsReadAreIgnored)
     onNextModal([&](QWidget *modal) {
         picker = qobject_cast<ApplicantSourcePicker *>(modal);
         ASSERT_TRUE(picker);
-        QTest::mouseClick(picker->command1(0), Qt::LeftButton);
-        QTest::mouseClick(picker->command1(1), Qt::LeftButton);
+        QTest::mouseClick(picker->button(0), Qt::LeftButton);
+        QTest::mouseClick(picker->button(1), Qt::LeftButton);
     });
-    QTest::mouseClick(screen.command1(0), Qt::LeftButton);
+    QTest::mouseClick(screen.button(0), Qt::LeftButton);
 
     ASSERT_TRUE(held.acted());
     EXPECT_EQ(caption, QStringLiteral("正在读取…"));
     EXPECT_FALSE(pickerClosed);
     EXPECT_FALSE(screenClosed);
     EXPECT_TRUE(screen.isVisible());
-    EXPECT_EQ(screen.label2()->text(), QStringLiteral("共150名"));
-    EXPECT_EQ(shownRows(screen.list1()), screen.lists().applicantRows());
+    EXPECT_EQ(screen.applicantCount()->text(), QStringLiteral("共150名"));
+    EXPECT_EQ(shownRows(screen.applicantList()), screen.lists().applicantRows());
     EXPECT_FALSE(f.dialogs.texts().contains(ImportScreen::successMessage()));
     EXPECT_EQ(f.app.readBytes(kApplicants1), before) << "nothing was stored during the read";
 
-    screen.Command1Click(2);
+    screen.pressButton(2);
     ASSERT_EQ(f.dialogs.texts().count(ImportScreen::successMessage()), 1);
     QStringList onDisk = TextFile::readRecordLines(f.path(kApplicants1)).lines;
     QStringList everyone = stored + incoming;
@@ -543,7 +543,7 @@ TEST(ApplicantImportScreen, InputDuringTheStoreIsIgnored)
     screen.load();
     screen.show();
     ASSERT_TRUE(screen.lists().appendApplicantFile(f.path(QStringLiteral("source.txt"))).ok());
-    screen.Command1Click(1);
+    screen.pressButton(1);
     const QStringList order = screen.lists().applicantLines().toStringList();
     ASSERT_NE(order, incoming);
 
@@ -553,15 +553,15 @@ TEST(ApplicantImportScreen, InputDuringTheStoreIsIgnored)
         QStringLiteral("正在保存…"),
         [&] {
             QTest::keyClick(&screen, Qt::Key_Escape);
-            QTest::mouseClick(screen.command1(2), Qt::LeftButton);
-            QTest::mouseClick(screen.command1(1), Qt::LeftButton);
+            QTest::mouseClick(screen.button(2), Qt::LeftButton);
+            QTest::mouseClick(screen.button(1), Qt::LeftButton);
             closed = screen.close();
             screen.reject();
-            rowsWhileStoring = shownRows(screen.list1());
+            rowsWhileStoring = shownRows(screen.applicantList());
         },
-        [&] { return screen.frame2()->isVisible(); });
+        [&] { return screen.progressPanel()->isVisible(); });
     f.dialogs.clear();
-    screen.Command1Click(2);
+    screen.pressButton(2);
 
     ASSERT_TRUE(held.acted());
     EXPECT_FALSE(closed);

@@ -67,14 +67,14 @@ TEST(MainWindow, RotationAndSupportLine)
         ASSERT_TRUE(window);
         EXPECT_EQ(window->pictureCount(), c.pictures);
         EXPECT_TRUE(window->shownPicture().endsWith(QStringLiteral("1.jpg")));
-        EXPECT_EQ(window->timer1()->interval(), 15000);
-        EXPECT_FALSE(window->timer2()->isTicking());
+        EXPECT_EQ(window->pictureTimer()->interval(), 15000);
+        EXPECT_FALSE(window->supportLineTimer()->isTicking());
         for (int tick = 0; tick < c.numbers.size(); ++tick) {
-            window->Timer1Tick();
+            window->showNextPicture();
             EXPECT_EQ(window->pictureNumber(), c.numbers[tick]) << c.pictures << " pictures, tick " << tick;
             EXPECT_EQ(window->supportLine()->isVisibleTo(window.get()), c.lineShown[tick])
                 << c.pictures << " tick " << tick;
-            EXPECT_EQ(window->timer2()->interval(), c.lineShown[tick] ? 20 : 0);
+            EXPECT_EQ(window->supportLineTimer()->interval(), c.lineShown[tick] ? 20 : 0);
             EXPECT_TRUE(window->shownPicture().endsWith(QString::number(c.numbers[tick]) + QStringLiteral(".jpg")));
         }
         EXPECT_TRUE(fixture.dialogs.shown.isEmpty());
@@ -92,8 +92,8 @@ TEST(MainWindow, PictureNamesMatchWithoutCaseAndGapsKeepThePicture)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->pictureCount(), 2); // cover.JPG is counted but never named
     EXPECT_TRUE(window->shownPicture().endsWith(QStringLiteral("1.JPG")));
-    window->Timer1Tick();
-    window->Timer1Tick(); // picture 2 does not exist: 1 stays on show
+    window->showNextPicture();
+    window->showNextPicture(); // picture 2 does not exist: 1 stays on show
     EXPECT_EQ(window->pictureNumber(), 2);
     EXPECT_TRUE(window->shownPicture().endsWith(QStringLiteral("1.JPG")));
 }
@@ -107,7 +107,7 @@ TEST(MainWindow, MissingPicturesStartOnAPlainBackgroundAfterAMessage)
     ASSERT_EQ(fixture.dialogs.shown.size(), 1);
     EXPECT_TRUE(fixture.dialogs.lastText().contains(QStringLiteral("LOOG")));
     EXPECT_TRUE(window->shownPicture().isEmpty());
-    window->Timer1Tick(); // no pictures at all: nothing breaks
+    window->showNextPicture(); // no pictures at all: nothing breaks
 }
 
 TEST(MainWindow, SupportLineTextScrollsAndWraps)
@@ -123,12 +123,12 @@ TEST(MainWindow, SupportLineTextScrollsAndWraps)
     EXPECT_EQ(label->text(), QStringLiteral("技术支持：Taluvosoft   欢迎光临"));
     EXPECT_EQ(label->x(), 986);
     EXPECT_EQ(label->y(), 768 - label->height() - 6); // 90 twips above the bottom edge
-    window->Timer2Tick();
-    window->Timer2Tick();
-    window->Timer2Tick();
+    window->scrollSupportLine();
+    window->scrollSupportLine();
+    window->scrollSupportLine();
     EXPECT_EQ(label->x(), 982); // 14790 - 60 twips
     for (int i = 0; i < 5000 && label->x() <= 1000; ++i)
-        window->Timer2Tick();
+        window->scrollSupportLine();
     EXPECT_GT(label->x(), 1000); // came round to just beyond the right edge
     EXPECT_LE(label->x(), 1024 + 7);
 }
@@ -262,17 +262,17 @@ TEST(MainWindow, StopPictureShowEndsTheShowForGood)
     MainWindowFixture fixture(5);
     auto window = fixture.open();
     ASSERT_TRUE(window);
-    window->Timer1Tick();
-    window->Timer1Tick();
-    window->Timer1Tick();
+    window->showNextPicture();
+    window->showNextPicture();
+    window->showNextPicture();
     ASSERT_TRUE(window->supportLine()->isVisibleTo(window.get()));
     window->StopPictureShow();
-    EXPECT_FALSE(window->timer1()->isTicking());
-    EXPECT_FALSE(window->timer2()->isTicking());
+    EXPECT_FALSE(window->pictureTimer()->isTicking());
+    EXPECT_FALSE(window->supportLineTimer()->isTicking());
     EXPECT_FALSE(window->supportLine()->isVisibleTo(window.get()));
     EXPECT_TRUE(window->shownPicture().endsWith(QStringLiteral("1.jpg")));
     window->StopPictureShow();
-    EXPECT_FALSE(window->timer1()->isTicking());
+    EXPECT_FALSE(window->pictureTimer()->isTicking());
 }
 
 TEST(Startup, MalformedSettingsShowAMessageAndDoNotStart)

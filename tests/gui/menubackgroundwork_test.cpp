@@ -214,7 +214,7 @@ TEST(MenuBackgroundWork, InputDuringExportBackupAndClearingIsIgnoredAndTheDataSt
                  EXPECT_FALSE(QFile::exists(d.app.path(QStringLiteral("数据库/") + file))) << file.toStdString();
              EXPECT_EQ(d.rowsOf(ResultDatabase::Table::Results), 0);
              EXPECT_EQ(d.rowsOf(ResultDatabase::Table::Printed), 0);
-             EXPECT_FALSE(d.main->timer1()->isTicking());
+             EXPECT_FALSE(d.main->pictureTimer()->isTicking());
          }},
     };
     for (const Case &c : cases) {

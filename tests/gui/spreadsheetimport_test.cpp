@@ -61,8 +61,8 @@ struct Fixture
 
 void browseAndConfirm(ApplicantSourcePicker &picker)
 {
-    QTest::mouseClick(picker.command1(0), Qt::LeftButton);
-    QTest::mouseClick(picker.command1(1), Qt::LeftButton);
+    QTest::mouseClick(picker.button(0), Qt::LeftButton);
+    QTest::mouseClick(picker.button(1), Qt::LeftButton);
 }
 
 TEST(SpreadsheetPicker, SheetRowsComeInThroughTheColumnChooser)
@@ -114,7 +114,7 @@ TEST(SpreadsheetPicker, HouseSheetUsesTheChosenColumn)
     ApplicantAndHouseSourcePicker picker(f.lists, f.dialogs);
     picker.show();
     for (int i = 0; i < 4; ++i)
-        QTest::mouseClick(picker.command1(i), Qt::LeftButton);
+        QTest::mouseClick(picker.button(i), Qt::LeftButton);
     EXPECT_EQ(f.lists.applicantCount(), 3);
     EXPECT_EQ(f.lists.houseLines().toStringList(), (QStringList{QStringLiteral("A-101"), QStringLiteral("A-102")}));
     EXPECT_EQ(f.dialogs.shown.last().title, QStringLiteral("houses"));
@@ -189,7 +189,7 @@ TEST(ListCheckBeforeStore, GoingBackStoresNothingAndSavingAnywayStoresAll)
     ASSERT_TRUE(screen.lists().appendApplicantFile(f.app.path(QStringLiteral("a.txt"))).ok());
 
     f.dialogs.checkAnswers = {false, true};
-    screen.Command1Click(2);
+    screen.pressButton(2);
     ASSERT_EQ(f.dialogs.shown.size(), 1);
     EXPECT_EQ(f.dialogs.shown[0].kind, QStringLiteral("check"));
     EXPECT_TRUE(f.dialogs.shown[0].text.contains(QStringLiteral("第2行"))) << f.dialogs.shown[0].text.toStdString();
@@ -198,7 +198,7 @@ TEST(ListCheckBeforeStore, GoingBackStoresNothingAndSavingAnywayStoresAll)
     EXPECT_FALSE(QFile::exists(f.app.path(mine)));
     EXPECT_TRUE(screen.isVisible());
 
-    screen.Command1Click(2);
+    screen.pressButton(2);
     // The stored lists' fingerprints for the notary follow the success message.
     EXPECT_TRUE(f.dialogs.texts().contains(QStringLiteral("数据导入成功！")));
     EXPECT_TRUE(f.dialogs.lastText().startsWith(QStringLiteral("请公证人员记录名单指纹")));

@@ -1,24 +1,25 @@
 #include "DrawScreen.h"
 
 #include "BackgroundWork.h"
+#include "ButtonBand.h"
 #include "CaptionLabel.h"
 #include "Dialogs.h"
 #include "DrawDataFiles.h"
 #include "DrawSession.h"
 #include "Globals.h"
 #include "IntervalTimer.h"
-#include "ListFingerprint.h"
+#include "ParametersPanel.h"
 #include "ResultReport.h"
 #include "ResultStore.h"
 #include "RowBox.h"
 #include "TextLayout.h"
+#include "VerificationStrip.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +27,6 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QPushButton>
 #include <QPageLayout>
 #include <QPageSize>
 
@@ -35,7 +35,6 @@
 namespace {
 
 // The design, in twips of a 1024 x 768 screen.
-constexpr int kDesignWidth = 15360;
 constexpr int kTopBandHeight = 2280;
 // Eleven full rows fit between the home of the result box and the band.
 constexpr int kButtonBandTop = 10040;
@@ -56,18 +55,6 @@ constexpr int kSmallestFont = 8;
 
 const QColor kBlue(0, 0, 255);
 
-QString buttonCaption(int index)
-{
-    static const char16_t *const captions[] = {u"保存结果", u"打 印", u"显示结果", u"滚 动",    u"停 止",
-                                               u"加 速",    u"减 速", u"参 数",    u"下组摇号", u"退 出"};
-    return QString::fromUtf16(captions[index]);
-}
-
-QString indexedName(const char *name, int index)
-{
-    return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(index);
-}
-
 void setTextColor(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
@@ -76,6 +63,8 @@ void setTextColor(QWidget *widget, const QColor &color)
 }
 
 } // namespace
+
+using enum ButtonBand::Button;
 
 DrawScreen::DrawScreen(const AppServices &services, QWidget *parent) : DrawScreen(services, false, parent) {}
 
@@ -121,58 +110,62 @@ void DrawScreen::build()
 {
     buildTopBand();
 
-    m_text2 = new QLineEdit(this);
-    m_text2->setObjectName(QStringLiteral("Text2"));
-    m_text2->setFrame(false);
+    m_focusHolder = new QLineEdit(this);
+    m_focusHolder->setObjectName(QStringLiteral("Text2"));
+    m_focusHolder->setFrame(false);
 
-    m_richTextBox1 = new RowBox(this);
-    m_richTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
-    m_richTextBox1->setText(QStringLiteral(" "));
+    m_resultBox = new RowBox(this);
+    m_resultBox->setObjectName(QStringLiteral("RichTextBox1"));
+    m_resultBox->setText(QStringLiteral(" "));
 
-    buildButtonBand();
-    buildParametersPanel();
+    m_buttonBand = new ButtonBand(this);
+    connect(m_buttonBand, &ButtonBand::pressed, this, &DrawScreen::pressButton);
+    m_verification = new VerificationStrip(m_buttonBand);
+    m_parametersPanel = new ParametersPanel(this);
+    connect(m_parametersPanel, &ParametersPanel::applyRequested, this, &DrawScreen::applyParameters);
+    connect(m_parametersPanel, &ParametersPanel::closeRequested, this, &DrawScreen::hideParameters);
 
-    m_timer1 = new IntervalTimer(this, 0);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer2 = new IntervalTimer(this, 0);
-    m_timer2->setObjectName(QStringLiteral("Timer2"));
-    connect(m_timer1, &IntervalTimer::ticked, this, &DrawScreen::RollTick);
-    connect(m_timer2, &IntervalTimer::ticked, this, &DrawScreen::ScrollTick);
+    m_rollTimer = new IntervalTimer(this, 0);
+    m_rollTimer->setObjectName(QStringLiteral("Timer1"));
+    m_scrollTimer = new IntervalTimer(this, 0);
+    m_scrollTimer->setObjectName(QStringLiteral("Timer2"));
+    connect(m_rollTimer, &IntervalTimer::ticked, this, &DrawScreen::RollTick);
+    connect(m_scrollTimer, &IntervalTimer::ticked, this, &DrawScreen::ScrollTick);
 
     // The focus box hides behind the top band; the rows slide under both bands.
-    m_text2->lower();
-    m_frame1->raise();
-    m_frame2->raise();
-    m_frame3->raise();
+    m_focusHolder->lower();
+    m_topBand->raise();
+    m_buttonBand->raise();
+    m_parametersPanel->raise();
     placeControls();
 }
 
 void DrawScreen::buildTopBand()
 {
-    m_frame1 = new QFrame(this);
-    m_frame1->setObjectName(QStringLiteral("Frame1"));
-    m_frame1->setAutoFillBackground(true);
-    QPalette band = m_frame1->palette();
+    m_topBand = new QFrame(this);
+    m_topBand->setObjectName(QStringLiteral("Frame1"));
+    m_topBand->setAutoFillBackground(true);
+    QPalette band = m_topBand->palette();
     band.setColor(QPalette::Window, kBlue);
-    m_frame1->setPalette(band);
+    m_topBand->setPalette(band);
 
-    m_label1 = new QLabel(QStringLiteral("第  组摇号"), m_frame1);
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setAlignment(Qt::AlignCenter);
-    setTextColor(m_label1, Qt::white);
+    m_title = new QLabel(QStringLiteral("第  组摇号"), m_topBand);
+    m_title->setObjectName(QStringLiteral("Label1"));
+    m_title->setAlignment(Qt::AlignCenter);
+    setTextColor(m_title, Qt::white);
 
-    m_text1 = new RowBox(m_frame1);
-    m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text1->setText(m_houses ? TextLayout::HouseDrawHeading() : TextLayout::DrawHeading());
+    m_heading = new RowBox(m_topBand);
+    m_heading->setObjectName(QStringLiteral("Text1"));
+    m_heading->setText(m_houses ? TextLayout::HouseDrawHeading() : TextLayout::DrawHeading());
 
     auto caption = [this](const QString &name, const QString &text) {
-        auto *label = new CaptionLabel(text, m_frame1);
+        auto *label = new CaptionLabel(text, m_topBand);
         label->setObjectName(name);
         setTextColor(label, Qt::white);
         return label;
     };
     auto number = [this](const QString &name) {
-        auto *label = new QLabel(QStringLiteral("9999"), m_frame1);
+        auto *label = new QLabel(QStringLiteral("9999"), m_topBand);
         label->setObjectName(name);
         label->setAlignment(Qt::AlignCenter);
         setTextColor(label, Qt::white);
@@ -180,82 +173,12 @@ void DrawScreen::buildTopBand()
     };
     m_poolCaption = caption(QStringLiteral("Label2_0"), QStringLiteral("本组参选数量      户"));
     m_drawnCaption = caption(QStringLiteral("Label2_2"), QStringLiteral("本组摇出      户"));
-    m_label3 = number(QStringLiteral("Label3"));
-    m_label4 = number(QStringLiteral("Label4"));
+    m_poolCount = number(QStringLiteral("Label3"));
+    m_drawnCount = number(QStringLiteral("Label4"));
     if (m_houses) {
         m_houseCaption = caption(QStringLiteral("Label2_6"), QStringLiteral("本组房源      套"));
-        m_label5 = number(QStringLiteral("Label5"));
+        m_houseCount = number(QStringLiteral("Label5"));
     }
-}
-
-void DrawScreen::buildButtonBand()
-{
-    m_frame2 = new QFrame(this);
-    m_frame2->setObjectName(QStringLiteral("Frame2"));
-    m_frame2->setAutoFillBackground(true);
-    QPalette band = m_frame2->palette();
-    band.setColor(QPalette::Window, kBlue.darker(130));
-    m_frame2->setPalette(band);
-
-    for (int i = 0; i < 10; ++i) {
-        auto *button = new QPushButton(buttonCaption(i), m_frame2);
-        button->setObjectName(indexedName("Command3", i));
-        button->setEnabled(i == 7 || i == 9);
-        button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QPushButton::clicked, this, [this, i] { Command3Click(i); });
-        m_command3[i] = button;
-    }
-    m_verification = new QLabel(m_frame2);
-    m_verification->setObjectName(QStringLiteral("Verification"));
-    m_verification->setAlignment(Qt::AlignCenter);
-    setTextColor(m_verification, QColor(0xc9, 0xd2, 0xff));
-    m_frame2->setStyleSheet(QStringLiteral(
-        "QPushButton { color: #0a1f6b; background: #f4f6ff; border: 2px solid #c9d2ff; border-radius: 6px; }"
-        "QPushButton:hover { background: #ffffff; }"
-        "QPushButton:pressed { background: #dfe5ff; }"
-        "QPushButton:disabled { color: #7f8bc0; background: #2a3bb8; border-color: #3a4bd0; }"));
-}
-
-void DrawScreen::buildParametersPanel()
-{
-    m_frame3 = new QGroupBox(QStringLiteral("参数设置"), this);
-    m_frame3->setObjectName(QStringLiteral("Frame3"));
-    m_frame3->setAutoFillBackground(true);
-    m_frame3->setStyleSheet(QStringLiteral(
-        "QGroupBox#Frame3 { background: #eef1ff; border: 3px solid #ffffff; border-radius: 8px; }"
-        "QGroupBox#Frame3::title { subcontrol-origin: padding; subcontrol-position: top center; padding: 6px 0px;"
-        " color: #0a1f6b; }"
-        "QLabel { color: #0a1f6b; }"
-        "QLineEdit { color: #000000; background: #ffffff; border: 1px solid #7f8bc0; padding: 0px 4px; }"
-        "QPushButton { color: #0a1f6b; background: #ffffff; border: 2px solid #7f8bc0; border-radius: 6px; }"
-        "QPushButton:pressed { background: #dfe5ff; }"));
-
-    const QString captions[] = {QStringLiteral("本组组号是"), QStringLiteral("本组开始序号"),
-                                QStringLiteral("本组摇出数量")};
-    const int captionIndex[] = {5, 3, 4};
-    const QString designTexts[] = {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("18")};
-    for (int i = 0; i < 3; ++i) {
-        m_panelCaptions[i] = new QLabel(captions[i], m_frame3);
-        m_panelCaptions[i]->setObjectName(indexedName("Label2", captionIndex[i]));
-        m_text4[i] = new QLineEdit(designTexts[i], m_frame3);
-        m_text4[i]->setObjectName(indexedName("Text4", i));
-    }
-    m_notaryCaption = new QLabel(QStringLiteral("公证随机数"), m_frame3);
-    m_notaryCaption->setObjectName(QStringLiteral("NotaryNumbersCaption"));
-    m_notaryNumbers = new QLineEdit(m_frame3);
-    m_notaryNumbers->setObjectName(QStringLiteral("NotaryNumbers"));
-    m_notaryNumbers->setPlaceholderText(QStringLiteral("可不填"));
-    m_panelNote = new QLabel(QStringLiteral("注：设置“开始序号”应是本      组的开始序号减1."), m_frame3);
-    m_panelNote->setObjectName(QStringLiteral("Label2_1"));
-    m_panelNote->setWordWrap(true);
-
-    m_command1 = new QPushButton(QStringLiteral("确 定"), m_frame3);
-    m_command1->setObjectName(QStringLiteral("Command1"));
-    connect(m_command1, &QPushButton::clicked, this, &DrawScreen::Command1Click);
-    m_command2 = new QPushButton(QStringLiteral("退 出"), m_frame3);
-    m_command2->setObjectName(QStringLiteral("Command2"));
-    connect(m_command2, &QPushButton::clicked, this, &DrawScreen::Command2Click);
-    m_frame3->hide();
 }
 
 void DrawScreen::showWhileLoading(const std::function<void()> &show, QList<QPointer<QWidget>> *hidden)
@@ -282,7 +205,7 @@ void DrawScreen::placeControls()
     // as legible on the projector as the screen itself.
     setFont(s.font(Twips::sansFamily(), 15.75, false));
 
-    m_frame1->setGeometry(0, 0, width(), s.y(kTopBandHeight));
+    m_topBand->setGeometry(0, 0, width(), s.y(kTopBandHeight));
     fitTitle();
     placeCounters();
     // The rows are placed from the loaded lists, which are the worker's while it loads or saves.
@@ -291,44 +214,13 @@ void DrawScreen::placeControls()
     else
         placeRows();
 
-    m_text2->setGeometry(0, 0, 1, 1);
+    m_focusHolder->setGeometry(0, 0, 1, 1);
 
     const int bandTop = s.y(kButtonBandTop);
-    m_frame2->setGeometry(0, bandTop, width(), height() - bandTop);
-    const QFont buttonFont = s.font(Twips::sansFamily(), 14.25, true);
-    const int buttonWidth = 1320;
-    const int gap = 120;
-    const int first = (kDesignWidth - (10 * buttonWidth + 9 * gap)) / 2;
-    for (int i = 0; i < 10; ++i) {
-        m_command3[i]->setFont(buttonFont);
-        const QRect r = s.rect(first + i * (buttonWidth + gap), 10420, buttonWidth, 720);
-        m_command3[i]->setGeometry(r.translated(0, -bandTop));
-    }
-
-    // The panel sits in the middle of the screen, over the rows.
-    const QRect panel = s.rect(4380, 2700, 6600, 6300);
-    m_frame3->setGeometry(panel);
-    const QFont panelFont = s.font(Twips::serifFamily(), 14.25, true);
-    m_frame3->setFont(panelFont);
-    for (int i = 0; i < 3; ++i) {
-        m_panelCaptions[i]->setFont(panelFont);
-        m_text4[i]->setFont(panelFont);
-        m_panelCaptions[i]->setGeometry(s.length(600), s.length(720 + i * 900), s.length(2400), s.length(600));
-        m_text4[i]->setGeometry(s.length(3120), s.length(720 + i * 900), s.length(2760), s.length(600));
-    }
-    m_notaryCaption->setFont(panelFont);
-    m_notaryNumbers->setFont(panelFont);
-    m_notaryCaption->setGeometry(s.length(600), s.length(3420), s.length(2400), s.length(600));
-    m_notaryNumbers->setGeometry(s.length(3120), s.length(3420), s.length(2760), s.length(600));
-    m_panelNote->setFont(s.font(Twips::serifFamily(), 10.5, false));
-    m_panelNote->setGeometry(s.length(600), s.length(4320), s.length(5400), s.length(720));
-    for (QPushButton *button : {m_command1, m_command2})
-        button->setFont(panelFont);
-    m_command1->setGeometry(s.length(1200), s.length(5220), s.length(1800), s.length(660));
-    m_command2->setGeometry(s.length(3600), s.length(5220), s.length(1800), s.length(660));
+    m_buttonBand->place(s, bandTop, size());
+    m_parametersPanel->place(s);
     // Under the buttons, small: what the notary notes down before the first batch.
-    m_verification->setFont(s.font(Twips::monoFamily(), 9, false));
-    m_verification->setGeometry(s.rect(0, 11160, kDesignWidth, 330).translated(0, -bandTop));
+    m_verification->place(s, bandTop);
 }
 
 // The title may use the whole width of the screen, not only the design's
@@ -339,10 +231,10 @@ void DrawScreen::fitTitle()
     const int margin = s.length(kScreenMargin);
     const int available = std::max(1, width() - 2 * margin);
     QFont font = s.font(Twips::sansFamily(), 36, true);
-    while (font.pixelSize() > kSmallestFont && QFontMetrics(font).horizontalAdvance(m_label1->text()) > available)
+    while (font.pixelSize() > kSmallestFont && QFontMetrics(font).horizontalAdvance(m_title->text()) > available)
         font.setPixelSize(font.pixelSize() - 1);
-    m_label1->setFont(font);
-    m_label1->setGeometry(margin, s.y(60), available, s.length(900));
+    m_title->setFont(font);
+    m_title->setGeometry(margin, s.y(60), available, s.length(900));
 }
 
 // The counters stand where the design puts them; when longer numbers would
@@ -357,8 +249,8 @@ void DrawScreen::placeCounters()
         if (label)
             label->setFont(captionFont);
     }
-    m_label3->setFont(bigNumber);
-    m_label4->setFont(bigNumber);
+    m_poolCount->setFont(bigNumber);
+    m_drawnCount->setFont(bigNumber);
     struct Counter
     {
         QLabel *caption;
@@ -367,11 +259,12 @@ void DrawScreen::placeCounters()
     };
     QList<Counter> counters;
     if (m_houses) {
-        m_label5->setFont(captionFont);
-        counters = {
-            {m_poolCaption, m_label3, 3555}, {m_houseCaption, m_label5, 6825}, {m_drawnCaption, m_label4, 9525}};
+        m_houseCount->setFont(captionFont);
+        counters = {{m_poolCaption, m_poolCount, 3555},
+                    {m_houseCaption, m_houseCount, 6825},
+                    {m_drawnCaption, m_drawnCount, 9525}};
     } else {
-        counters = {{m_poolCaption, m_label3, 4200}, {m_drawnCaption, m_label4, 8800}};
+        counters = {{m_poolCaption, m_poolCount, 4200}, {m_drawnCaption, m_drawnCount, 8800}};
     }
     for (const Counter &counter : counters)
         placeCounter(counter.caption, counter.number, counter.left, 1035, 285);
@@ -406,7 +299,7 @@ void DrawScreen::placeRows()
     const Twips::Scale &s = m_scale;
     QFont rowFont = s.font(Twips::monoFamily(), 26.25, true);
     const int shiftColumns = m_houses ? 1 : 3;
-    const int headingColumns = TextLayout::gbkWidth(m_text1->text()) - shiftColumns;
+    const int headingColumns = TextLayout::gbkWidth(m_heading->text()) - shiftColumns;
     const int columns = std::max(m_session->widestRowColumns(), headingColumns);
     // In the fixed font a half-width column is half the pixel size.
     const int designWidth = s.length(kResultWidth);
@@ -421,12 +314,13 @@ void DrawScreen::placeRows()
         rowsWidth = columns * column;
         rowsLeft = margin + (available - (columns + shiftColumns) * column) / 2 + shiftColumns * column;
     }
-    m_text1->setFont(rowFont);
-    m_richTextBox1->setFont(rowFont);
-    const int headingShift = shiftColumns * m_text1->columnWidth();
-    m_text1->setGeometry(rowsLeft - headingShift, s.y(kHeadingTop), rowsWidth + headingShift, s.length(kHeadingHeight));
-    m_text1->setLinePitch(s.length(kHeadingHeight));
-    m_richTextBox1->setLinePitch(s.length(kRowPitch));
+    m_heading->setFont(rowFont);
+    m_resultBox->setFont(rowFont);
+    const int headingShift = shiftColumns * m_heading->columnWidth();
+    m_heading->setGeometry(rowsLeft - headingShift, s.y(kHeadingTop), rowsWidth + headingShift,
+                           s.length(kHeadingHeight));
+    m_heading->setLinePitch(s.length(kHeadingHeight));
+    m_resultBox->setLinePitch(s.length(kRowPitch));
     m_rowsLeft = rowsLeft;
     m_rowsWidth = rowsWidth;
     placeResultBox();
@@ -457,8 +351,7 @@ void DrawScreen::placeResultBox()
     const qint64 top = m_session->resultBoxTop();
     const qint64 height = std::max<qint64>(0, m_session->resultBoxHeight());
     const auto clampTwips = [](qint64 twips) { return static_cast<int>(std::clamp<qint64>(twips, -2000000, 2000000)); };
-    m_richTextBox1->setGeometry(m_rowsLeft, m_scale.y(clampTwips(top)), m_rowsWidth,
-                                m_scale.length(clampTwips(height)));
+    m_resultBox->setGeometry(m_rowsLeft, m_scale.y(clampTwips(top)), m_rowsWidth, m_scale.length(clampTwips(height)));
 }
 
 int DrawScreen::resultBoxTop() const
@@ -504,7 +397,7 @@ void DrawScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        focusText2();
+        parkFocus();
 }
 
 bool DrawScreen::eventFilter(QObject *watched, QEvent *event)
@@ -514,12 +407,7 @@ bool DrawScreen::eventFilter(QObject *watched, QEvent *event)
     // A double click on the band unlocks the buttons, also on a button that
     // is disabled (Qt hands such clicks to no one but this filter).
     if (event->type() == QEvent::MouseButtonDblClick) {
-        auto *target = qobject_cast<QWidget *>(watched);
-        if (target == m_frame2 || (target && target->parentWidget() == m_frame2 && !target->isEnabled())) {
-            UnlockButtons();
-            return true;
-        }
-        return false;
+        return m_buttonBand->unlockOnDoubleClick(watched);
     }
     if (event->type() != QEvent::KeyPress)
         return false;
@@ -541,9 +429,9 @@ bool DrawScreen::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void DrawScreen::focusText2()
+void DrawScreen::parkFocus()
 {
-    m_text2->setFocus(Qt::OtherFocusReason);
+    m_focusHolder->setFocus(Qt::OtherFocusReason);
 }
 
 void DrawScreen::letEventsRun()
@@ -551,57 +439,48 @@ void DrawScreen::letEventsRun()
     QApplication::processEvents();
 }
 
-void DrawScreen::setButtons(std::initializer_list<int> enabled, std::initializer_list<int> disabled)
+void DrawScreen::pressButton(ButtonBand::Button button)
 {
-    for (int i : enabled)
-        m_command3[i]->setEnabled(true);
-    for (int i : disabled)
-        m_command3[i]->setEnabled(false);
-}
-
-void DrawScreen::Command3Click(int index)
-{
-    focusText2();
-    switch (index) {
-    case 0:
+    parkFocus();
+    switch (button) {
+    case SaveButton:
         SaveResults();
         break;
-    case 1:
+    case PrintButton:
         PrintResults();
         break;
-    case 2:
+    case ShowButton:
         ShowResults();
         break;
-    case 3:
+    case ScrollButton:
         StartScroll();
         break;
-    case 4:
+    case StopButton:
         StopScroll();
         break;
-    case 5:
+    case FasterButton:
         SpeedUp();
         break;
-    case 6:
+    case SlowerButton:
         SlowDown();
         break;
-    case 7:
+    case ParametersButton:
         OpenParameters();
         break;
-    case 8:
+    case NextBatchButton:
         NextBatch();
         break;
-    case 9:
+    case ExitButton:
         ExitDraw();
         break;
-    default:
+    case ButtonCount:
         break;
     }
 }
 
 void DrawScreen::UnlockButtons()
 {
-    for (QPushButton *button : m_command3)
-        button->setEnabled(true);
+    m_buttonBand->unlockButtons();
 }
 
 bool DrawScreen::load(const std::function<void()> &stopPictureShow, const std::function<void()> &show)
@@ -655,13 +534,15 @@ bool DrawScreen::load(const std::function<void()> &stopPictureShow, const std::f
     showVerification();
     setResultText(m_session->resultBoxText());
     placeResultBox();
-    m_timer1->setInterval(0);
-    m_timer2->setInterval(0);
+    m_rollTimer->setInterval(0);
+    m_scrollTimer->setInterval(0);
     if (m_draw->resumed()) {
         // The restored batch stands revealed and unsaved, as after the reveal key.
-        m_notaryNumbers->setText(m_draw->notaryNumbers());
-        m_notaryNumbers->setReadOnly(true);
-        setButtons({0, 8, 9}, {1, 2, 3, 4, 5, 6, 7});
+        m_parametersPanel->showNotaryNumbers(m_draw->notaryNumbers());
+        m_parametersPanel->setNotaryNumbersFixed(true);
+        m_buttonBand->setButtons(
+            {SaveButton, NextBatchButton, ExitButton},
+            {PrintButton, ShowButton, ScrollButton, StopButton, FasterButton, SlowerButton, ParametersButton});
         m_services.dialogs->inform(this, outcome.message);
         return true;
     }
@@ -723,25 +604,27 @@ void DrawScreen::StartDraw()
                 [&](BackgroundWork::Progress &) { (void)m_draw->settleListCopies(); });
     const DrawSession::Outcome outcome = m_draw->startDraw();
     // The notary's numbers are part of the draw from its first batch on.
-    m_notaryNumbers->setReadOnly(m_draw->notaryNumbersFixed());
+    m_parametersPanel->setNotaryNumbersFixed(m_draw->notaryNumbersFixed());
     if (!outcome.ok) {
         if (!outcome.message.isEmpty())
             m_services.dialogs->inform(this, outcome.message);
         // A batch drawn but not recorded must not be shown: the draw stops here.
         if (m_session->drawState() == DrawSession::Rolling)
-            setButtons({9}, {0, 1, 2, 3, 4, 5, 6, 7, 8});
+            m_buttonBand->setButtons({ExitButton}, {SaveButton, PrintButton, ShowButton, ScrollButton, StopButton,
+                                                    FasterButton, SlowerButton, ParametersButton, NextBatchButton});
         return;
     }
     // The panel belongs to the time between batches: it closes showing what is drawn.
-    m_frame3->hide();
+    m_parametersPanel->hide();
     showPanelTexts();
-    focusText2();
+    parkFocus();
     // The buttons and timers change before queued events run, so a reveal key
     // already waiting in the queue finds the screen fully rolling.
-    setButtons({}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-    m_timer1->setEnabled(true);
-    m_timer2->setEnabled(true);
-    m_timer1->setInterval(kRollInterval);
+    m_buttonBand->setButtons({}, {SaveButton, PrintButton, ShowButton, ScrollButton, StopButton, FasterButton,
+                                  SlowerButton, ParametersButton, NextBatchButton, ExitButton});
+    m_rollTimer->setEnabled(true);
+    m_scrollTimer->setEnabled(true);
+    m_rollTimer->setInterval(kRollInterval);
     letEventsRun();
 }
 
@@ -755,11 +638,11 @@ void DrawScreen::RevealDraw()
         m_services.dialogs->error(this, outcome.message);
         return;
     }
-    focusText2();
-    m_timer1->setInterval(0);
+    parkFocus();
+    m_rollTimer->setInterval(0);
     setResultText(m_session->resultBoxText());
     // The scroll lets the notary see the whole batch before it is saved.
-    setButtons({0, 2, 3, 4, 8, 9}, {});
+    m_buttonBand->setButtons({SaveButton, ShowButton, ScrollButton, StopButton, NextBatchButton, ExitButton}, {});
     letEventsRun();
 }
 
@@ -780,30 +663,30 @@ void DrawScreen::ScrollTick()
     placeResultBox();
 }
 
-void DrawScreen::Command1Click()
+void DrawScreen::applyParameters()
 {
     const DrawSession::Outcome allowed = m_session->parametersAllowed();
     if (!allowed.ok) {
         m_services.dialogs->inform(this, allowed.message);
-        Command2Click();
+        hideParameters();
         showPanelTexts();
         return;
     }
-    const DrawSession::PanelTexts texts{m_text4[0]->text(), m_text4[1]->text(), m_text4[2]->text()};
+    const DrawSession::PanelTexts texts = m_parametersPanel->texts();
     DrawSession::Outcome outcome = m_draw->applyParameters(texts);
-    if (outcome.ok && !m_draw->notaryNumbersFixed() && m_notaryNumbers->text() != m_draw->notaryNumbers())
-        outcome = m_draw->setNotaryNumbers(m_notaryNumbers->text());
+    if (outcome.ok && !m_draw->notaryNumbersFixed() && m_parametersPanel->notaryNumbers() != m_draw->notaryNumbers())
+        outcome = m_draw->setNotaryNumbers(m_parametersPanel->notaryNumbers());
     if (!outcome.ok) {
         // The panel stays open on the refused value.
         m_services.dialogs->inform(this, outcome.message);
-        m_frame3->show();
+        m_parametersPanel->show();
         return;
     }
     showTitle();
     showCounts();
     showVerification();
-    focusText2();
-    m_frame3->hide();
+    parkFocus();
+    m_parametersPanel->hide();
     placeResultBox();
 }
 
@@ -811,13 +694,14 @@ void DrawScreen::prepareNextBatch()
 {
     if (!m_session->prepareNextBatch())
         return;
-    setButtons({7}, {0, 1, 2, 3, 4, 5, 6, 8});
+    m_buttonBand->setButtons({ParametersButton}, {SaveButton, PrintButton, ShowButton, ScrollButton, StopButton,
+                                                  FasterButton, SlowerButton, NextBatchButton});
     setResultText(m_session->resultBoxText());
     placeResultBox();
-    m_timer1->setInterval(0);
-    m_timer1->setEnabled(false);
-    m_timer2->setInterval(0);
-    m_timer2->setEnabled(false);
+    m_rollTimer->setInterval(0);
+    m_rollTimer->setEnabled(false);
+    m_scrollTimer->setInterval(0);
+    m_scrollTimer->setEnabled(false);
     showTitle();
     showPanelTexts();
     showCounts();
@@ -843,7 +727,7 @@ void DrawScreen::SaveResults()
                                             : outcome.message);
         return;
     }
-    setButtons({8, 3, 1}, {0});
+    m_buttonBand->setButtons({NextBatchButton, ScrollButton, PrintButton}, {SaveButton});
     letEventsRun();
 }
 
@@ -928,34 +812,34 @@ void DrawScreen::ShowResults()
 {
     m_session->showResultsHome();
     placeResultBox();
-    m_timer2->setInterval(0);
+    m_scrollTimer->setInterval(0);
 }
 
 void DrawScreen::StartScroll()
 {
-    setButtons({4, 5, 6}, {3, 2});
-    m_timer2->setInterval(kScrollStart);
+    m_buttonBand->setButtons({StopButton, FasterButton, SlowerButton}, {ScrollButton, ShowButton});
+    m_scrollTimer->setInterval(kScrollStart);
 }
 
 void DrawScreen::StopScroll()
 {
-    if (m_timer2->interval() <= 0)
+    if (m_scrollTimer->interval() <= 0)
         return;
-    setButtons({3, 2}, {5, 6, 4});
-    m_timer2->setInterval(0);
+    m_buttonBand->setButtons({ScrollButton, ShowButton}, {FasterButton, SlowerButton, StopButton});
+    m_scrollTimer->setInterval(0);
 }
 
 void DrawScreen::SpeedUp()
 {
-    const int interval = m_timer2->interval();
-    m_timer2->setInterval(interval > kScrollStep ? interval - kScrollStep : 1);
+    const int interval = m_scrollTimer->interval();
+    m_scrollTimer->setInterval(interval > kScrollStep ? interval - kScrollStep : 1);
 }
 
 void DrawScreen::SlowDown()
 {
-    const int interval = m_timer2->interval();
+    const int interval = m_scrollTimer->interval();
     if (interval > 0)
-        m_timer2->setInterval(std::min(kSlowestScroll, interval + kScrollStep));
+        m_scrollTimer->setInterval(std::min(kSlowestScroll, interval + kScrollStep));
 }
 
 void DrawScreen::OpenParameters()
@@ -965,14 +849,14 @@ void DrawScreen::OpenParameters()
         m_services.dialogs->inform(this, allowed.message);
         return;
     }
-    m_frame3->show();
-    m_frame3->raise();
+    m_parametersPanel->show();
+    m_parametersPanel->raise();
 }
 
-void DrawScreen::Command2Click()
+void DrawScreen::hideParameters()
 {
-    m_frame3->hide();
-    focusText2();
+    m_parametersPanel->hide();
+    parkFocus();
 }
 
 void DrawScreen::NextBatch()
@@ -995,7 +879,7 @@ bool DrawScreen::settleUnsavedBatch(bool offerSaveOnly)
 {
     if (m_services.dialogs->ask(this, unsavedQuestion())) {
         if (offerSaveOnly)
-            setButtons({0}, {8, 7});
+            m_buttonBand->setButtons({SaveButton}, {NextBatchButton, ParametersButton});
         return false;
     }
     return discardBatch();
@@ -1009,10 +893,11 @@ bool DrawScreen::discardBatch()
         m_services.dialogs->error(this, outcome.message);
         return false;
     }
-    m_timer2->setInterval(0);
+    m_scrollTimer->setInterval(0);
     setResultText(m_session->resultBoxText());
     placeResultBox();
-    setButtons({7, 9}, {0, 1, 2, 3, 4, 5, 6, 8});
+    m_buttonBand->setButtons({ParametersButton, ExitButton}, {SaveButton, PrintButton, ShowButton, ScrollButton,
+                                                              StopButton, FasterButton, SlowerButton, NextBatchButton});
     return true;
 }
 
@@ -1058,42 +943,31 @@ QString DrawScreen::unsavedQuestion()
 
 void DrawScreen::showTitle()
 {
-    m_label1->setText(m_session->title());
+    m_title->setText(m_session->title());
     fitTitle();
 }
 
 void DrawScreen::showPanelTexts()
 {
-    const DrawSession::PanelTexts texts = m_session->panelTexts();
-    m_text4[0]->setText(texts.batchNumber);
-    m_text4[1]->setText(texts.startNumber);
-    m_text4[2]->setText(texts.drawCount);
+    m_parametersPanel->showTexts(m_session->panelTexts());
 }
 
 void DrawScreen::showCounts()
 {
-    m_label3->setText(QString::number(m_session->shownPoolCount()));
-    m_label4->setText(QString::number(m_session->drawCount()));
-    if (m_label5)
-        m_label5->setText(QString::number(m_session->shownHouseCount()));
+    m_poolCount->setText(QString::number(m_session->shownPoolCount()));
+    m_drawnCount->setText(QString::number(m_session->drawCount()));
+    if (m_houseCount)
+        m_houseCount->setText(QString::number(m_session->shownHouseCount()));
     // A longer number widens its blank.
     placeControls();
 }
 
 void DrawScreen::showVerification()
 {
-    QStringList parts;
-    if (!m_draw->applicantListFingerprint().isEmpty())
-        parts.append(QStringLiteral("申购名单指纹 ") + ListFingerprint::shortForm(m_draw->applicantListFingerprint()));
-    if (!m_draw->houseListFingerprint().isEmpty())
-        parts.append(QStringLiteral("房源指纹 ") + ListFingerprint::shortForm(m_draw->houseListFingerprint()));
-    parts.append(QStringLiteral("承诺值 ") + ListFingerprint::shortForm(m_draw->commitment()));
-    parts.append(QStringLiteral("公证随机数 ") +
-                 (m_draw->notaryNumbers().isEmpty() ? QStringLiteral("（无）") : m_draw->notaryNumbers()));
-    m_verification->setText(parts.join(QStringLiteral("    ")));
+    m_verification->showDraw(*m_draw);
 }
 
 void DrawScreen::setResultText(const QString &text)
 {
-    m_richTextBox1->setText(text);
+    m_resultBox->setText(text);
 }

@@ -2,6 +2,7 @@
 
 #include "AppServices.h"
 #include "BackgroundWork.h"
+#include "ButtonBand.h"
 #include "DrawSession.h"
 #include "RecordedDraw.h"
 #include "ResultReport.h"
@@ -15,19 +16,21 @@
 
 class IntervalTimer;
 class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPrintPreviewDialog;
 class QPrinter;
-class QPushButton;
+class ParametersPanel;
 class RowBox;
+class VerificationStrip;
 struct Globals;
 
 // The full-screen draw screen. It turns keys, clicks and timer ticks into
 // calls on its DrawSession and shows the session's state; every rule of the
 // draw lives in the session. HouseDrawScreen is this screen with the house
-// column and count switched on.
+// column and count switched on. The button band, the verification strip on
+// it and the parameters panel are parts of their own; the screen wires them
+// to the session.
 //
 // Controls carry the system's names as objectNames; members of a control
 // array are named with their index after an underscore ("Command3_0").
@@ -53,11 +56,11 @@ public:
     void RollTick();
     void ScrollTick();
 
-    // The button array and the buttons of the parameters panel.
-    void Command3Click(int index);
-    void Command1Click(); // 确 定: ApplyParameters
-    void Command2Click(); // 退 出: hide the panel
-    void UnlockButtons(); // double click on the button band
+    // The button band and the buttons of the parameters panel.
+    void pressButton(ButtonBand::Button button);
+    void applyParameters(); // 确 定
+    void hideParameters();  // 退 出
+    void UnlockButtons();   // double click on the button band
 
     // Prepares the next batch.
     void prepareNextBatch(); // XZYH
@@ -78,8 +81,8 @@ public:
     const DrawSession &session() const { return *m_session; }
     // The draw as it is recorded: the commitment, the notary's numbers, the record.
     const RecordedDraw &recordedDraw() const { return *m_draw; }
-    IntervalTimer *timer1() const { return m_timer1; }
-    IntervalTimer *timer2() const { return m_timer2; }
+    IntervalTimer *rollTimer() const { return m_rollTimer; }
+    IntervalTimer *scrollTimer() const { return m_scrollTimer; }
     // The result box's top in design twips.
     int resultBoxTop() const;
     // The open sheet preview, if any.
@@ -102,8 +105,6 @@ private:
     void build();
     void buildOnce();
     void buildTopBand();
-    void buildButtonBand();
-    void buildParametersPanel();
     void placeControls();
     // Shows the screen while the worker reads the lists: only its background and the work's
     // panel, in the screen's font, as its controls are placed from the session. The controls
@@ -111,7 +112,6 @@ private:
     void showWhileLoading(const std::function<void()> &show, QList<QPointer<QWidget>> *hidden);
     void placeCounter(QLabel *caption, QLabel *number, int left, int top, int height);
     void placeResultBox();
-    void setButtons(std::initializer_list<int> enabled, std::initializer_list<int> disabled);
     void showCounts();
     void showTitle();
     void showPanelTexts();
@@ -127,7 +127,7 @@ private:
     void runBusy(const QString &caption, const BackgroundWork::Task &task, QWidget *host = nullptr);
     static bool isA4Portrait(const QPrinter &printer);
     void showPreview(const ResultReport::Sheet &sheet);
-    void focusText2();
+    void parkFocus();
     void letEventsRun();
     void setResultText(const QString &text);
     void showVerification();
@@ -139,35 +139,27 @@ private:
     Twips::Scale m_scale;
     int m_rowsLeft = 0; // the rows' box, in pixels: the design's, or wider for long rows
     int m_rowsWidth = 0;
-    bool m_closed = false; // the close was allowed; a second close event passes
-    bool m_built = false;  // the controls exist (built during the load)
-    bool m_busy = false;   // a load, save or discard is running on a worker
+    bool m_closed = false;             // the close was allowed; a second close event passes
+    bool m_built = false;              // the controls exist (built during the load)
+    bool m_busy = false;               // a load, save or discard is running on a worker
     bool m_placeRowsAfterWork = false; // the rows are placed from the session, once the worker is done
 
-    QFrame *m_frame1 = nullptr;
-    QLabel *m_label1 = nullptr;
-    RowBox *m_text1 = nullptr;
-    QLabel *m_poolCaption = nullptr;  // Label2(0)
-    QLabel *m_drawnCaption = nullptr; // Label2(2)
-    QLabel *m_houseCaption = nullptr; // Label2(6), house draw only
-    QLabel *m_label3 = nullptr;
-    QLabel *m_label4 = nullptr;
-    QLabel *m_label5 = nullptr; // house draw only
-    QLineEdit *m_text2 = nullptr;
-    RowBox *m_richTextBox1 = nullptr;
-    QFrame *m_frame2 = nullptr;
-    QPushButton *m_command3[10] = {};
-    QGroupBox *m_frame3 = nullptr;
-    QLineEdit *m_text4[3] = {};
-    QLabel *m_panelCaptions[3] = {}; // Label2(5), Label2(3), Label2(4)
-    QLabel *m_panelNote = nullptr;   // Label2(1)
-    QLabel *m_notaryCaption = nullptr;
-    QLineEdit *m_notaryNumbers = nullptr; // 公证随机数, fixed once the first batch starts
-    QLabel *m_verification = nullptr;     // fingerprints and commitment for the notary
-    QPushButton *m_command1 = nullptr;
-    QPushButton *m_command2 = nullptr;
-    IntervalTimer *m_timer1 = nullptr;
-    IntervalTimer *m_timer2 = nullptr;
+    QFrame *m_topBand = nullptr;                  // Frame1
+    QLabel *m_title = nullptr;                    // Label1
+    RowBox *m_heading = nullptr;                  // Text1: the column heading
+    QLabel *m_poolCaption = nullptr;              // Label2(0)
+    QLabel *m_drawnCaption = nullptr;             // Label2(2)
+    QLabel *m_houseCaption = nullptr;             // Label2(6), house draw only
+    QLabel *m_poolCount = nullptr;                // Label3
+    QLabel *m_drawnCount = nullptr;               // Label4
+    QLabel *m_houseCount = nullptr;               // Label5, house draw only
+    QLineEdit *m_focusHolder = nullptr;           // Text2: holds the focus behind the top band
+    RowBox *m_resultBox = nullptr;                // RichTextBox1
+    ButtonBand *m_buttonBand = nullptr;           // Frame2
+    VerificationStrip *m_verification = nullptr;  // Verification, on the band
+    ParametersPanel *m_parametersPanel = nullptr; // Frame3
+    IntervalTimer *m_rollTimer = nullptr;         // Timer1: the names rolling in the result box
+    IntervalTimer *m_scrollTimer = nullptr;       // Timer2: the result box scrolling
 
     QPointer<QPrintPreviewDialog> m_preview;
     std::unique_ptr<QPrinter> m_printer;

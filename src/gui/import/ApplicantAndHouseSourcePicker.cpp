@@ -31,42 +31,44 @@ ApplicantAndHouseSourcePicker::ApplicantAndHouseSourcePicker(ImportLists &lists,
     const QString designTitles[] = {QStringLiteral("导入一居室名单"), QStringLiteral("导入二居室房源")};
     const int frameTops[] = {105, 2085};
     for (int part = 0; part < 2; ++part) {
-        QFrame *frame1 = frame(this, indexedName(QStringLiteral("Frame1"), part), lightBlue(),
-                               twipsRect(120, frameTops[part], kFrameWidth, kFrameHeight));
-        m_label1[part] = label(frame1, indexedName(QStringLiteral("Label1"), part), designTitles[part],
-                               twipsRect(0, 120, kFrameWidth, 420), Qt::AlignCenter);
-        m_label1[part]->setFont(serif(15, true));
-        colour(m_label1[part], red());
-        QLabel *caption = label(frame1, indexedName(QStringLiteral("Label2"), part), QStringLiteral("数据地址："),
+        QFrame *sourceFrame = frame(this, indexedName(QStringLiteral("Frame1"), part), lightBlue(),
+                                    twipsRect(120, frameTops[part], kFrameWidth, kFrameHeight));
+        m_title[part] = label(sourceFrame, indexedName(QStringLiteral("Label1"), part), designTitles[part],
+                              twipsRect(0, 120, kFrameWidth, 420), Qt::AlignCenter);
+        m_title[part]->setFont(serif(15, true));
+        colour(m_title[part], red());
+        QLabel *caption = label(sourceFrame, indexedName(QStringLiteral("Label2"), part), QStringLiteral("数据地址："),
                                 twipsRect(240, 720, 1200, 330));
         caption->setFont(serif(10.5));
-        m_text1[part] = pathBox(frame1, indexedName(QStringLiteral("Text1"), part), twipsRect(1440, 675, 6960, 390));
+        m_pathBox[part] = ImportWidgets::pathBox(sourceFrame, indexedName(QStringLiteral("Text1"), part),
+                                                 twipsRect(1440, 675, 6960, 390));
         const int browse = part * 2;
         const int confirm = part * 2 + 1;
-        m_command1[browse] = button(frame1, indexedName(QStringLiteral("Command1"), browse), QStringLiteral("浏 览"),
-                                    twipsRect(8580, 645, 1335, 450));
-        m_command1[confirm] = button(frame1, indexedName(QStringLiteral("Command1"), confirm), QStringLiteral("确 定"),
-                                     twipsRect(kFrameWidth / 2 - 667, 1260, 1335, 450));
+        m_buttons[browse] = ImportWidgets::button(sourceFrame, indexedName(QStringLiteral("Command1"), browse),
+                                                  QStringLiteral("浏 览"), twipsRect(8580, 645, 1335, 450));
+        m_buttons[confirm] =
+            ImportWidgets::button(sourceFrame, indexedName(QStringLiteral("Command1"), confirm),
+                                  QStringLiteral("确 定"), twipsRect(kFrameWidth / 2 - 667, 1260, 1335, 450));
     }
     for (int i = 0; i < 4; ++i) {
-        m_command1[i]->setAutoDefault(false);
-        connect(m_command1[i], &QPushButton::clicked, this, [this, i] { Command1Click(i); });
+        m_buttons[i]->setAutoDefault(false);
+        connect(m_buttons[i], &QPushButton::clicked, this, [this, i] { pressButton(i); });
     }
     // Applicants first: only their "浏 览" is open at the start.
-    m_command1[1]->setEnabled(false);
-    m_command1[2]->setEnabled(false);
-    m_command1[3]->setEnabled(false);
+    m_buttons[1]->setEnabled(false);
+    m_buttons[2]->setEnabled(false);
+    m_buttons[3]->setEnabled(false);
 
     m_preview = new SourcePreview(this);
     m_preview->setGeometry(twipsRect(120, 4020, kFrameWidth, 2700));
-    connect(m_text1[0], &QLineEdit::textChanged, m_preview,
+    connect(m_pathBox[0], &QLineEdit::textChanged, m_preview,
             [this](const QString &path) { m_preview->showFile(path, SourcePreview::Kind::Applicants); });
-    connect(m_text1[1], &QLineEdit::textChanged, m_preview,
+    connect(m_pathBox[1], &QLineEdit::textChanged, m_preview,
             [this](const QString &path) { m_preview->showFile(path, SourcePreview::Kind::Houses); });
 
     const QString group = m_lists.groupName();
-    m_label1[0]->setText(QStringLiteral("导入") + group + QStringLiteral("摇号人员名单"));
-    m_label1[1]->setText(QStringLiteral("导入") + group + QStringLiteral("摇号房源编号"));
+    m_title[0]->setText(QStringLiteral("导入") + group + QStringLiteral("摇号人员名单"));
+    m_title[1]->setText(QStringLiteral("导入") + group + QStringLiteral("摇号房源编号"));
 }
 
 void ApplicantAndHouseSourcePicker::browse(int box)
@@ -75,33 +77,33 @@ void ApplicantAndHouseSourcePicker::browse(int box)
     // A cancelled dialog leaves the box and the buttons as they were.
     if (path.isEmpty())
         return;
-    m_text1[box]->setText(path);
-    m_command1[box * 2 + 1]->setEnabled(true);
+    m_pathBox[box]->setText(path);
+    m_buttons[box * 2 + 1]->setEnabled(true);
 }
 
-void ApplicantAndHouseSourcePicker::Command1Click(int index)
+void ApplicantAndHouseSourcePicker::pressButton(int index)
 {
     switch (index) {
     case 0:
         browse(0);
         break;
     case 1: {
-        m_command1[1]->setEnabled(false);
-        const QString path = m_text1[0]->text();
+        m_buttons[1]->setEnabled(false);
+        const QString path = m_pathBox[0]->text();
         if (path.isEmpty())
             return;
         if (!PickerRead::applicants(m_lists, m_dialogs, this, path, m_preview->choiceFor(path)))
             return; // refused: the operator browses again
         emit applicantsAppended();
-        m_command1[2]->setEnabled(true);
+        m_buttons[2]->setEnabled(true);
         break;
     }
     case 2:
         browse(1);
         break;
     case 3: {
-        m_command1[3]->setEnabled(false);
-        const QString path = m_text1[1]->text();
+        m_buttons[3]->setEnabled(false);
+        const QString path = m_pathBox[1]->text();
         if (path.isEmpty())
             return;
         if (!PickerRead::houses(m_lists, m_dialogs, this, path, m_preview->choiceFor(path)))

@@ -20,11 +20,11 @@ public:
     ApplicantAndHouseSourcePicker(ImportLists &lists, Dialogs &dialogs, QWidget *parent = nullptr);
 
     // 0 applicant "浏 览", 1 applicant "确 定", 2 house "浏 览", 3 house "确 定".
-    void Command1Click(int index);
+    void pressButton(int index);
 
-    QLabel *label1(int index) const { return m_label1[index]; }
-    QLineEdit *text1(int index) const { return m_text1[index]; }
-    QPushButton *command1(int index) const { return m_command1[index]; }
+    QLabel *title(int index) const { return m_title[index]; }
+    QLineEdit *pathBox(int index) const { return m_pathBox[index]; }
+    QPushButton *button(int index) const { return m_buttons[index]; }
     SourcePreview *preview() const { return m_preview; }
 
 signals:
@@ -36,8 +36,8 @@ private:
 
     ImportLists &m_lists;
     Dialogs &m_dialogs;
-    QLabel *m_label1[2] = {};
-    QLineEdit *m_text1[2] = {};
-    QPushButton *m_command1[4] = {};
+    QLabel *m_title[2] = {};            // Label1(0), Label1(1)
+    QLineEdit *m_pathBox[2] = {};       // Text1(0), Text1(1)
+    QPushButton *m_buttons[4] = {};     // Command1(0) to Command1(3)
     SourcePreview *m_preview = nullptr; // the file of the box last chosen or edited
 };

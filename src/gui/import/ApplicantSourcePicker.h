@@ -19,11 +19,11 @@ public:
     ApplicantSourcePicker(ImportLists &lists, Dialogs &dialogs, QWidget *parent = nullptr);
 
     // 0 "浏 览", 1 "确 定".
-    void Command1Click(int index);
+    void pressButton(int index);
 
-    QLabel *label1() const { return m_label1; }
-    QLineEdit *text1() const { return m_text1; }
-    QPushButton *command1(int index) const { return m_command1[index]; }
+    QLabel *title() const { return m_title; }
+    QLineEdit *pathBox() const { return m_pathBox; }
+    QPushButton *button(int index) const { return m_buttons[index]; }
     SourcePreview *preview() const { return m_preview; }
 
 signals:
@@ -32,8 +32,8 @@ signals:
 private:
     ImportLists &m_lists;
     Dialogs &m_dialogs;
-    QLabel *m_label1 = nullptr;
-    QLineEdit *m_text1 = nullptr;
-    QPushButton *m_command1[2] = {};
+    QLabel *m_title = nullptr;      // Label1(0)
+    QLineEdit *m_pathBox = nullptr; // Text1(0)
+    QPushButton *m_buttons[2] = {}; // Command1(0), Command1(1)
     SourcePreview *m_preview = nullptr;
 };

@@ -24,15 +24,15 @@ HouseImportScreen::HouseImportScreen(const AppServices &services, QWidget *paren
     buildApplicantSide(255, kTop);
 
     m_houseModel = new ImportListModel(lists(), ImportListModel::Kind::Houses, this);
-    m_label3 = label(this, QStringLiteral("Label3"), QStringLiteral("导入摇号房源名单"),
-                     twipsRect(kHouseLeft, kTop, kListWidth, 435), Qt::AlignCenter);
-    m_label3->setFont(m_label1->font());
-    colour(m_label3, red());
-    m_label4 = label(this, QStringLiteral("Label4"), QStringLiteral("共0套"),
-                     twipsRect(kHouseLeft, kTop + 480, kListWidth, 360), Qt::AlignCenter);
-    m_label4->setFont(m_label2->font());
-    colour(m_label4, magenta());
-    m_list2 =
+    m_houseTitle = label(this, QStringLiteral("Label3"), QStringLiteral("导入摇号房源名单"),
+                         twipsRect(kHouseLeft, kTop, kListWidth, 435), Qt::AlignCenter);
+    m_houseTitle->setFont(m_applicantTitle->font());
+    colour(m_houseTitle, red());
+    m_houseCount = label(this, QStringLiteral("Label4"), QStringLiteral("共0套"),
+                         twipsRect(kHouseLeft, kTop + 480, kListWidth, 360), Qt::AlignCenter);
+    m_houseCount->setFont(m_applicantCount->font());
+    colour(m_houseCount, magenta());
+    m_houseList =
         listView(this, QStringLiteral("List2"), m_houseModel, twipsRect(kHouseLeft, kTop + 900, kListWidth, 6510));
 
     buildButtons((11955 - 5655) / 2, 7620);
@@ -42,14 +42,14 @@ HouseImportScreen::HouseImportScreen(const AppServices &services, QWidget *paren
 void HouseImportScreen::setTitles()
 {
     ImportScreen::setTitles();
-    m_label3->setText(QStringLiteral("导入") + lists().groupName() + QStringLiteral("摇号房源编号"));
+    m_houseTitle->setText(QStringLiteral("导入") + lists().groupName() + QStringLiteral("摇号房源编号"));
 }
 
 void HouseImportScreen::showLists()
 {
     ImportScreen::showLists();
     m_houseModel->refresh();
-    m_label4->setText(lists().houseCountText());
+    m_houseCount->setText(lists().houseCountText());
 }
 
 void HouseImportScreen::openPicker()

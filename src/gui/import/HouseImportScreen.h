@@ -11,9 +11,9 @@ class HouseImportScreen : public ImportScreen
 public:
     explicit HouseImportScreen(const AppServices &services, QWidget *parent = nullptr);
 
-    QLabel *label3() const { return m_label3; }
-    QLabel *label4() const { return m_label4; }
-    LongListView *list2() const { return m_list2; }
+    QLabel *houseTitle() const { return m_houseTitle; }
+    QLabel *houseCount() const { return m_houseCount; }
+    LongListView *houseList() const { return m_houseList; }
 
 protected:
     void openPicker() override;
@@ -22,7 +22,7 @@ protected:
 
 private:
     ImportListModel *m_houseModel = nullptr;
-    QLabel *m_label3 = nullptr;
-    QLabel *m_label4 = nullptr;
-    LongListView *m_list2 = nullptr;
+    QLabel *m_houseTitle = nullptr;      // Label3
+    QLabel *m_houseCount = nullptr;      // Label4
+    LongListView *m_houseList = nullptr; // List2
 };

@@ -64,15 +64,15 @@ QString ImportScreen::successMessage()
 
 void ImportScreen::buildApplicantSide(int left, int top)
 {
-    m_label1 = label(this, QStringLiteral("Label1"), QStringLiteral("导入摇号人员名单"),
-                     twipsRect(left, top, kListWidth, 435), Qt::AlignCenter);
-    m_label1->setFont(serif(18, true));
-    colour(m_label1, red());
-    m_label2 = label(this, QStringLiteral("Label2"), QStringLiteral("共0名"),
-                     twipsRect(left, top + 480, kListWidth, 360), Qt::AlignCenter);
-    m_label2->setFont(serif(14.25));
-    colour(m_label2, magenta());
-    m_list1 =
+    m_applicantTitle = label(this, QStringLiteral("Label1"), QStringLiteral("导入摇号人员名单"),
+                             twipsRect(left, top, kListWidth, 435), Qt::AlignCenter);
+    m_applicantTitle->setFont(serif(18, true));
+    colour(m_applicantTitle, red());
+    m_applicantCount = label(this, QStringLiteral("Label2"), QStringLiteral("共0名"),
+                             twipsRect(left, top + 480, kListWidth, 360), Qt::AlignCenter);
+    m_applicantCount->setFont(serif(14.25));
+    colour(m_applicantCount, magenta());
+    m_applicantList =
         listView(this, QStringLiteral("List1"), m_applicantModel, twipsRect(left, top + 900, kListWidth, kListHeight));
 }
 
@@ -80,37 +80,38 @@ void ImportScreen::buildButtons(int left, int top)
 {
     const QString captions[] = {QStringLiteral("导入数据"), QStringLiteral("打乱顺序"), QStringLiteral("输入数据库")};
     for (int i = 0; i < 3; ++i) {
-        m_command1[i] = button(this, indexedName(QStringLiteral("Command1"), i), captions[i],
-                               twipsRect(left + i * (kButtonWidth + kButtonGap), top, kButtonWidth, kButtonHeight));
-        m_command1[i]->setAutoDefault(false);
-        connect(m_command1[i], &QPushButton::clicked, this, [this, i] { Command1Click(i); });
+        m_buttons[i] =
+            ImportWidgets::button(this, indexedName(QStringLiteral("Command1"), i), captions[i],
+                                  twipsRect(left + i * (kButtonWidth + kButtonGap), top, kButtonWidth, kButtonHeight));
+        m_buttons[i]->setAutoDefault(false);
+        connect(m_buttons[i], &QPushButton::clicked, this, [this, i] { pressButton(i); });
     }
 }
 
 void ImportScreen::buildProgressPanel(int left, int top, int width)
 {
-    m_frame2 = frame(this, QStringLiteral("Frame2"), lightBlue(), twipsRect(left, top, width, 1215));
-    m_label6 = label(m_frame2, QStringLiteral("Label6"), QStringLiteral("正在进行数据导入。。。"),
-                     twipsRect(240, 150, width - 480, 390), Qt::AlignCenter);
-    m_label6->setFont(serif(12));
-    m_progressBar1 = new QProgressBar(m_frame2);
-    m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progressBar1->setGeometry(twipsRect(240, 660, width - 480, 375));
-    m_progressBar1->setTextVisible(false);
-    m_progressBar1->setRange(0, 0);
-    m_progressBar1->setValue(0);
-    m_frame2->hide();
+    m_progressPanel = frame(this, QStringLiteral("Frame2"), lightBlue(), twipsRect(left, top, width, 1215));
+    m_progressCaption = label(m_progressPanel, QStringLiteral("Label6"), QStringLiteral("正在进行数据导入。。。"),
+                              twipsRect(240, 150, width - 480, 390), Qt::AlignCenter);
+    m_progressCaption->setFont(serif(12));
+    m_progressBar = new QProgressBar(m_progressPanel);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar->setGeometry(twipsRect(240, 660, width - 480, 375));
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setRange(0, 0);
+    m_progressBar->setValue(0);
+    m_progressPanel->hide();
 }
 
 void ImportScreen::setTitles()
 {
-    m_label1->setText(QStringLiteral("导入") + m_lists.groupName() + QStringLiteral("摇号人员名单"));
+    m_applicantTitle->setText(QStringLiteral("导入") + m_lists.groupName() + QStringLiteral("摇号人员名单"));
 }
 
 void ImportScreen::showLists()
 {
     m_applicantModel->refresh();
-    m_label2->setText(m_lists.applicantCountText());
+    m_applicantCount->setText(m_lists.applicantCountText());
 }
 
 void ImportScreen::load()
@@ -137,7 +138,7 @@ void ImportScreen::runBusy(const QString &caption, const BackgroundWork::Task &t
 {
     m_busy = true;
     if (isVisible())
-        BackgroundWork::run(BackgroundWork::Panel{m_frame2, m_label6, m_progressBar1}, caption, task);
+        BackgroundWork::run(BackgroundWork::Panel{m_progressPanel, m_progressCaption, m_progressBar}, caption, task);
     else
         BackgroundWork::run(parentWidget(), caption, task);
     m_busy = false;
@@ -145,7 +146,7 @@ void ImportScreen::runBusy(const QString &caption, const BackgroundWork::Task &t
 
 void ImportScreen::setButtonsVisible(bool visible)
 {
-    for (QPushButton *button : m_command1)
+    for (QPushButton *button : m_buttons)
         button->setVisible(visible);
 }
 
@@ -154,7 +155,7 @@ RandomSource &ImportScreen::random()
     return m_services.random ? *m_services.random : m_systemRandom;
 }
 
-void ImportScreen::Command1Click(int index)
+void ImportScreen::pressButton(int index)
 {
     if (m_busy)
         return;

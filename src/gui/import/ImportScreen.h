@@ -28,16 +28,16 @@ public:
     void load();
 
     // 0 "导入数据", 1 "打乱顺序", 2 "输入数据库".
-    void Command1Click(int index);
+    void pressButton(int index);
 
     ImportLists &lists() { return m_lists; }
     const ImportLists &lists() const { return m_lists; }
-    QPushButton *command1(int index) const { return m_command1[index]; }
-    QLabel *label1() const { return m_label1; }
-    QLabel *label2() const { return m_label2; }
-    LongListView *list1() const { return m_list1; }
-    QFrame *frame2() const { return m_frame2; }
-    QProgressBar *progressBar1() const { return m_progressBar1; }
+    QPushButton *button(int index) const { return m_buttons[index]; }
+    QLabel *applicantTitle() const { return m_applicantTitle; }
+    QLabel *applicantCount() const { return m_applicantCount; }
+    LongListView *applicantList() const { return m_applicantList; }
+    QFrame *progressPanel() const { return m_progressPanel; }
+    QProgressBar *progressBar() const { return m_progressBar; }
     // Whether a step of the screen is running on a worker (input is dropped meanwhile).
     bool isBusy() const { return m_busy; }
 
@@ -67,8 +67,8 @@ protected:
     Dialogs &dialogs() const { return *m_services.dialogs; }
     ImportListModel *applicantModel() const { return m_applicantModel; }
 
-    QLabel *m_label1 = nullptr;
-    QLabel *m_label2 = nullptr;
+    QLabel *m_applicantTitle = nullptr; // Label1
+    QLabel *m_applicantCount = nullptr; // Label2
 
 private:
     void shuffleLists();
@@ -85,10 +85,10 @@ private:
     ImportLists m_lists;
     SystemRandomSource m_systemRandom;
     ImportListModel *m_applicantModel = nullptr;
-    LongListView *m_list1 = nullptr;
-    QPushButton *m_command1[3] = {};
-    QFrame *m_frame2 = nullptr;
-    QLabel *m_label6 = nullptr;
-    QProgressBar *m_progressBar1 = nullptr;
+    LongListView *m_applicantList = nullptr; // List1
+    QPushButton *m_buttons[3] = {};          // Command1(0) to Command1(2)
+    QFrame *m_progressPanel = nullptr;       // Frame2
+    QLabel *m_progressCaption = nullptr;     // Label6
+    QProgressBar *m_progressBar = nullptr;   // ProgressBar1
     bool m_busy = false;
 };

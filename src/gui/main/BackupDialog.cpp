@@ -38,18 +38,18 @@ BackupDialog::BackupDialog(const AppServices &services, QWidget *parent) : QDial
     layout->setVerticalSpacing(14);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_Label1 = new QLabel(QStringLiteral("备份路径"), this);
-    m_Label1->setObjectName(QStringLiteral("Label1"));
-    m_Text1 = new QLineEdit(this);
-    m_Text1->setObjectName(QStringLiteral("Text1"));
-    m_Text1->setMinimumWidth(360);
-    m_Command1 = new QPushButton(QStringLiteral("浏览"), this);
-    m_Command1->setObjectName(QStringLiteral("Command1"));
-    m_Command1->setAutoDefault(false);
-    m_Command2 = new QPushButton(QStringLiteral("备份"), this);
-    m_Command2->setObjectName(QStringLiteral("Command2"));
-    m_Command2->setAutoDefault(false);
-    m_Command2->setMinimumWidth(100);
+    m_targetCaption = new QLabel(QStringLiteral("备份路径"), this);
+    m_targetCaption->setObjectName(QStringLiteral("Label1"));
+    m_targetPath = new QLineEdit(this);
+    m_targetPath->setObjectName(QStringLiteral("Text1"));
+    m_targetPath->setMinimumWidth(360);
+    m_browseButton = new QPushButton(QStringLiteral("浏览"), this);
+    m_browseButton->setObjectName(QStringLiteral("Command1"));
+    m_browseButton->setAutoDefault(false);
+    m_backupButton = new QPushButton(QStringLiteral("备份"), this);
+    m_backupButton->setObjectName(QStringLiteral("Command2"));
+    m_backupButton->setAutoDefault(false);
+    m_backupButton->setMinimumWidth(100);
     // The row of the copy's caption and its bar comes and goes without the dialog changing size.
     m_busyRow = new QWidget(this);
     m_busyRow->setObjectName(QStringLiteral("BackupBusy"));
@@ -61,27 +61,27 @@ BackupDialog::BackupDialog(const AppServices &services, QWidget *parent) : QDial
     busyLayout->setContentsMargins(0, 0, 0, 0);
     m_busyCaption = new QLabel(m_busyRow);
     m_busyCaption->setObjectName(QStringLiteral("BusyCaption"));
-    m_PBar1 = new QProgressBar(m_busyRow);
-    m_PBar1->setObjectName(QStringLiteral("PBar1"));
-    m_PBar1->setRange(0, kBarSteps);
-    m_PBar1->setTextVisible(false);
-    m_PBar1->setVisible(false);
+    m_progressBar = new QProgressBar(m_busyRow);
+    m_progressBar->setObjectName(QStringLiteral("PBar1"));
+    m_progressBar->setRange(0, kBarSteps);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setVisible(false);
     busyLayout->addWidget(m_busyCaption);
-    busyLayout->addWidget(m_PBar1, 1);
+    busyLayout->addWidget(m_progressBar, 1);
 
-    layout->addWidget(m_Label1, 0, 0);
-    layout->addWidget(m_Text1, 0, 1);
-    layout->addWidget(m_Command1, 0, 2);
+    layout->addWidget(m_targetCaption, 0, 0);
+    layout->addWidget(m_targetPath, 0, 1);
+    layout->addWidget(m_browseButton, 0, 2);
     layout->addWidget(m_busyRow, 1, 0, 1, 3);
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
-    buttonRow->addWidget(m_Command2);
+    buttonRow->addWidget(m_backupButton);
     buttonRow->addStretch();
     layout->addLayout(buttonRow, 2, 0, 1, 3);
     layout->setColumnStretch(1, 1);
 
-    connect(m_Command1, &QPushButton::clicked, this, &BackupDialog::Command1Click);
-    connect(m_Command2, &QPushButton::clicked, this, &BackupDialog::Command2Click);
+    connect(m_browseButton, &QPushButton::clicked, this, &BackupDialog::chooseTarget);
+    connect(m_backupButton, &QPushButton::clicked, this, &BackupDialog::backUp);
 }
 
 void BackupDialog::load()
@@ -89,13 +89,13 @@ void BackupDialog::load()
     m_sourceFolder = m_services.folder.dataFolder();
 }
 
-void BackupDialog::Command1Click()
+void BackupDialog::chooseTarget()
 {
     const QString path = m_services.dialogs ? m_services.dialogs->saveFileName(this) : QString();
     // A cancelled dialog gives back the path chosen before during this opening.
     if (!path.isEmpty())
         m_chosenPath = QDir::toNativeSeparators(path);
-    m_Text1->setText(m_chosenPath);
+    m_targetPath->setText(m_chosenPath);
 }
 
 QString BackupDialog::targetFolder(const QString &source, const QString &target)
@@ -108,38 +108,38 @@ QString BackupDialog::targetFolder(const QString &source, const QString &target)
     return QDir(folder).filePath(QFileInfo(source).fileName());
 }
 
-void BackupDialog::Command2Click()
+void BackupDialog::backUp()
 {
     Dialogs *dialogs = m_services.dialogs;
-    if (m_Text1->text().isEmpty()) {
+    if (m_targetPath->text().isEmpty()) {
         if (dialogs)
             dialogs->message(this, QStringLiteral("提示信息"), QStringLiteral("请输入文件存放的路径"),
                              Dialogs::Icon::None);
         return;
     }
     const QString source = TextFile::trimSpaces(m_sourceFolder);
-    const QString target = TextFile::trimSpaces(m_Text1->text());
+    const QString target = TextFile::trimSpaces(m_targetPath->text());
 
-    m_PBar1->setRange(0, kBarSteps);
-    m_PBar1->setValue(0);
-    m_PBar1->setVisible(true);
-    m_Command1->setEnabled(false);
-    m_Command2->setEnabled(false);
+    m_progressBar->setRange(0, kBarSteps);
+    m_progressBar->setValue(0);
+    m_progressBar->setVisible(true);
+    m_browseButton->setEnabled(false);
+    m_backupButton->setEnabled(false);
     // The copy runs on a worker (a million-row list is tens of megabytes, each file synced and read
     // back); the row with the bar shows once it takes longer than a moment.
     FolderCopy::Result result;
-    BackgroundWork::run(BackgroundWork::Panel{m_busyRow, m_busyCaption, m_PBar1}, QStringLiteral("正在备份…"),
+    BackgroundWork::run(BackgroundWork::Panel{m_busyRow, m_busyCaption, m_progressBar}, QStringLiteral("正在备份…"),
                         [&](BackgroundWork::Progress &progress) {
                             result = FolderCopy::copy(
                                 source, targetFolder(source, target),
                                 [&progress](qint64 done, qint64 total) { progress.report(done, total); });
                         });
-    m_Command1->setEnabled(true);
-    m_Command2->setEnabled(true);
+    m_browseButton->setEnabled(true);
+    m_backupButton->setEnabled(true);
 
     if (!result.ok()) {
-        m_PBar1->setVisible(false);
-        QString text = QStringLiteral("备份没有完成！\n备份路径“%1”\n").arg(m_Text1->text());
+        m_progressBar->setVisible(false);
+        QString text = QStringLiteral("备份没有完成！\n备份路径“%1”\n").arg(m_targetPath->text());
         if (result.failed > 1)
             text += QStringLiteral("共有%1处未能复制，第一处：").arg(result.failed);
         text += result.firstFailure;
@@ -152,11 +152,11 @@ void BackupDialog::Command2Click()
     // As the copy ends: the bar alone, full, while the message is up.
     m_busyCaption->clear();
     m_busyRow->setVisible(true);
-    m_PBar1->setRange(0, kBarSteps);
-    m_PBar1->setValue(kBarSteps);
+    m_progressBar->setRange(0, kBarSteps);
+    m_progressBar->setValue(kBarSteps);
     if (dialogs)
         dialogs->message(this, QStringLiteral("系统提示"), QStringLiteral("文件复制成功完成!"), Dialogs::Icon::None);
-    m_PBar1->setVisible(false);
+    m_progressBar->setVisible(false);
     m_busyRow->setVisible(false);
     accept();
 }

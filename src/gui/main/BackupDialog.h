@@ -22,9 +22,9 @@ public:
     void load();
 
     // "浏览": choose the target with the save-file dialog.
-    void Command1Click();
+    void chooseTarget();
     // "备份": copy the data folder to the target.
-    void Command2Click();
+    void backUp();
 
     QString sourceFolder() const { return m_sourceFolder; }
 
@@ -33,12 +33,12 @@ public:
     static QString targetFolder(const QString &source, const QString &target);
 
 private:
-    QLabel *m_Label1 = nullptr;
-    QLineEdit *m_Text1 = nullptr;
-    QPushButton *m_Command1 = nullptr;
-    QPushButton *m_Command2 = nullptr;
-    QProgressBar *m_PBar1 = nullptr;
-    QWidget *m_busyRow = nullptr; // what the copy is doing, over PBar1, while it runs
+    QLabel *m_targetCaption = nullptr;     // Label1
+    QLineEdit *m_targetPath = nullptr;     // Text1
+    QPushButton *m_browseButton = nullptr; // Command1
+    QPushButton *m_backupButton = nullptr; // Command2
+    QProgressBar *m_progressBar = nullptr; // PBar1
+    QWidget *m_busyRow = nullptr;          // what the copy is doing, over PBar1, while it runs
     QLabel *m_busyCaption = nullptr;
 
     AppServices m_services;

@@ -22,7 +22,7 @@
 namespace {
 // The support line stands this far above the window's bottom edge, whatever the
 // screen (its design top, 11055 twips, put it partly below a 768-pixel screen).
-constexpr int kLabelBottomMarginTwips = 90;
+constexpr int kSupportLineBottomMarginTwips = 90;
 constexpr int kRotationInterval = 15000;
 constexpr int kScrollInterval = 20;
 constexpr int kScrollStepTwips = 20;
@@ -41,21 +41,21 @@ MainWindow::MainWindow(const AppServices &services, QWidget *parent) : QWidget(p
     connect(m_commands, &MenuCommands::groupTypeApplied, this, &MainWindow::applyGroupVisibility);
     connect(m_commands, &MenuCommands::groupNamesApplied, this, &MainWindow::applyGroupCaptions);
 
-    m_label = new QLabel(this);
-    m_label->setObjectName(QStringLiteral("Label1"));
-    m_label->setFont(Twips::font(Twips::serifFamily(), 21.75, true));
-    QPalette palette = m_label->palette();
+    m_supportLine = new QLabel(this);
+    m_supportLine->setObjectName(QStringLiteral("Label1"));
+    m_supportLine->setFont(Twips::font(Twips::serifFamily(), 21.75, true));
+    QPalette palette = m_supportLine->palette();
     palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    m_label->setPalette(palette);
+    m_supportLine->setPalette(palette);
     // The support line keeps right clicks for itself: no menu over it.
-    m_label->setAttribute(Qt::WA_NoMousePropagation);
+    m_supportLine->setAttribute(Qt::WA_NoMousePropagation);
 
-    m_timer1 = new IntervalTimer(this, kRotationInterval);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer2 = new IntervalTimer(this, 0);
-    m_timer2->setObjectName(QStringLiteral("Timer2"));
-    connect(m_timer1, &IntervalTimer::ticked, this, &MainWindow::Timer1Tick);
-    connect(m_timer2, &IntervalTimer::ticked, this, &MainWindow::Timer2Tick);
+    m_pictureTimer = new IntervalTimer(this, kRotationInterval);
+    m_pictureTimer->setObjectName(QStringLiteral("Timer1"));
+    m_supportLineTimer = new IntervalTimer(this, 0);
+    m_supportLineTimer->setObjectName(QStringLiteral("Timer2"));
+    connect(m_pictureTimer, &IntervalTimer::ticked, this, &MainWindow::showNextPicture);
+    connect(m_supportLineTimer, &IntervalTimer::ticked, this, &MainWindow::scrollSupportLine);
 
     buildMenu();
 }
@@ -136,9 +136,9 @@ bool MainWindow::load(QString *error)
     if (!SettingsFile::readStartup(m_services.folder.settingsFile(), globals(), error))
         return false;
 
-    m_label->setText(QStringLiteral("技术支持：Taluvosoft") + QStringLiteral("   ") + globals().ScrollText);
-    m_label->adjustSize();
-    placeLabel();
+    m_supportLine->setText(QStringLiteral("技术支持：Taluvosoft") + QStringLiteral("   ") + globals().ScrollText);
+    m_supportLine->adjustSize();
+    placeSupportLine();
     applyGroupCaptions();
     applyGroupVisibility(globals().GroupType);
 
@@ -200,43 +200,43 @@ bool MainWindow::showPicture(int number)
     return true;
 }
 
-void MainWindow::Timer1Tick()
+void MainWindow::showNextPicture()
 {
     ++m_pictureNumber;
     if (m_pictureNumber > m_pictureCount)
         m_pictureNumber = 1;
     if (m_pictureNumber > 1 && m_pictureNumber < m_pictureCount) {
-        m_label->setVisible(true);
-        m_timer2->setInterval(kScrollInterval);
+        m_supportLine->setVisible(true);
+        m_supportLineTimer->setInterval(kScrollInterval);
     } else {
-        m_label->setVisible(false);
-        m_timer2->setInterval(0);
+        m_supportLine->setVisible(false);
+        m_supportLineTimer->setInterval(0);
     }
     // A gap in the numbering keeps the picture on show.
     showPicture(m_pictureNumber);
 }
 
-void MainWindow::Timer2Tick()
+void MainWindow::scrollSupportLine()
 {
     const int windowTwips = Twips::fromPixels(width());
-    if (m_labelLeftTwips < windowTwips + 110)
-        m_labelLeftTwips -= kScrollStepTwips;
-    if (m_labelLeftTwips < -Twips::fromPixels(m_label->width()))
-        m_labelLeftTwips = windowTwips + 100;
-    placeLabel();
+    if (m_supportLineLeftTwips < windowTwips + 110)
+        m_supportLineLeftTwips -= kScrollStepTwips;
+    if (m_supportLineLeftTwips < -Twips::fromPixels(m_supportLine->width()))
+        m_supportLineLeftTwips = windowTwips + 100;
+    placeSupportLine();
 }
 
-void MainWindow::placeLabel()
+void MainWindow::placeSupportLine()
 {
-    const int top = height() - m_label->height() - Twips::toPixels(kLabelBottomMarginTwips);
-    m_label->move(Twips::toPixels(m_labelLeftTwips), std::max(0, top));
+    const int top = height() - m_supportLine->height() - Twips::toPixels(kSupportLineBottomMarginTwips);
+    m_supportLine->move(Twips::toPixels(m_supportLineLeftTwips), std::max(0, top));
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_scaledBackground = QPixmap();
-    placeLabel();
+    placeSupportLine();
 }
 
 QRect MainWindow::backgroundRect() const
@@ -249,11 +249,11 @@ QRect MainWindow::backgroundRect() const
 
 void MainWindow::StopPictureShow()
 {
-    m_timer1->setInterval(0);
-    m_timer2->setInterval(0);
-    m_timer1->setEnabled(false);
-    m_timer2->setEnabled(false);
-    m_label->setVisible(false);
+    m_pictureTimer->setInterval(0);
+    m_supportLineTimer->setInterval(0);
+    m_pictureTimer->setEnabled(false);
+    m_supportLineTimer->setEnabled(false);
+    m_supportLine->setVisible(false);
     QApplication::processEvents();
     showPicture(1);
 }

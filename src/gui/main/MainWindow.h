@@ -26,8 +26,8 @@ public:
     bool load(QString *error);
 
     // Tick handlers of Timer1 (picture rotation) and Timer2 (support line).
-    void Timer1Tick();
-    void Timer2Tick();
+    void showNextPicture();
+    void scrollSupportLine();
     // Ends the picture show until the program ends.
     void StopPictureShow();
 
@@ -37,9 +37,9 @@ public:
 
     QMenu *popupMenu() const { return m_menu; }
     QAction *menuItem(const QString &name) const { return m_items.value(name); }
-    QLabel *supportLine() const { return m_label; }
-    IntervalTimer *timer1() const { return m_timer1; }
-    IntervalTimer *timer2() const { return m_timer2; }
+    QLabel *supportLine() const { return m_supportLine; }
+    IntervalTimer *pictureTimer() const { return m_pictureTimer; }
+    IntervalTimer *supportLineTimer() const { return m_supportLineTimer; }
     int pictureCount() const { return m_pictureCount; }
     int pictureNumber() const { return m_pictureNumber; }
     QString shownPicture() const { return m_shownPicture; }
@@ -64,19 +64,19 @@ private:
     // Shows the picture; false (picture kept) when the file is missing or unreadable.
     bool showPicture(int number);
     int countPictures() const;
-    void placeLabel();
+    void placeSupportLine();
 
     AppServices m_services;
     MenuCommands *m_commands = nullptr;
     QMenu *m_menu = nullptr;
     QHash<QString, QAction *> m_items;
-    QLabel *m_label = nullptr;
-    IntervalTimer *m_timer1 = nullptr;
-    IntervalTimer *m_timer2 = nullptr;
+    QLabel *m_supportLine = nullptr;             // Label1
+    IntervalTimer *m_pictureTimer = nullptr;     // Timer1
+    IntervalTimer *m_supportLineTimer = nullptr; // Timer2
     QPixmap m_background;
     QPixmap m_scaledBackground; // m_background at backgroundRect()'s size, made when first painted
     QString m_shownPicture;
     int m_pictureCount = 0;
     int m_pictureNumber = 0;
-    int m_labelLeftTwips = 14790;
+    int m_supportLineLeftTwips = 14790;
 };

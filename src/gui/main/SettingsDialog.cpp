@@ -45,88 +45,88 @@ SettingsDialog::SettingsDialog(const AppServices &services, QWidget *parent) : Q
     layout->setSpacing(12);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_Label1[0] = new QLabel(QStringLiteral("参 数 设 置"), this);
-    m_Label1[0]->setObjectName(indexed("Label1", 0));
-    m_Label1[0]->setAlignment(Qt::AlignCenter);
-    m_Label1[0]->setFont(Twips::font(Twips::sansFamily(), 18, true));
-    layout->addWidget(m_Label1[0]);
+    m_heading = new QLabel(QStringLiteral("参 数 设 置"), this);
+    m_heading->setObjectName(indexed("Label1", 0));
+    m_heading->setAlignment(Qt::AlignCenter);
+    m_heading->setFont(Twips::font(Twips::sansFamily(), 18, true));
+    layout->addWidget(m_heading);
 
     const QString frameCaptions[] = {QStringLiteral("滚动字幕"), QStringLiteral("摇号形式"), QStringLiteral("分组类型"),
                                      QStringLiteral("摇号名称")};
     for (int i = 0; i < 4; ++i) {
-        m_Frame1[i] = new QGroupBox(frameCaptions[i], this);
-        m_Frame1[i]->setObjectName(indexed("Frame1", i));
+        m_sections[i] = new QGroupBox(frameCaptions[i], this);
+        m_sections[i]->setObjectName(indexed("Frame1", i));
     }
 
     // Frame1(0): the scrolling text.
-    m_Text1 = lineEdit(m_Frame1[0], QStringLiteral("Text1"));
-    (new QVBoxLayout(m_Frame1[0]))->addWidget(m_Text1);
+    m_scrollText = lineEdit(m_sections[0], QStringLiteral("Text1"));
+    (new QVBoxLayout(m_sections[0]))->addWidget(m_scrollText);
 
     // Frame1(1): the draw form. No button is selected until the load step selects one.
     auto *drawForm = new QButtonGroup(this);
-    auto *drawFormLayout = new QHBoxLayout(m_Frame1[1]);
+    auto *drawFormLayout = new QHBoxLayout(m_sections[1]);
     const QString drawFormCaptions[] = {QStringLiteral("摇申请人"), QStringLiteral("摇申请人和房屋")};
     for (int i = 0; i < 2; ++i) {
-        m_Option1[i] = new QRadioButton(drawFormCaptions[i], m_Frame1[1]);
-        m_Option1[i]->setObjectName(indexed("Option1", i));
-        drawForm->addButton(m_Option1[i], i);
-        drawFormLayout->addWidget(m_Option1[i]);
+        m_drawForms[i] = new QRadioButton(drawFormCaptions[i], m_sections[1]);
+        m_drawForms[i]->setObjectName(indexed("Option1", i));
+        drawForm->addButton(m_drawForms[i], i);
+        drawFormLayout->addWidget(m_drawForms[i]);
     }
     drawFormLayout->addStretch();
 
     // Frame1(2): the group type and the three group names.
     auto *groupType = new QButtonGroup(this);
-    auto *groupLayout = new QGridLayout(m_Frame1[2]);
+    auto *groupLayout = new QGridLayout(m_sections[2]);
     groupLayout->setHorizontalSpacing(12);
     auto *typeRow = new QHBoxLayout;
     const QString groupTypeCaptions[] = {QStringLiteral("分一组摇号"), QStringLiteral("分二组摇号"),
                                          QStringLiteral("分三组摇号")};
     for (int i = 0; i < 3; ++i) {
-        m_Option3[i] = new QRadioButton(groupTypeCaptions[i], m_Frame1[2]);
-        m_Option3[i]->setObjectName(indexed("Option3", i));
-        groupType->addButton(m_Option3[i], i);
-        typeRow->addWidget(m_Option3[i]);
-        connect(m_Option3[i], &QRadioButton::toggled, this, [this, i](bool checked) {
+        m_groupTypes[i] = new QRadioButton(groupTypeCaptions[i], m_sections[2]);
+        m_groupTypes[i]->setObjectName(indexed("Option3", i));
+        groupType->addButton(m_groupTypes[i], i);
+        typeRow->addWidget(m_groupTypes[i]);
+        connect(m_groupTypes[i], &QRadioButton::toggled, this, [this, i](bool checked) {
             if (checked)
-                Option3Click(i);
+                chooseGroupType(i);
         });
     }
     typeRow->addStretch();
     groupLayout->addLayout(typeRow, 0, 0, 1, 2);
     const QString nameCaptions[] = {QStringLiteral("第一组名称"), QStringLiteral("第二组名称"),
                                     QStringLiteral("第三组名称")};
-    m_Text2 = lineEdit(m_Frame1[2], QStringLiteral("Text2"), QStringLiteral("一居室"));
-    m_Text3 = lineEdit(m_Frame1[2], QStringLiteral("Text3"), QStringLiteral("二居室"));
-    m_Text4 = lineEdit(m_Frame1[2], QStringLiteral("Text4"), QStringLiteral("三居室"));
-    QLineEdit *names[] = {m_Text2, m_Text3, m_Text4};
+    m_groupName1 = lineEdit(m_sections[2], QStringLiteral("Text2"), QStringLiteral("一居室"));
+    m_groupName2 = lineEdit(m_sections[2], QStringLiteral("Text3"), QStringLiteral("二居室"));
+    m_groupName3 = lineEdit(m_sections[2], QStringLiteral("Text4"), QStringLiteral("三居室"));
+    QLineEdit *names[] = {m_groupName1, m_groupName2, m_groupName3};
     for (int i = 0; i < 3; ++i) {
-        m_Label2[i] = new QLabel(nameCaptions[i], m_Frame1[2]);
-        m_Label2[i]->setObjectName(indexed("Label2", i));
-        groupLayout->addWidget(m_Label2[i], i + 1, 0);
+        m_groupNameCaptions[i] = new QLabel(nameCaptions[i], m_sections[2]);
+        m_groupNameCaptions[i]->setObjectName(indexed("Label2", i));
+        groupLayout->addWidget(m_groupNameCaptions[i], i + 1, 0);
         groupLayout->addWidget(names[i], i + 1, 1);
     }
     groupLayout->setColumnStretch(1, 1);
 
     // Frame1(3): the draw name and the hint that the place name is added by the system.
-    m_Text5 = lineEdit(m_Frame1[3], QStringLiteral("Text5"));
-    m_Label1[1] = new QLabel(QStringLiteral("如：经济适用住房      注：摇号名称不要加地域名称"), m_Frame1[3]);
-    m_Label1[1]->setObjectName(indexed("Label1", 1));
-    auto *titleLayout = new QVBoxLayout(m_Frame1[3]);
-    titleLayout->addWidget(m_Text5);
-    titleLayout->addWidget(m_Label1[1]);
+    m_drawName = lineEdit(m_sections[3], QStringLiteral("Text5"));
+    m_drawNameHint = new QLabel(QStringLiteral("如：经济适用住房      注：摇号名称不要加地域名称"), m_sections[3]);
+    m_drawNameHint->setObjectName(indexed("Label1", 1));
+    auto *titleLayout = new QVBoxLayout(m_sections[3]);
+    titleLayout->addWidget(m_drawName);
+    titleLayout->addWidget(m_drawNameHint);
 
-    for (QGroupBox *frame : m_Frame1)
+    for (QGroupBox *frame : m_sections)
         layout->addWidget(frame);
 
-    m_Command1 = new QPushButton(QStringLiteral("确 定"), this);
-    m_Command1->setObjectName(QStringLiteral("Command1"));
-    m_Command1->setMinimumWidth(120);
+    m_confirmButton = new QPushButton(QStringLiteral("确 定"), this);
+    m_confirmButton->setObjectName(QStringLiteral("Command1"));
+    m_confirmButton->setMinimumWidth(120);
     // Enter in a text box must not confirm the settings by accident.
-    m_Command1->setAutoDefault(false);
-    connect(m_Command1, &QPushButton::clicked, this, &SettingsDialog::Command1Click);
+    m_confirmButton->setAutoDefault(false);
+    connect(m_confirmButton, &QPushButton::clicked, this, &SettingsDialog::confirm);
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
-    buttonRow->addWidget(m_Command1);
+    buttonRow->addWidget(m_confirmButton);
     buttonRow->addStretch();
     layout->addLayout(buttonRow);
 }
@@ -142,27 +142,27 @@ bool SettingsDialog::load()
     }
     const SettingsFile::Values &values = result.values;
     if (values.scrollText)
-        m_Text1->setText(*values.scrollText);
+        m_scrollText->setText(*values.scrollText);
     // A button is selected only by a value equal to its number: 0.6 selects none.
     if (values.drawFormButton == 0 || values.drawFormButton == 1)
-        m_Option1[*values.drawFormButton]->setChecked(true);
+        m_drawForms[*values.drawFormButton]->setChecked(true);
     // Selecting a group-type button runs the group-type rule, which empties the
     // shown names; the stored names are filled in afterwards.
     if (values.groupTypeButton >= 0 && values.groupTypeButton <= 2)
-        m_Option3[*values.groupTypeButton]->setChecked(true);
-    m_Text2->setText(values.groupName1);
-    m_Text3->setText(values.groupName2);
-    m_Text4->setText(values.groupName3);
-    m_Text5->setText(values.drawName);
+        m_groupTypes[*values.groupTypeButton]->setChecked(true);
+    m_groupName1->setText(values.groupName1);
+    m_groupName2->setText(values.groupName2);
+    m_groupName3->setText(values.groupName3);
+    m_drawName->setText(values.drawName);
     return true;
 }
 
-void SettingsDialog::Option3Click(int index)
+void SettingsDialog::chooseGroupType(int index)
 {
-    QLineEdit *names[] = {m_Text2, m_Text3, m_Text4};
+    QLineEdit *names[] = {m_groupName1, m_groupName2, m_groupName3};
     for (int group = 0; group < 3; ++group) {
         const bool shown = group <= index;
-        m_Label2[group]->setVisible(shown);
+        m_groupNameCaptions[group]->setVisible(shown);
         names[group]->setVisible(shown);
         // A hidden name keeps its text; a shown one is typed again.
         if (shown)
@@ -173,26 +173,26 @@ void SettingsDialog::Option3Click(int index)
 SettingsFile::Fields SettingsDialog::fields() const
 {
     SettingsFile::Fields result;
-    result.scrollText = m_Text1->text();
+    result.scrollText = m_scrollText->text();
     for (int i = 0; i < 2; ++i) {
-        if (m_Option1[i]->isChecked())
+        if (m_drawForms[i]->isChecked())
             result.drawFormIndex = i;
     }
     for (int i = 0; i < 3; ++i) {
-        if (m_Option3[i]->isChecked())
+        if (m_groupTypes[i]->isChecked())
             result.groupTypeIndex = i;
     }
-    result.groupName1 = m_Text2->text();
-    result.groupName2 = m_Text3->text();
-    result.groupName3 = m_Text4->text();
-    result.drawName = m_Text5->text();
+    result.groupName1 = m_groupName1->text();
+    result.groupName2 = m_groupName2->text();
+    result.groupName3 = m_groupName3->text();
+    result.drawName = m_drawName->text();
     return result;
 }
 
-void SettingsDialog::Command1Click()
+void SettingsDialog::confirm()
 {
     Dialogs *dialogs = m_services.dialogs;
-    QLineEdit *names[] = {m_Text2, m_Text3, m_Text4};
+    QLineEdit *names[] = {m_groupName1, m_groupName2, m_groupName3};
     for (QLineEdit *name : names) {
         // Not trimmed here: a name of spaces passes and is stored empty.
         if (!name->isHidden() && name->text().isEmpty()) {
@@ -207,19 +207,19 @@ void SettingsDialog::Command1Click()
         const QString problem = GroupNameCheck::problem(name);
         if (!problem.isEmpty()) {
             if (dialogs)
-                dialogs->inform(
-                    this, QStringLiteral("%1“%2”%3，不能用作文件名。\n组名称不能含有 %4 "
-                                         "和控制字符，不能是“.”或“..”，也不能以“候补”结尾。")
-                              .arg(m_Label2[group]->text(), name, problem, GroupNameCheck::forbiddenCharacters()));
+                dialogs->inform(this, QStringLiteral("%1“%2”%3，不能用作文件名。\n组名称不能含有 %4 "
+                                                     "和控制字符，不能是“.”或“..”，也不能以“候补”结尾。")
+                                          .arg(m_groupNameCaptions[group]->text(), name, problem,
+                                               GroupNameCheck::forbiddenCharacters()));
             return;
         }
     }
 
     // The draw name is cut at a second "=" when Parameter.ini is read back.
-    if (m_Text5->text().contains(u'=')) {
+    if (m_drawName->text().contains(u'=')) {
         if (dialogs)
             dialogs->inform(this, QStringLiteral("摇号名称“%1”含有字符“=”，保存后会被截断。\n摇号名称不能含有“=”。")
-                                      .arg(TextFile::trimSpaces(m_Text5->text())));
+                                      .arg(TextFile::trimSpaces(m_drawName->text())));
         return;
     }
     const SettingsFile::Fields entered = fields();

@@ -26,9 +26,9 @@ public:
     bool load();
 
     // The group-type rule, run when Option3(index) becomes selected.
-    void Option3Click(int index);
+    void chooseGroupType(int index);
     // "确 定": validate, apply, write, close.
-    void Command1Click();
+    void confirm();
 
     // The fields as the operator left them.
     SettingsFile::Fields fields() const;
@@ -40,17 +40,18 @@ signals:
     void groupNamesApplied();
 
 private:
-    QLabel *m_Label1[2] = {};
-    QGroupBox *m_Frame1[4] = {};
-    QLineEdit *m_Text1 = nullptr;
-    QRadioButton *m_Option1[2] = {};
-    QRadioButton *m_Option3[3] = {};
-    QLabel *m_Label2[3] = {};
-    QLineEdit *m_Text2 = nullptr;
-    QLineEdit *m_Text3 = nullptr;
-    QLineEdit *m_Text4 = nullptr;
-    QLineEdit *m_Text5 = nullptr;
-    QPushButton *m_Command1 = nullptr;
+    QLabel *m_heading = nullptr;            // Label1(0)
+    QLabel *m_drawNameHint = nullptr;       // Label1(1)
+    QGroupBox *m_sections[4] = {};          // Frame1(0) to Frame1(3): scroll text, draw form, groups, draw name
+    QLineEdit *m_scrollText = nullptr;      // Text1
+    QRadioButton *m_drawForms[2] = {};      // Option1(0), Option1(1)
+    QRadioButton *m_groupTypes[3] = {};     // Option3(0) to Option3(2)
+    QLabel *m_groupNameCaptions[3] = {};    // Label2(0) to Label2(2)
+    QLineEdit *m_groupName1 = nullptr;      // Text2
+    QLineEdit *m_groupName2 = nullptr;      // Text3
+    QLineEdit *m_groupName3 = nullptr;      // Text4
+    QLineEdit *m_drawName = nullptr;        // Text5
+    QPushButton *m_confirmButton = nullptr; // Command1
 
     AppServices m_services;
 };

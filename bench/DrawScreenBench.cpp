@@ -88,7 +88,7 @@ TickTimes timeTicks(DrawScreen &screen, bool paint)
     QElapsedTimer clock;
     for (int i = 0; i < kTicks; ++i) {
         clock.start();
-        screen.RollTick();
+        screen.rollTick();
         if (paint)
             box->repaint();
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
@@ -110,10 +110,10 @@ bool measure(DrawScreen &screen, const char *what)
     screen.setGeometry(0, 0, 1920, 1080);
     screen.show();
     QApplication::processEvents();
-    screen.StartDraw();
+    screen.startDraw();
     const TickTimes rows = timeTicks(screen, false);
     const TickTimes painted = timeTicks(screen, true);
-    screen.RevealDraw();
+    screen.revealDraw();
     std::printf("%s: rolling tick (14 rows, result box text): median %.3f ms, slowest %.3f ms of %d\n", what,
                 rows.median, rows.worst, kTicks);
     std::printf("%s: rolling tick painted at 1920x1080:       median %.3f ms, slowest %.3f ms of %d\n", what,

@@ -190,19 +190,19 @@ void openDrawAndSave(Screens &screens, GapCounter &gaps, const QString &work)
     }
     QTimer::singleShot(0, screen, [&screens, &gaps, screen, work] {
         gaps.begin("draw: start a batch of 18");
-        screen->StartDraw();
+        screen->startDraw();
         QTimer::singleShot(200, screen, [&screens, &gaps, screen, work] {
             gaps.begin("draw: reveal the batch");
-            screen->RevealDraw();
+            screen->revealDraw();
             QTimer::singleShot(0, screen, [&screens, &gaps, screen, work] {
                 gaps.begin("draw: save the batch");
-                screen->SaveResults();
+                screen->saveResults();
                 QTimer::singleShot(0, screen, [&screens, &gaps, screen, work] {
                     gaps.begin("draw: prepare the next batch");
-                    screen->NextBatch();
+                    screen->nextBatch();
                     QTimer::singleShot(0, screen, [&screens, &gaps, screen, work] {
                         gaps.begin("draw: close the screen");
-                        screen->ExitDraw();
+                        screen->exitDraw();
                         QTimer::singleShot(100, qApp,
                                            [&screens, &gaps, work] { exportBackUpAndClear(screens, gaps, work); });
                     });
@@ -227,7 +227,7 @@ int BenchCommands::drawScreenOpen(const QString &work)
     QApplication::processEvents(); // painted
     printFigure("open_ms", elapsedMs(start));
     start = nowNs();
-    screen->ExitDraw();
+    screen->exitDraw();
     // Deleted on close, as the event loop would delete it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();

@@ -130,18 +130,18 @@ bool shoot(DrawScreen &screen, const QString &out, const QString &prefix)
     screen.showFullScreen();
     settle(400);
     ok &= save(&screen, out + QStringLiteral("/%1-ready.png").arg(prefix));
-    screen.OpenParameters();
+    screen.openParameters();
     ok &= save(&screen, out + QStringLiteral("/%1-parameters.png").arg(prefix));
     screen.hideParameters();
-    screen.StartDraw();
+    screen.startDraw();
     for (int i = 0; i < 3; ++i)
-        screen.RollTick();
+        screen.rollTick();
     ok &= save(&screen, out + QStringLiteral("/%1-rolling.png").arg(prefix));
-    screen.RevealDraw();
+    screen.revealDraw();
     ok &= save(&screen, out + QStringLiteral("/%1-revealed.png").arg(prefix));
     // Saved and printed: the sheet in its preview, from which the operator prints.
-    screen.SaveResults();
-    screen.PrintResults();
+    screen.saveResults();
+    screen.printResults();
     if (QWidget *preview = screen.preview()) {
         preview->setGeometry(QGuiApplication::primaryScreen()->geometry());
         ok &= save(preview, out + QStringLiteral("/%1-preview.png").arg(prefix));
@@ -313,16 +313,16 @@ bool shootProjectorCase(DrawScreen &screen, QSize size, const QString &out, cons
     screen.setGeometry(QRect(QPoint(0, 0), size));
     screen.show();
     settle(400);
-    screen.OpenParameters();
+    screen.openParameters();
     screen.findChild<QLineEdit *>(QStringLiteral("Text4_2"))->setText(QStringLiteral("1000000"));
     screen.applyParameters();
     ok &=
         saveSmall(&screen, out + QStringLiteral("/%1-7digit-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
-    screen.OpenParameters();
+    screen.openParameters();
     screen.findChild<QLineEdit *>(QStringLiteral("Text4_2"))->setText(QStringLiteral("18"));
     screen.applyParameters();
-    screen.StartDraw();
-    screen.RevealDraw();
+    screen.startDraw();
+    screen.revealDraw();
     ok &= saveSmall(&screen,
                     out + QStringLiteral("/%1-long-title-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
     return ok;

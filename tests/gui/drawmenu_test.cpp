@@ -149,7 +149,7 @@ TEST(DrawMenu, AnOpenScreenIsBroughtToTheFrontOrMustBeLeftFirst)
         // Once closed, the next command opens the screen afresh.
         QTest::keyClick(screen->findChild<QWidget *>(QStringLiteral("Text2")), Qt::Key_Space);
         f.dialogs.questionAnswers = {false};
-        screen->ExitDraw();
+        screen->exitDraw();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(f.screens().isEmpty());
         f.choose(QStringLiteral("SJSHBYH"));

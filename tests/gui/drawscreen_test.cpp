@@ -116,7 +116,7 @@ TEST(DrawScreen, WholeBatchByKeys)
 
     QStringList seen;
     for (int tick = 0; tick < 5; ++tick) {
-        f.screen->RollTick();
+        f.screen->rollTick();
         const QStringList rows = f.resultBox()->lines();
         ASSERT_EQ(rows.size(), 14) << "at most 14 rows roll";
         for (int i = 0; i < rows.size(); ++i)
@@ -140,7 +140,7 @@ TEST(DrawScreen, WholeBatchByKeys)
     EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{0, 2, 3, 4, 8, 9}));
 
     // A tick that was already queued finds the screen ready and changes nothing.
-    f.screen->RollTick();
+    f.screen->rollTick();
     EXPECT_EQ(f.resultBox()->text(), f.session().resultText());
     EXPECT_TRUE(f.dialogs.shown.isEmpty());
 }
@@ -265,7 +265,7 @@ TEST(DrawScreen, DrawCountZeroRollsNothingAndRevealsAnEmptyBatch)
     f.applyPanel(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"));
     f.key(Qt::Key_CapsLock);
     EXPECT_EQ(f.session().drawState(), DrawSession::Rolling);
-    f.screen->RollTick();
+    f.screen->rollTick();
     EXPECT_EQ(f.resultBox()->text(), QStringLiteral(" "));
     f.key(Qt::Key_Space);
     EXPECT_EQ(f.resultBox()->text(), QString());
@@ -335,11 +335,11 @@ TEST(DrawScreen, ScrollSpeedSteps)
         Fixture f;
         f.writeApplicants(QStringLiteral("一居室"), applicantLines(3));
         f.open();
-        f.screen->UnlockButtons();
+        f.screen->unlockButtons();
         for (int i = 0; c.presses[i]; ++i) {
             const char press = c.presses[i];
             if (press == 'u')
-                f.screen->UnlockButtons();
+                f.screen->unlockButtons();
             else
                 f.click(press == 's' ? 3 : press == '+' ? 5 : press == '-' ? 6 : press == 'x' ? 4 : 2);
             EXPECT_EQ(f.screen->scrollTimer()->interval(), c.intervals[i]) << c.presses << " press " << i;
@@ -352,10 +352,10 @@ TEST(DrawScreen, SlowDownStopsAtTheLongestInterval)
     Fixture f;
     f.writeApplicants(QStringLiteral("一居室"), applicantLines(3));
     f.open();
-    f.screen->UnlockButtons();
+    f.screen->unlockButtons();
     f.click(3);
     for (int i = 0; i < 1400; ++i)
-        f.screen->SlowDown();
+        f.screen->slowDown();
     EXPECT_EQ(f.screen->scrollTimer()->interval(), DrawScreen::kSlowestScroll);
 }
 
@@ -373,14 +373,14 @@ TEST(DrawScreen, ResultBoxScrollsAndReturnsHome)
     const Twips::Scale scale(QSize(1920, 1080));
     const int home = f.resultBox()->y();
     EXPECT_EQ(home, scale.y(2340));
-    f.screen->ScrollTick();
+    f.screen->scrollTick();
     EXPECT_EQ(f.screen->resultBoxTop(), 2290);
     EXPECT_EQ(f.resultBox()->y(), scale.y(2290));
     // 2340 down to -2110 (below -2100) takes 89 steps; the next tick wraps.
     for (int i = 1; i < 89; ++i)
-        f.screen->ScrollTick();
+        f.screen->scrollTick();
     EXPECT_EQ(f.screen->resultBoxTop(), -2110);
-    f.screen->ScrollTick();
+    f.screen->scrollTick();
     EXPECT_EQ(f.screen->resultBoxTop(), 10000);
     EXPECT_EQ(f.resultBox()->y(), scale.y(10000));
     f.click(4);
@@ -735,7 +735,7 @@ TEST(DrawScreen, PrintBeforeSavingMarksTheSheetUnsaved)
     f.open();
     f.screen->printer()->setPageLayout(ResultReport::a4Portrait());
     f.drawBatch();
-    f.screen->UnlockButtons();
+    f.screen->unlockButtons();
     f.click(1);
     ASSERT_TRUE(f.screen->preview());
     EXPECT_EQ(f.screen->preview()->windowTitle(), QStringLiteral("一居室中签结果（未保存）"));

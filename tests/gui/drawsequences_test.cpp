@@ -186,7 +186,7 @@ template <typename Screen> QList<Case<Screen>> cases()
              s.f.screen->applyParameters();
              EXPECT_EQ(s.f.dialogs.lastText(), QStringLiteral("正在摇号，不能修改参数！"));
              s.reveal();
-             s.f.screen->UnlockButtons();
+             s.f.screen->unlockButtons();
              s.f.dialogs.clear();
              s.f.click(7);
              EXPECT_EQ(s.f.dialogs.shown.size(), 1);
@@ -250,24 +250,24 @@ template <typename Screen> QList<Case<Screen>> cases()
              s.f.click(0);
              EXPECT_EQ(s.f.dialogs.lastText(), QStringLiteral("本组结果已经保存"));
          }},
-        {"save twice after UnlockButtons",
+        {"save twice after unlockButtons",
          [](S &s) {
              s.batch();
              s.f.click(0);
-             s.f.screen->UnlockButtons();
+             s.f.screen->unlockButtons();
              s.f.click(0);
              EXPECT_EQ(s.f.dialogs.lastText(), QStringLiteral("本组结果已经保存"));
              s.f.click(8);
              s.batch();
              s.f.click(0);
-             s.f.screen->UnlockButtons();
+             s.f.screen->unlockButtons();
              s.f.click(0);
              EXPECT_EQ(s.f.dialogs.shown.size(), 2);
          }},
         {"unlocked buttons while the names roll",
          [](S &s) {
              s.start();
-             s.f.screen->UnlockButtons();
+             s.f.screen->unlockButtons();
              for (int button : {0, 1, 8}) {
                  s.f.dialogs.clear();
                  s.f.click(button);
@@ -347,7 +347,7 @@ template <typename Screen> QList<Case<Screen>> cases()
          }},
         {"Caps Lock, space and closing while the screen opens",
          [](S &s) {
-             s.f.screen->ExitDraw();
+             s.f.screen->exitDraw();
              ASSERT_FALSE(s.f.screen->isVisible());
              bool closed = true;
              HeldWork held(QStringLiteral("正在打开摇号界面…"), [&] {

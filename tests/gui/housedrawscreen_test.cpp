@@ -69,7 +69,7 @@ TEST(HouseDrawScreen, BatchPairsEveryWinnerWithADifferentHouse)
     f.open(3);
     f.key(Qt::Key_CapsLock);
     // Rolling rows carry a house column.
-    f.screen->RollTick();
+    f.screen->rollTick();
     const QStringList rolling = f.resultBox()->lines();
     ASSERT_EQ(rolling.size(), 14);
     for (const QString &row : rolling)

@@ -266,12 +266,12 @@ TEST(MainWindow, StopPictureShowEndsTheShowForGood)
     window->showNextPicture();
     window->showNextPicture();
     ASSERT_TRUE(window->supportLine()->isVisibleTo(window.get()));
-    window->StopPictureShow();
+    window->stopPictureShow();
     EXPECT_FALSE(window->pictureTimer()->isTicking());
     EXPECT_FALSE(window->supportLineTimer()->isTicking());
     EXPECT_FALSE(window->supportLine()->isVisibleTo(window.get()));
     EXPECT_TRUE(window->shownPicture().endsWith(QStringLiteral("1.jpg")));
-    window->StopPictureShow();
+    window->stopPictureShow();
     EXPECT_FALSE(window->pictureTimer()->isTicking());
 }
 

@@ -129,8 +129,8 @@ void DrawScreen::build()
     m_rollTimer->setObjectName(QStringLiteral("Timer1"));
     m_scrollTimer = new IntervalTimer(this, 0);
     m_scrollTimer->setObjectName(QStringLiteral("Timer2"));
-    connect(m_rollTimer, &IntervalTimer::ticked, this, &DrawScreen::RollTick);
-    connect(m_scrollTimer, &IntervalTimer::ticked, this, &DrawScreen::ScrollTick);
+    connect(m_rollTimer, &IntervalTimer::ticked, this, &DrawScreen::rollTick);
+    connect(m_scrollTimer, &IntervalTimer::ticked, this, &DrawScreen::scrollTick);
 
     // The focus box hides behind the top band; the rows slide under both bands.
     m_focusHolder->lower();
@@ -419,11 +419,11 @@ bool DrawScreen::eventFilter(QObject *watched, QEvent *event)
     // goes on to that control unchanged.
     const int key = static_cast<QKeyEvent *>(event)->key();
     if (key == Qt::Key_CapsLock && m_session->drawState() == DrawSession::Ready) {
-        StartDraw(); // started or refused with a message: either way the key is spent
+        startDraw(); // started or refused with a message: either way the key is spent
         return true;
     }
     if (key == Qt::Key_Space && m_session->drawState() == DrawSession::Rolling) {
-        RevealDraw();
+        revealDraw();
         return true;
     }
     return false;
@@ -444,41 +444,41 @@ void DrawScreen::pressButton(ButtonBand::Button button)
     parkFocus();
     switch (button) {
     case SaveButton:
-        SaveResults();
+        saveResults();
         break;
     case PrintButton:
-        PrintResults();
+        printResults();
         break;
     case ShowButton:
-        ShowResults();
+        showResults();
         break;
     case ScrollButton:
-        StartScroll();
+        startScroll();
         break;
     case StopButton:
-        StopScroll();
+        stopScroll();
         break;
     case FasterButton:
-        SpeedUp();
+        speedUp();
         break;
     case SlowerButton:
-        SlowDown();
+        slowDown();
         break;
     case ParametersButton:
-        OpenParameters();
+        openParameters();
         break;
     case NextBatchButton:
-        NextBatch();
+        nextBatch();
         break;
     case ExitButton:
-        ExitDraw();
+        exitDraw();
         break;
     case ButtonCount:
         break;
     }
 }
 
-void DrawScreen::UnlockButtons()
+void DrawScreen::unlockButtons()
 {
     m_buttonBand->unlockButtons();
 }
@@ -583,7 +583,7 @@ DrawSession::Outcome DrawScreen::loadWithOneListMissing(const DrawSession::Outco
                            QDir::toNativeSeparators(missing))};
 }
 
-void DrawScreen::StartDraw()
+void DrawScreen::startDraw()
 {
     if (m_session->drawState() != DrawSession::Ready)
         return;
@@ -628,7 +628,7 @@ void DrawScreen::StartDraw()
     letEventsRun();
 }
 
-void DrawScreen::RevealDraw()
+void DrawScreen::revealDraw()
 {
     if (m_session->drawState() != DrawSession::Rolling)
         return;
@@ -646,7 +646,7 @@ void DrawScreen::RevealDraw()
     letEventsRun();
 }
 
-void DrawScreen::RollTick()
+void DrawScreen::rollTick()
 {
     // The session is the worker's while a save runs.
     if (m_busy)
@@ -655,7 +655,7 @@ void DrawScreen::RollTick()
         setResultText(m_session->resultBoxText());
 }
 
-void DrawScreen::ScrollTick()
+void DrawScreen::scrollTick()
 {
     if (m_busy)
         return;
@@ -708,7 +708,7 @@ void DrawScreen::prepareNextBatch()
     letEventsRun();
 }
 
-void DrawScreen::SaveResults()
+void DrawScreen::saveResults()
 {
     // The store writes all of the batch or nothing; only a complete save marks
     // the batch saved and moves the buttons on, so after a failure the
@@ -731,7 +731,7 @@ void DrawScreen::SaveResults()
     letEventsRun();
 }
 
-void DrawScreen::PrintResults()
+void DrawScreen::printResults()
 {
     const DrawSession::Outcome allowed = m_session->printAllowed();
     if (!allowed.ok) {
@@ -808,20 +808,20 @@ void DrawScreen::showPreview(const ResultReport::Sheet &sheet)
     preview->open();
 }
 
-void DrawScreen::ShowResults()
+void DrawScreen::showResults()
 {
     m_session->showResultsHome();
     placeResultBox();
     m_scrollTimer->setInterval(0);
 }
 
-void DrawScreen::StartScroll()
+void DrawScreen::startScroll()
 {
     m_buttonBand->setButtons({StopButton, FasterButton, SlowerButton}, {ScrollButton, ShowButton});
     m_scrollTimer->setInterval(kScrollStart);
 }
 
-void DrawScreen::StopScroll()
+void DrawScreen::stopScroll()
 {
     if (m_scrollTimer->interval() <= 0)
         return;
@@ -829,20 +829,20 @@ void DrawScreen::StopScroll()
     m_scrollTimer->setInterval(0);
 }
 
-void DrawScreen::SpeedUp()
+void DrawScreen::speedUp()
 {
     const int interval = m_scrollTimer->interval();
     m_scrollTimer->setInterval(interval > kScrollStep ? interval - kScrollStep : 1);
 }
 
-void DrawScreen::SlowDown()
+void DrawScreen::slowDown()
 {
     const int interval = m_scrollTimer->interval();
     if (interval > 0)
         m_scrollTimer->setInterval(std::min(kSlowestScroll, interval + kScrollStep));
 }
 
-void DrawScreen::OpenParameters()
+void DrawScreen::openParameters()
 {
     const DrawSession::Outcome allowed = m_session->parametersAllowed();
     if (!allowed.ok) {
@@ -859,7 +859,7 @@ void DrawScreen::hideParameters()
     parkFocus();
 }
 
-void DrawScreen::NextBatch()
+void DrawScreen::nextBatch()
 {
     const DrawSession::Outcome allowed = m_session->leaveAllowed();
     if (!allowed.ok) {
@@ -901,7 +901,7 @@ bool DrawScreen::discardBatch()
     return true;
 }
 
-void DrawScreen::ExitDraw()
+void DrawScreen::exitDraw()
 {
     close();
 }

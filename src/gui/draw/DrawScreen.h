@@ -50,32 +50,32 @@ public:
     bool load(const std::function<void()> &stopPictureShow = {}, const std::function<void()> &show = {});
 
     // Keys (also reached through the key preview filter).
-    void StartDraw();
-    void RevealDraw();
+    void startDraw();
+    void revealDraw();
     // Timer ticks.
-    void RollTick();
-    void ScrollTick();
+    void rollTick();
+    void scrollTick();
 
     // The button band and the buttons of the parameters panel.
     void pressButton(ButtonBand::Button button);
     void applyParameters(); // 确 定
     void hideParameters();  // 退 出
-    void UnlockButtons();   // double click on the button band
+    void unlockButtons();   // double click on the button band
 
     // Prepares the next batch.
     void prepareNextBatch(); // XZYH
 
     // The operations behind the ten buttons.
-    void SaveResults();
-    void PrintResults();
-    void ShowResults();
-    void StartScroll();
-    void StopScroll();
-    void SpeedUp();
-    void SlowDown();
-    void OpenParameters();
-    void NextBatch();
-    void ExitDraw();
+    void saveResults();
+    void printResults();
+    void showResults();
+    void startScroll();
+    void stopScroll();
+    void speedUp();
+    void slowDown();
+    void openParameters();
+    void nextBatch();
+    void exitDraw();
 
     bool houses() const { return m_houses; }
     const DrawSession &session() const { return *m_session; }

@@ -37,7 +37,7 @@ MainWindow::MainWindow(const AppServices &services, QWidget *parent) : QWidget(p
     setFocusPolicy(Qt::StrongFocus);
 
     m_commands = new MenuCommands(m_services, this);
-    connect(m_commands, &MenuCommands::pictureShowEndRequested, this, &MainWindow::StopPictureShow);
+    connect(m_commands, &MenuCommands::pictureShowEndRequested, this, &MainWindow::stopPictureShow);
     connect(m_commands, &MenuCommands::groupTypeApplied, this, &MainWindow::applyGroupVisibility);
     connect(m_commands, &MenuCommands::groupNamesApplied, this, &MainWindow::applyGroupCaptions);
 
@@ -247,7 +247,7 @@ QRect MainWindow::backgroundRect() const
     return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
 }
 
-void MainWindow::StopPictureShow()
+void MainWindow::stopPictureShow()
 {
     m_pictureTimer->setInterval(0);
     m_supportLineTimer->setInterval(0);

@@ -29,7 +29,7 @@ public:
     void showNextPicture();
     void scrollSupportLine();
     // Ends the picture show until the program ends.
-    void StopPictureShow();
+    void stopPictureShow();
 
     // Menu captions from the group names, and visibility from the group type.
     void applyGroupCaptions();

@@ -2,7 +2,13 @@
 // after the start and after the reveal, and a save cut off before each of its
 // calls. The next opening of the screen restores exactly that batch, or
 // records it as saved when the database holds it, and the folder verifies.
+#include "DatabaseClearing.h"
+#include "DrawDataFiles.h"
+#include "DrawEvents.h"
+#include "DrawRecord.h"
 #include "Globals.h"
+#include "ImportLists.h"
+#include "ImportRecord.h"
 #include "ImportedDay.h"
 #include "RecordVerifier.h"
 #include "RecordedDraw.h"
@@ -14,11 +20,14 @@
 #include "faultinject.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringEncoder>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +104,174 @@ TEST(DrawCrash, AKilledDrawResumesTheSameWinnersAndTheFolderVerifies)
         ok(again.save());
         ok(again.close());
         expectWholeDay(app, 7);
+    }
+}
+
+// A helper process drawn up to the second batch (started, or revealed too), then killed.
+// Returns the rows the batch showed.
+QString killedAtSecondBatch(const TempAppFolder &app, const QString &stage)
+{
+    QProcess helper;
+    helper.start(QStringLiteral(DRAWKILL_HELPER), {app.folder().root(), stage});
+    EXPECT_TRUE(helper.waitForStarted()) << helper.errorString().toStdString();
+    while (!helper.canReadLine() && helper.state() == QProcess::Running)
+        helper.waitForReadyRead(1000);
+    const QString shown = QString::fromUtf8(QByteArray::fromHex(helper.readLine().trimmed()));
+    EXPECT_EQ(helper.state(), QProcess::Running) << helper.readAllStandardError().toStdString();
+    ::kill(pid_t(helper.processId()), SIGKILL);
+    EXPECT_TRUE(helper.waitForFinished(10000));
+    return shown;
+}
+
+// The import screen's store: the group's list with more applicants appended, stored with its
+// import record lines in one change.
+void importMoreApplicants(const TempAppFolder &app, int count, int firstNumber)
+{
+    QString lines;
+    for (int i = 0; i < count; ++i)
+        lines +=
+            QStringLiteral("新申请人%1=4403051985%2=南山社区\r\n").arg(i).arg(firstNumber + i, 8, 10, QLatin1Char('0'));
+    app.writeText(QStringLiteral("新申请人.txt"), lines);
+    ImportLists lists(DrawDataFiles(app.folder()), ImportedDay::group(), ImportLists::Form::ApplicantsAndHouses);
+    (void)lists.readBack();
+    ASSERT_TRUE(lists.appendApplicantFile(app.path(QStringLiteral("新申请人.txt"))).ok());
+    QString error;
+    QStringList fingerprints;
+    ASSERT_TRUE(lists.store(&error, {},
+                            [&](SaveIntent &intent, const QList<StoredListFile> &written, QString *recordError) {
+                                return ImportRecord::addStore(app.folder(), intent, ImportedDay::group(), written,
+                                                              &fingerprints, recordError);
+                            }))
+        << error.toStdString();
+}
+
+// The ID numbers of every line of a file that holds them (list, winners or discard file).
+QStringList idsIn(const TempAppFolder &app, const QString &relative)
+{
+    static const QRegularExpression id(QStringLiteral("\\d{17}[\\dX]"));
+    QStringList ids;
+    for (const QString &line : TextFile::readRecordLines(app.path(relative)).lines) {
+        const QRegularExpressionMatch match = id.match(line);
+        if (match.hasMatch())
+            ids.append(match.captured());
+    }
+    return ids;
+}
+
+TEST(DrawCrash, AfterAKillNothingThatCameLaterIsOverwritten)
+{
+    const QString list = QStringLiteral("数据库/摇号数据/一居室申购名单.txt");
+    const QString discards = QStringLiteral("数据库/中签数据/一居室作废名单.txt");
+    struct Case
+    {
+        const char *name;
+        // What the operator does between the kill and the next opening; returns the applicants
+        // that must now be in exactly one place (IDs of the day's 30 first, then the new ones).
+        std::function<QStringList(const TempAppFolder &)> afterKill;
+        const char *toldOfIt; // in the opening's message
+    };
+    const auto dayIds = [](int from, int count, const QString &prefix) {
+        QStringList ids;
+        for (int i = 0; i < count; ++i)
+            ids.append(prefix + QStringLiteral("%1").arg(from + i, 8, 10, QLatin1Char('0')));
+        return ids;
+    };
+    const QList<Case> cases{
+        {"500 more applicants imported",
+         [&](const TempAppFolder &app) {
+             importMoreApplicants(app, 500, 0);
+             return dayIds(0, 30, QStringLiteral("1101011990")) + dayIds(0, 500, QStringLiteral("4403051985"));
+         },
+         "此后导入了新的名单"},
+        {"the database cleared and 500 others imported",
+         [&](const TempAppFolder &app) {
+             QString problem;
+             EXPECT_TRUE(DatabaseClearing::clearDatabase(app.folder(), &problem)) << problem.toStdString();
+             ImportedDay::importLists(app, 0, 20);
+             importMoreApplicants(app, 500, 0);
+             return dayIds(0, 500, QStringLiteral("4403051985"));
+         },
+         "此后数据库被清空并导入了新的名单"},
+        {"the list edited outside the program",
+         [&](const TempAppFolder &app) {
+             app.writeBytes(list, app.readBytes(list) + QStringEncoder("GB18030").encode(
+                                                            QStringLiteral("外来人=440305198500000999=南山社区\r\n")));
+             return QStringList();
+         },
+         "此后名单文件在程序之外被改动"},
+    };
+    for (const Case &test : cases) {
+        for (const QString &stage : {QStringLiteral("started"), QStringLiteral("revealed")}) {
+            SCOPED_TRACE(std::string(test.name) + ", killed with the batch " + stage.toStdString());
+            TempAppFolder app;
+            ImportedDay::importLists(app, 30, 20);
+            ASSERT_FALSE(killedAtSecondBatch(app, stage).isEmpty());
+            startAgain(app);
+            ASSERT_EQ(RecordedDraw::unsettledDraws(app.folder(), ImportedDay::group()).size(), 1);
+            const QStringList expected = test.afterKill(app);
+
+            RecordedDraw again(app.folder(), DrawSession::Form::ApplicantsAndHouses);
+            Globals settings = ImportedDay::settings();
+            const DrawSession::Outcome opened = again.open(settings);
+            ASSERT_TRUE(opened.ok) << opened.message.toStdString();
+            EXPECT_FALSE(again.resumed());
+            EXPECT_TRUE(opened.message.contains(QString::fromUtf8(test.toldOfIt))) << opened.message.toStdString();
+            EXPECT_TRUE(opened.message.contains(QStringLiteral("记为放弃"))) << opened.message.toStdString();
+            ok(again.close());
+            EXPECT_TRUE(RecordedDraw::unsettledDraws(app.folder()).isEmpty());
+
+            // The killed record ends with the batch given up, and closed.
+            const QStringList records = RecordVerifier::recordFiles(app.folder());
+            ASSERT_GE(records.size(), 2);
+            const DrawRecord::Reading killed = DrawRecord::read(records.first());
+            ASSERT_GE(killed.lines.size(), 2);
+            EXPECT_EQ(killed.lines.at(killed.lines.size() - 2).value(QStringLiteral("event")).toString(),
+                      DrawEvents::BatchGivenUp);
+            EXPECT_EQ(killed.lines.last().value(QStringLiteral("event")).toString(), DrawEvents::Closed);
+
+            if (expected.isEmpty())
+                continue; // an edit outside the program has no import record: the folder check names it
+            // Every applicant in exactly one place; the batch given up stored nothing.
+            QStringList placed = idsIn(app, list) + idsIn(app, kWinners) + idsIn(app, discards);
+            placed.sort();
+            QStringList wanted = expected;
+            wanted.sort();
+            EXPECT_EQ(placed, wanted);
+            EXPECT_EQ(tableRows(app), winnersRows(app));
+            const RecordVerifier::Result verified = RecordVerifier::verifyFolder(app.folder());
+            EXPECT_TRUE(verified.ok) << verified.report.join(u'\n').toStdString();
+        }
+    }
+}
+
+// An import or a clearing that finds a killed draw may give its batch up, on the record: the
+// batch is never saved afterwards into the lists that came later.
+TEST(DrawCrash, AKilledBatchGivenUpBeforeAnImportIsRecordedAndNeverRestored)
+{
+    for (const QString &stage : {QStringLiteral("started"), QStringLiteral("revealed")}) {
+        SCOPED_TRACE(stage.toStdString());
+        TempAppFolder app;
+        ImportedDay::importLists(app, 30, 20);
+        ASSERT_FALSE(killedAtSecondBatch(app, stage).isEmpty());
+        startAgain(app);
+        const QList<RecordedDraw::UnsettledDraw> unsettled = RecordedDraw::unsettledDraws(app.folder());
+        ASSERT_EQ(unsettled.size(), 1);
+        EXPECT_EQ(unsettled.first().batch, 2);
+        EXPECT_EQ(unsettled.first().revealed, stage == QStringLiteral("revealed"));
+        ok(RecordedDraw::giveUp(app.folder(), unsettled.first().recordPath,
+                                QStringLiteral("操作员放弃该批以导入新名单")));
+        EXPECT_TRUE(RecordedDraw::unsettledDraws(app.folder()).isEmpty());
+        importMoreApplicants(app, 500, 0);
+
+        RecordedDraw again(app.folder(), DrawSession::Form::ApplicantsAndHouses);
+        Globals settings = ImportedDay::settings();
+        const DrawSession::Outcome opened = again.open(settings);
+        ASSERT_TRUE(opened.ok) << opened.message.toStdString();
+        EXPECT_FALSE(again.resumed());
+        EXPECT_EQ(again.session().poolSize(), 26 + 500);
+        ok(again.close());
+        EXPECT_EQ(idsIn(app, QStringLiteral("数据库/摇号数据/一居室申购名单.txt")).size(), 526);
+        expectWholeDay(app, 4);
     }
 }
 

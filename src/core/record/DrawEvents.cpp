@@ -8,6 +8,9 @@ const QString DrawEvents::BatchRevealed = QStringLiteral("batchRevealed");
 const QString DrawEvents::BatchSaving = QStringLiteral("batchSaving");
 const QString DrawEvents::BatchSaved = QStringLiteral("batchSaved");
 const QString DrawEvents::BatchDiscarded = QStringLiteral("batchDiscarded");
+// A batch left open by a crash that can no longer be saved (its lists changed since, or the
+// operator gave it up to import or clear): nothing of it was stored, its winners stay in the lists.
+const QString DrawEvents::BatchGivenUp = QStringLiteral("batchGivenUp");
 const QString DrawEvents::SheetPrinted = QStringLiteral("sheetPrinted");
 const QString DrawEvents::Closed = QStringLiteral("closed");
 const QString DrawEvents::DiscardTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");

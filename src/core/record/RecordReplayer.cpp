@@ -76,10 +76,13 @@ RecordReplayer::Result RecordReplayer::replay(bool closed, const QByteArray &giv
         m_result.report.append(m_missingCopy + QStringLiteral("（摇号界面打开后没有开始摇号，无需名单）"));
     if (m_session->drawState() == DrawSession::Rolling || m_unrevealed)
         m_result.report.append(QStringLiteral("第%1批已开始但没有揭晓").arg(m_batch));
-    m_result.report.append(QStringLiteral("共摇%1批；已保存：%2；作废：%3")
-                               .arg(m_batch)
-                               .arg(m_savedList.isEmpty() ? QStringLiteral("无") : m_savedList.join(u'、'))
-                               .arg(m_discarded.isEmpty() ? QStringLiteral("无") : m_discarded.join(u'、')));
+    QString summary = QStringLiteral("共摇%1批；已保存：%2；作废：%3")
+                          .arg(m_batch)
+                          .arg(m_savedList.isEmpty() ? QStringLiteral("无") : m_savedList.join(u'、'))
+                          .arg(m_discarded.isEmpty() ? QStringLiteral("无") : m_discarded.join(u'、'));
+    if (!m_givenUp.isEmpty())
+        summary += QStringLiteral("；放弃：") + m_givenUp.join(u'、');
+    m_result.report.append(summary);
     m_result.ok = true;
     return m_result;
 }
@@ -153,6 +156,8 @@ bool RecordReplayer::step(const QJsonObject &line, qint64 number, bool isLast)
 {
     const QString event = str(line, "event");
     const qint64 batch = num(line, "batch");
+    if (!m_givenUp.isEmpty() && event != DrawEvents::Closed)
+        return fail(number, batch, QStringLiteral("放弃一批之后只能关闭摇号界面，不能再有“%1”").arg(event)).ok;
     if (event == DrawEvents::Closed) {
         if (!isLast)
             return fail(number, 0, QStringLiteral("“关闭”之后还有记录行")).ok;
@@ -184,6 +189,8 @@ bool RecordReplayer::step(const QJsonObject &line, qint64 number, bool isLast)
         return savedBatch(line, number);
     if (event == DrawEvents::BatchDiscarded)
         return discardedBatch(line, number);
+    if (event == DrawEvents::BatchGivenUp)
+        return givenUpBatch(line, number);
     return fail(number, batch, QStringLiteral("未知的记录类型“%1”").arg(event)).ok;
 }
 
@@ -315,6 +322,18 @@ bool RecordReplayer::savedBatch(const QJsonObject &line, qint64 number)
     saved.table = ResultStore::resultRows(batch, false);
     m_result.stored.append(saved);
     m_savedList.append(QString::number(m_batch));
+    m_batchOpen = false;
+    return true;
+}
+
+bool RecordReplayer::givenUpBatch(const QJsonObject &line, qint64 number)
+{
+    if (!m_batchOpen)
+        return fail(number, m_batch, QStringLiteral("本批没有开始就被放弃")).ok;
+    // A batch given up stored nothing; nothing of this opening may follow but its closing (step).
+    m_givenUp.append(QString::number(m_batch));
+    m_result.report.append(QStringLiteral("第%1批已放弃，没有保存：%2").arg(m_batch).arg(str(line, "reason")));
+    m_unrevealed = false;
     m_batchOpen = false;
     return true;
 }

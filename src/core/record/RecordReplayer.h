@@ -77,6 +77,7 @@ private:
     bool revealed(const QJsonObject &line, qint64 number);
     bool savedBatch(const QJsonObject &line, qint64 number);
     bool discardedBatch(const QJsonObject &line, qint64 number);
+    bool givenUpBatch(const QJsonObject &line, qint64 number);
     StoredBatch storedBatch(const QJsonObject &line, qint64 number) const;
     // The list files a save or discard wrote are the pools left: their fingerprints re-derive.
     bool checkListFiles(const QJsonObject &line, qint64 number);
@@ -96,4 +97,5 @@ private:
     QStringList m_saveIds;
     QStringList m_savedList;
     QStringList m_discarded;
+    QStringList m_givenUp;
 };

@@ -3,6 +3,7 @@
 #include "DrawDataFiles.h"
 #include "DrawEvents.h"
 #include "Globals.h"
+#include "ImportRecord.h"
 #include "ListCopyQueue.h"
 #include "ListFingerprint.h"
 #include "RecordReplayer.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -104,7 +106,7 @@ DrawSession::Outcome RecordedDraw::open(Globals &settings)
     m_drawTitle = settings.DrawTitle;
     const QString unfinished = unfinishedRecord(m_app, m_session->currentGroupName());
     if (!unfinished.isEmpty()) {
-        const DrawSession::Outcome takenOver = takeOver(unfinished);
+        const DrawSession::Outcome takenOver = takeOver(unfinished, QString());
         if (m_resumed || !takenOver.ok)
             return takenOver;
         if (!takenOver.message.isEmpty())
@@ -136,7 +138,7 @@ QString RecordedDraw::unfinishedRecord(const AppFolder &app, const QString &curr
     return found;
 }
 
-DrawSession::Outcome RecordedDraw::takeOver(const QString &path)
+DrawSession::Outcome RecordedDraw::takeOver(const QString &path, const QString &giveUpReason)
 {
     const QString name = QFileInfo(path).fileName();
     QString error;
@@ -172,16 +174,35 @@ DrawSession::Outcome RecordedDraw::takeOver(const QString &path)
         if (!settledOutcome.ok)
             return settledOutcome;
         if (!settled) {
-            // The same winners again, for saving: never a new draw of the batch.
-            if (m_session->drawState() == DrawSession::Rolling) {
-                const DrawSession::Outcome revealed = revealDraw();
-                if (!revealed.ok)
-                    return revealed;
+            // A batch is saved into the lists it was drawn from, never into lists imported,
+            // cleared or edited since: it is given up, on the record, and its winners stay listed.
+            const ListsSince since = giveUpReason.isEmpty() ? listsSince(replayed) : ListsSince{};
+            if (giveUpReason.isEmpty() && since.files.isEmpty()) {
+                // The same winners again, for saving: never a new draw of the batch.
+                if (m_session->drawState() == DrawSession::Rolling) {
+                    const DrawSession::Outcome revealed = revealDraw();
+                    if (!revealed.ok)
+                        return revealed;
+                }
+                m_resumed = true;
+                return {true, QStringLiteral("上次摇号界面意外关闭，第%1批摇号结果还没有保存。现按摇号记录恢复该批结果"
+                                             "（与当时摇出的完全相同），请保存。")
+                                  .arg(m_batches)};
             }
-            m_resumed = true;
-            return {true, QStringLiteral("上次摇号界面意外关闭，第%1批摇号结果还没有保存。现按摇号记录恢复该批结果"
-                                         "（与当时摇出的完全相同），请保存。")
-                              .arg(m_batches)};
+            const QString reason =
+                giveUpReason.isEmpty() ? since.what + QStringLiteral("，名单已与该批摇出时不同") : giveUpReason;
+            const DrawSession::Outcome givenUp =
+                write(DrawEvents::BatchGivenUp, {{QStringLiteral("batch"), qint64(m_batches)},
+                                                 {QStringLiteral("reason"), reason},
+                                                 {QStringLiteral("files"), since.files}});
+            if (!givenUp.ok)
+                return givenUp;
+            if (giveUpReason.isEmpty())
+                m_takeOverNote =
+                    QStringLiteral("上次摇号界面意外关闭时，第%1批摇号结果还没有保存；%2。该批结果不能再"
+                                   "保存，已在摇号记录中记为放弃，该批中签者仍在名单中。本次按现在的名单摇号。")
+                        .arg(m_batches)
+                        .arg(reason);
         }
     }
     // Nothing left open: the old record is ended with its secret, and this opening gets its own.
@@ -196,6 +217,109 @@ DrawSession::Outcome RecordedDraw::takeOver(const QString &path)
     if (!closed.ok)
         return closed;
     return {true, QString()};
+}
+
+RecordedDraw::ListsSince RecordedDraw::listsSince(const RecordReplayer::Result &replayed) const
+{
+    // What each list file held when the batch was drawn: as the opening found it, or as the
+    // last save or discard of this opening left it.
+    std::map<QString, QString> expected;
+    for (const QJsonValue &list : replayed.openedLists)
+        expected[list.toObject().value(QStringLiteral("file")).toString()] =
+            list.toObject().value(QStringLiteral("fingerprint")).toString();
+    for (const RecordReplayer::StoredBatch &batch : replayed.stored) {
+        for (const QJsonValue &file : batch.files)
+            expected[file.toObject().value(QStringLiteral("file")).toString()] =
+                file.toObject().value(QStringLiteral("fingerprint")).toString();
+    }
+    ListsSince since;
+    for (const auto &[file, fingerprint] : expected) {
+        QString error;
+        const QString path = QDir(m_app.root()).filePath(file);
+        const QString found = QFileInfo::exists(path) ? ListFingerprint::ofFile(path, &error) : QString();
+        if (found != fingerprint)
+            since.files.append(QJsonObject{{QStringLiteral("file"), file},
+                                           {QStringLiteral("expected"), fingerprint},
+                                           {QStringLiteral("found"), found}});
+    }
+    if (since.files.isEmpty())
+        return since;
+    // The import record places its lines among the draw records' lines: those written once this
+    // record had all the lines it has now came after the crash.
+    const QString name = QFileInfo(m_record.path()).fileName();
+    bool imported = false;
+    bool cleared = false;
+    for (const QJsonObject &line : DrawRecord::read(ImportRecord::path(m_app)).lines) {
+        const QJsonValue lines = line.value(QStringLiteral("records")).toObject().value(name);
+        if (lines.isUndefined() || lines.toInteger() < m_record.lineCount())
+            continue;
+        const QString event = line.value(QStringLiteral("event")).toString();
+        if (event == ImportRecord::Cleared)
+            cleared = true;
+        else if (event == ImportRecord::ListStored &&
+                 line.value(QStringLiteral("group")).toString() == m_session->groupName())
+            imported = true;
+    }
+    if (cleared && imported)
+        since.what = QStringLiteral("此后数据库被清空并导入了新的名单");
+    else if (cleared)
+        since.what = QStringLiteral("此后数据库被清空");
+    else if (imported)
+        since.what = QStringLiteral("此后导入了新的名单");
+    else
+        since.what = QStringLiteral("此后名单文件在程序之外被改动");
+    return since;
+}
+
+QList<RecordedDraw::UnsettledDraw> RecordedDraw::unsettledDraws(const AppFolder &app, const QString &groupName)
+{
+    QList<UnsettledDraw> found;
+    for (const QString &path : RecordVerifier::recordFiles(app)) {
+        const DrawRecord::Reading reading = DrawRecord::read(path);
+        if (reading.lines.isEmpty() ||
+            reading.lines.first().value(QStringLiteral("event")).toString() != DrawEvents::Opened)
+            continue;
+        const QJsonObject &opened = reading.lines.first();
+        if (!groupName.isEmpty() && opened.value(QStringLiteral("group")).toString() != groupName)
+            continue;
+        UnsettledDraw draw{path, opened.value(QStringLiteral("group")).toString(),
+                           opened.value(QStringLiteral("currentGroupName")).toString(), 0, false};
+        bool open = false;
+        for (const QJsonObject &line : reading.lines) {
+            const QString event = line.value(QStringLiteral("event")).toString();
+            if (event == DrawEvents::BatchStarted) {
+                open = true;
+                draw.batch = line.value(QStringLiteral("batch")).toInteger();
+                draw.revealed = false;
+            } else if (event == DrawEvents::BatchRevealed) {
+                draw.revealed = true;
+            } else if (event == DrawEvents::BatchSaved || event == DrawEvents::BatchDiscarded ||
+                       event == DrawEvents::BatchGivenUp || event == DrawEvents::Closed) {
+                open = false;
+            }
+        }
+        if (open)
+            found.append(draw);
+    }
+    return found;
+}
+
+DrawSession::Outcome RecordedDraw::giveUp(const AppFolder &app, const QString &recordPath, const QString &reason)
+{
+    const DrawRecord::Reading reading = DrawRecord::read(recordPath);
+    const bool houses = !reading.lines.isEmpty() &&
+                        reading.lines.first().value(QStringLiteral("form")).toString() == QStringLiteral("houses");
+    RecordedDraw draw(app, houses ? DrawSession::Form::ApplicantsAndHouses : DrawSession::Form::Applicants);
+    const DrawSession::Outcome settled = draw.takeOver(recordPath, reason);
+    if (!settled.ok)
+        return settled;
+    // A record that could not be replayed was not taken over, so it was not closed either.
+    const DrawRecord::Reading after = DrawRecord::read(recordPath);
+    if (after.lines.isEmpty() || after.lines.last().value(QStringLiteral("event")).toString() != DrawEvents::Closed)
+        return {false, settled.message.isEmpty()
+                           ? QStringLiteral("摇号记录“%1”无法结束。").arg(QFileInfo(recordPath).fileName())
+                           : settled.message};
+    return {};
 }
 
 DrawSession::Outcome RecordedDraw::settleOpenBatch(const QStringList &saveIds, bool *settled)

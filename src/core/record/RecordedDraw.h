@@ -4,6 +4,7 @@
 #include "DrawRecord.h"
 #include "DrawSession.h"
 #include "ListCopyQueue.h"
+#include "RecordReplayer.h"
 #include "ResultStore.h"
 #include "SessionPickSource.h"
 
@@ -39,6 +40,22 @@ public:
     // The latest record of the group that was left without its closing line.
     static QString unfinishedRecord(const AppFolder &app, const QString &currentGroupName);
 
+    // A draw left by a crash with a batch started or revealed and neither saved nor discarded:
+    // an import or a clearing would change the lists it must be saved into.
+    struct UnsettledDraw
+    {
+        QString recordPath;
+        QString groupName;        // 一居室 (the lists' group)
+        QString currentGroupName; // 一居室 or 一居室候补
+        qint64 batch = 0;
+        bool revealed = false;
+    };
+    // Of the group (of every group when groupName is empty), oldest first.
+    static QList<UnsettledDraw> unsettledDraws(const AppFolder &app, const QString &groupName = QString());
+    // Settles an unsettled draw without its screen: a batch that reached the files is recorded as
+    // saved or discarded, any other is recorded as given up for reason; the record is then closed.
+    static DrawSession::Outcome giveUp(const AppFolder &app, const QString &recordPath, const QString &reason);
+
     // 公证随机数: only before the first batch; recorded, empty or not (the first batch records
     // them as they stand when they were never set).
     DrawSession::Outcome setNotaryNumbers(const QString &numbers);
@@ -72,7 +89,16 @@ public:
 
 private:
     DrawSession::Outcome write(const QString &event, const QJsonObject &fields);
-    DrawSession::Outcome takeOver(const QString &path);
+    // giveUpReason: give the open batch up (unless it reached the files) instead of restoring it.
+    DrawSession::Outcome takeOver(const QString &path, const QString &giveUpReason);
+    // The list files that differ from what the record expects them to hold for its open batch,
+    // and what the import record says happened to them since.
+    struct ListsSince
+    {
+        QJsonArray files; // {file, expected, found}
+        QString what;
+    };
+    ListsSince listsSince(const RecordReplayer::Result &replayed) const;
     // The open batch of a record taken over after a crash: a save the database holds or a
     // discard the files hold is recorded now, so it is never offered again.
     DrawSession::Outcome settleOpenBatch(const QStringList &saveIds, bool *settled);

@@ -7,6 +7,7 @@
 #include "SettingsDialog.h"
 #include "ApplicantImportScreen.h"
 #include "DrawScreen.h"
+#include "UnfinishedDraws.h"
 #include "UnfinishedSaves.h"
 #include "HouseDrawScreen.h"
 #include "HouseImportScreen.h"
@@ -59,6 +60,8 @@ bool MenuCommands::clearDatabase()
     // An unfinished save settled later would bring its batch back into the cleared lists.
     if (!UnfinishedSaves::settle(services, window))
         return false;
+    if (!settleUnfinishedDraws(QString(), QStringLiteral("清空数据库")))
+        return false;
     QString problem;
     bool cleared = false;
     // Deleting lists of a million rows and their table rows takes a while: the window stays painted.
@@ -83,6 +86,8 @@ void MenuCommands::importGroup(int group)
 {
     globals().MenuChoice = group;
     if (!UnfinishedSaves::settle(m_services, m_window))
+        return;
+    if (!settleUnfinishedDraws(globals().groupName(group), QStringLiteral("导入新名单")))
         return;
     std::unique_ptr<ImportScreen> screen;
     if (globals().DrawForm != 0)
@@ -152,6 +157,24 @@ void MenuCommands::drawGroup(int group, bool alternate)
     screen = opened;
     if (!opened->isVisible())
         show(); // a load over before the waiting loop turned
+}
+
+bool MenuCommands::settleUnfinishedDraws(const QString &groupName, const QString &action)
+{
+    const auto groupNumber = [](const QString &name) {
+        for (int group = 1; group <= 3; ++group) {
+            if (globals().groupName(group) == name)
+                return group;
+        }
+        return 0;
+    };
+    UnfinishedDraws::DrawToOpen toOpen;
+    const UnfinishedDraws::Choice choice = UnfinishedDraws::settle(
+        m_services, m_window, groupName, action,
+        [&](const QString &name) { return !openDrawScreen() && groupNumber(name) > 0; }, &toOpen);
+    if (choice == UnfinishedDraws::Choice::OpenDraw)
+        drawGroup(groupNumber(toOpen.groupName), toOpen.alternate);
+    return choice == UnfinishedDraws::Choice::GoAhead;
 }
 
 void MenuCommands::backupDatabase()

@@ -46,6 +46,10 @@ signals:
     void groupNamesApplied();
 
 private:
+    // Before groupName's lists (every group's, when empty) change by action: a draw a crash left
+    // with an unsaved batch is opened or its batch given up. False when the change must not go on.
+    bool settleUnfinishedDraws(const QString &groupName, const QString &action);
+
     AppServices m_services;
     QWidget *m_window;
 };

@@ -7,6 +7,11 @@
 #include "ResultReport.h"
 
 #include <QDir>
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
 #include <QPrinter>
 #include <QJsonObject>
 
@@ -124,9 +129,23 @@ TEST(RecordedDrawScreen, AScreenKilledWhileRollingReopensWithTheSameBatchReadyTo
     ASSERT_TRUE(f.loaded);
     EXPECT_TRUE(f.dialogs.lastText().contains(QStringLiteral("第1批"))) << f.dialogs.lastText().toStdString();
     EXPECT_EQ(f.resultBox()->text(), rows);
-    EXPECT_EQ(enabledButtons(f.screen.get()), QSet<int>({0, 8, 9}));
+    // As after the reveal key: the notary can scroll through the whole batch before it is saved,
+    // and the screen says the batch is the restored one until it is.
+    EXPECT_EQ(enabledButtons(f.screen.get()), QSet<int>({0, 2, 3, 4, 8, 9}));
+    const auto title = [&f] { return f.child<QLabel>(QStringLiteral("Label1"))->text(); };
+    EXPECT_TRUE(title().startsWith(QStringLiteral("恢复的第1批"))) << title().toStdString();
     EXPECT_TRUE(f.child<QLineEdit>(QStringLiteral("NotaryNumbers"))->isReadOnly());
-    f.click(0);
+    // 保存结果 double-clicked saves once and leaves the band of a save.
+    auto *save = f.child<QPushButton>(QStringLiteral("Command3_0"));
+    // A real double click: press and release (the save), then the double-click press and its release.
+    QTest::mouseClick(save, Qt::LeftButton);
+    const QPointF centre = QRectF(save->rect()).center();
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, centre, save->mapToGlobal(centre), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(save, &doubleClick);
+    QTest::mouseRelease(save, Qt::LeftButton);
+    EXPECT_EQ(enabledButtons(f.screen.get()), QSet<int>({1, 2, 3, 4, 8, 9}));
+    EXPECT_FALSE(title().startsWith(QStringLiteral("恢复"))) << title().toStdString();
     EXPECT_EQ(f.app.readText(winnersFile(QStringLiteral("一居室"))), rows + QStringLiteral("\r\n"));
     f.click(9);
     EXPECT_TRUE(RecordVerifier::verifyFolder(f.app.folder()).ok);

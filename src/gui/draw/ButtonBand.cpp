@@ -2,6 +2,8 @@
 
 #include "Twips.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QPushButton>
 
 namespace {
@@ -58,9 +60,20 @@ void ButtonBand::unlockButtons()
         button->setEnabled(true);
 }
 
-bool ButtonBand::unlockOnDoubleClick(QObject *watched)
+bool ButtonBand::unlockOnDoubleClick(QObject *watched, const QEvent *event)
 {
     auto *target = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::MouseButtonPress) {
+        // A button's own click that starts a double click: its second click is no unlock, even
+        // when the first one disabled the button (保存结果 clicked twice saves once, no more).
+        m_pressedEnabled = target && target->parentWidget() == this && target->isEnabled() ? target : nullptr;
+        m_sincePress.start();
+        return false;
+    }
+    if (event->type() != QEvent::MouseButtonDblClick)
+        return false;
+    if (target && target == m_pressedEnabled && m_sincePress.elapsed() <= QApplication::doubleClickInterval())
+        return true;
     if (target == this || (target && target->parentWidget() == this && !target->isEnabled())) {
         unlockButtons();
         return true;

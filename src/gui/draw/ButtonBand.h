@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFrame>
+#include <QPointer>
 
 #include <initializer_list>
 
@@ -41,7 +43,7 @@ public:
     // A double click that watched received: true (and the buttons unlocked) when it was on the
     // band or on one of its disabled buttons. Qt hands a click on a disabled button to no one
     // but an application's event filter, so the screen's filter asks here.
-    bool unlockOnDoubleClick(QObject *watched);
+    bool unlockOnDoubleClick(QObject *watched, const QEvent *event);
 
     // The band from top (pixels) to the foot of a screen of the given size, its buttons in a row.
     void place(const Twips::Scale &scale, int top, const QSize &screen);
@@ -51,4 +53,6 @@ signals:
 
 private:
     QPushButton *m_buttons[ButtonCount] = {}; // Command3(0) to Command3(9)
+    QPointer<QWidget> m_pressedEnabled;        // the enabled button the last press went to
+    QElapsedTimer m_sincePress;
 };

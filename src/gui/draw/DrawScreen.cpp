@@ -406,9 +406,8 @@ bool DrawScreen::eventFilter(QObject *watched, QEvent *event)
         return false;
     // A double click on the band unlocks the buttons, also on a button that
     // is disabled (Qt hands such clicks to no one but this filter).
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        return m_buttonBand->unlockOnDoubleClick(watched);
-    }
+    if (event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseButtonPress)
+        return m_buttonBand->unlockOnDoubleClick(watched, event);
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
@@ -540,9 +539,9 @@ bool DrawScreen::load(const std::function<void()> &stopPictureShow, const std::f
         // The restored batch stands revealed and unsaved, as after the reveal key.
         m_parametersPanel->showNotaryNumbers(m_draw->notaryNumbers());
         m_parametersPanel->setNotaryNumbersFixed(true);
-        m_buttonBand->setButtons(
-            {SaveButton, NextBatchButton, ExitButton},
-            {PrintButton, ShowButton, ScrollButton, StopButton, FasterButton, SlowerButton, ParametersButton});
+        showRevealedBand();
+        m_restored = true;
+        showTitle();
         m_services.dialogs->inform(this, outcome.message);
         return true;
     }
@@ -641,9 +640,15 @@ void DrawScreen::revealDraw()
     parkFocus();
     m_rollTimer->setInterval(0);
     setResultText(m_session->resultBoxText());
-    // The scroll lets the notary see the whole batch before it is saved.
-    m_buttonBand->setButtons({SaveButton, ShowButton, ScrollButton, StopButton, NextBatchButton, ExitButton}, {});
+    showRevealedBand();
     letEventsRun();
+}
+
+void DrawScreen::showRevealedBand()
+{
+    // The scroll lets the notary see the whole batch before it is saved.
+    m_buttonBand->setButtons({SaveButton, ShowButton, ScrollButton, StopButton, NextBatchButton, ExitButton},
+                             {PrintButton, FasterButton, SlowerButton, ParametersButton});
 }
 
 void DrawScreen::rollTick()
@@ -728,6 +733,7 @@ void DrawScreen::saveResults()
         return;
     }
     m_buttonBand->setButtons({NextBatchButton, ScrollButton, PrintButton}, {SaveButton});
+    showTitle();
     letEventsRun();
 }
 
@@ -898,6 +904,7 @@ bool DrawScreen::discardBatch()
     placeResultBox();
     m_buttonBand->setButtons({ParametersButton, ExitButton}, {SaveButton, PrintButton, ShowButton, ScrollButton,
                                                               StopButton, FasterButton, SlowerButton, NextBatchButton});
+    showTitle();
     return true;
 }
 
@@ -943,7 +950,10 @@ QString DrawScreen::unsavedQuestion()
 
 void DrawScreen::showTitle()
 {
-    m_title->setText(m_session->title());
+    // A batch restored after a crash says so until it is saved or discarded.
+    const bool restored = m_restored && m_session->hasUnsavedBatch();
+    m_title->setText(restored ? QStringLiteral("恢复的第%1批　").arg(m_session->batchNumber()) + m_session->title()
+                              : m_session->title());
     fitTitle();
 }
 

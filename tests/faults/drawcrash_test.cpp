@@ -275,6 +275,46 @@ TEST(DrawCrash, AKilledBatchGivenUpBeforeAnImportIsRecordedAndNeverRestored)
     }
 }
 
+// A batch stored whose record line cannot be written (the disk full just then): the operator is
+// told the batch is saved and what is missing, in Chinese, and the next opening records the save.
+TEST(DrawCrash, ASavedBatchWhoseRecordLineFailsIsSaidToBeSavedAndRecordedAtTheNextOpening)
+{
+    const auto secondSave = [](const TempAppFolder &app, long failAt) {
+        RecordedDraw draw(app.folder(), DrawSession::Form::ApplicantsAndHouses);
+        drawUpToSecondBatch(draw);
+        EXPECT_TRUE(draw.settleListCopies().ok);
+        fault_scope(QFile::encodeName(QFileInfo(DrawRecord::folder(app.folder())).canonicalFilePath()).constData());
+        fault_start(failAt, ENOSPC);
+        const DrawSession::Outcome saved = draw.save();
+        const long calls = fault_stop();
+        return std::make_pair(saved, calls);
+    };
+    long calls = 0;
+    {
+        TempAppFolder app;
+        ImportedDay::importLists(app, 30, 20);
+        calls = secondSave(app, 0).second;
+    }
+    ASSERT_GE(calls, 2);
+    TempAppFolder app;
+    ImportedDay::importLists(app, 30, 20);
+    // The record's calls end with the "saved" line's write and sync: its write fails.
+    const DrawSession::Outcome saved = secondSave(app, calls - 1).first;
+    EXPECT_FALSE(saved.ok);
+    EXPECT_TRUE(saved.message.contains(QStringLiteral("本批摇号结果已经保存"))) << saved.message.toStdString();
+    EXPECT_TRUE(saved.message.contains(QStringLiteral("磁盘已满"))) << saved.message.toStdString();
+    EXPECT_FALSE(saved.message.contains(QStringLiteral("Unknown"))) << saved.message.toStdString();
+    EXPECT_EQ(winnersRows(app), 7);
+    EXPECT_EQ(tableRows(app), 7);
+
+    RecordedDraw again(app.folder(), DrawSession::Form::ApplicantsAndHouses);
+    Globals settings = ImportedDay::settings();
+    ok(again.open(settings));
+    EXPECT_FALSE(again.resumed());
+    ok(again.close());
+    expectWholeDay(app, 7);
+}
+
 // The calls a save of the second batch makes on the folder, counted in a run of its own.
 long callsOfTheSecondSave()
 {

@@ -575,7 +575,13 @@ DrawSession::Outcome RecordedDraw::save()
     m_session->markSaved();
     QJsonObject fields = storedFields(false, written);
     fields.insert(QStringLiteral("saveId"), saveId);
-    return write(DrawEvents::BatchSaved, fields);
+    const DrawSession::Outcome recorded = write(DrawEvents::BatchSaved, fields);
+    if (!recorded.ok)
+        return {false,
+                QStringLiteral(
+                    "本批摇号结果已经保存：中签名单、中签结果表和剩余名单都已写入。\n但摇号记录没有记下保存完成：") +
+                    recorded.message + QStringLiteral("\n重新打开摇号界面时，程序会按数据库补记本批的保存。")};
+    return recorded;
 }
 
 QJsonObject RecordedDraw::storedFields(bool discarded, const ResultStore::Written &stored) const
@@ -611,7 +617,11 @@ DrawSession::Outcome RecordedDraw::discard()
     QJsonObject fields = storedFields(true, written);
     fields.insert(QStringLiteral("discardedAt"), when.toString(DrawEvents::DiscardTimeFormat));
     m_session->markDiscarded();
-    return write(DrawEvents::BatchDiscarded, fields);
+    const DrawSession::Outcome recorded = write(DrawEvents::BatchDiscarded, fields);
+    if (!recorded.ok)
+        return {false, QStringLiteral("本批摇号结果已经作废：作废名单和剩余名单都已写入。\n但摇号记录没有记下作废：") +
+                           recorded.message + QStringLiteral("\n重新打开摇号界面时，程序会按作废名单补记本批的作废。")};
+    return recorded;
 }
 
 DrawSession::Outcome RecordedDraw::print()

@@ -53,6 +53,6 @@ signals:
 
 private:
     QPushButton *m_buttons[ButtonCount] = {}; // Command3(0) to Command3(9)
-    QPointer<QWidget> m_pressedEnabled;        // the enabled button the last press went to
+    QPointer<QWidget> m_pressedEnabled;       // the enabled button the last press went to
     QElapsedTimer m_sincePress;
 };

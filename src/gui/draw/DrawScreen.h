@@ -143,7 +143,7 @@ private:
     int m_rowsWidth = 0;
     bool m_closed = false;             // the close was allowed; a second close event passes
     bool m_built = false;              // the controls exist (built during the load)
-    bool m_restored = false; // the batch on the screen was restored after a crash
+    bool m_restored = false;           // the batch on the screen was restored after a crash
     bool m_busy = false;               // a load, save or discard is running on a worker
     bool m_placeRowsAfterWork = false; // the rows are placed from the session, once the worker is done
 

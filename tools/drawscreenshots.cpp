@@ -362,6 +362,38 @@ bool shootProjectorCases(const QString &out, Dialogs &dialogs, RandomSource &ran
     return ok;
 }
 
+// A batch revealed, the program killed, the screen opened again: the batch comes back to be saved.
+bool shootRestored(const QString &out, Dialogs &dialogs, RandomSource &random)
+{
+    QTemporaryDir dir;
+    const AppFolder folder(dir.path());
+    QDir().mkpath(folder.drawDataFolder());
+    QDir().mkpath(folder.winnersFolder());
+    QString error;
+    if (!TextFile::writeLines(folder.drawDataFolder() + QStringLiteral("/一居室申购名单.txt"), sampleApplicants(480),
+                              &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    const AppServices services{folder, &dialogs, &random};
+    globals().MenuChoice = 1;
+    bool ok = true;
+    {
+        DrawScreen killed(services);
+        ok &= killed.load();
+        killed.startDraw();
+        killed.rollTick();
+        killed.revealDraw();
+    } // gone without its close handling, as when the program is killed
+    DrawScreen screen(services);
+    ok &= screen.load();
+    screen.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    screen.showFullScreen();
+    settle(400);
+    ok &= save(&screen, out + QStringLiteral("/draw-restored.png"));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -408,5 +440,6 @@ int main(int argc, char *argv[])
     ok &= shootStoreProgress(out);
     ok &= shootLongList(out);
     ok &= shootProjectorCases(out, dialogs, random);
+    ok &= shootRestored(out, dialogs, random);
     return ok ? 0 : 1;
 }

@@ -81,8 +81,10 @@ QString housesFile()
 // Names, ID numbers (with their check character) and communities as real lists have them.
 QStringList realisticApplicants(int count)
 {
-    const QString surnames = QStringLiteral("王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾萧田董潘袁蔡蒋余于杜叶程魏苏吕丁任卢姚沈钟姜崔谭陆范汪廖石金");
-    const QString given = QStringLiteral("伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英文华建国志红玉梅海燕雪晨宇浩然欣怡子涵");
+    const QString surnames = QStringLiteral("王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾萧田董潘袁"
+                                            "蔡蒋余于杜叶程魏苏吕丁任卢姚沈钟姜崔谭陆范汪廖石金");
+    const QString given =
+        QStringLiteral("伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英文华建国志红玉梅海燕雪晨宇浩然欣怡子涵");
     const QStringList communities = {QStringLiteral("东门社区"),     QStringLiteral("柳河湾社区"),
                                      QStringLiteral("南湖花园社区"), QStringLiteral("北站社区"),
                                      QStringLiteral("新华里社区"),   QStringLiteral("桃源街道金桥社区")};
@@ -102,7 +104,8 @@ QStringList realisticApplicants(int count)
         int sum = 0;
         for (int d = 0; d < 17; ++d)
             sum += (body.at(d).unicode() - u'0') * weights[d];
-        lines.append(name + u'=' + body + QLatin1Char(checks[sum % 11]) + u'=' + communities.at(i % communities.size()));
+        lines.append(name + u'=' + body + QLatin1Char(checks[sum % 11]) + u'=' +
+                     communities.at(i % communities.size()));
     }
     return lines;
 }
@@ -111,7 +114,11 @@ QStringList realisticHouses(int count)
 {
     QStringList houses;
     for (int i = 0; i < count; ++i)
-        houses.append(QStringLiteral("%1栋%2单元%3%4").arg(3 + i / 8).arg(1 + (i / 4) % 2).arg(5 + i % 4).arg(i % 2 ? 2 : 1, 2, 10, QLatin1Char('0')));
+        houses.append(QStringLiteral("%1栋%2单元%3%4")
+                          .arg(3 + i / 8)
+                          .arg(1 + (i / 4) % 2)
+                          .arg(5 + i % 4)
+                          .arg(i % 2 ? 2 : 1, 2, 10, QLatin1Char('0')));
     return houses;
 }
 
@@ -234,7 +241,8 @@ QJsonObject example()
     ok(session.startDraw(), "start");
     QJsonArray picks;
     for (const DrawSession::Winner &winner : session.winners())
-        picks.append(QJsonObject{{QStringLiteral("applicant"), winner.recordLine}, {QStringLiteral("house"), winner.house}});
+        picks.append(
+            QJsonObject{{QStringLiteral("applicant"), winner.recordLine}, {QStringLiteral("house"), winner.house}});
     return {{QStringLiteral("picks"), picks}};
 }
 

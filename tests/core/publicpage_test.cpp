@@ -88,8 +88,9 @@ TEST(PublicPage, StatesTheRecordsFactsAndPublishesTheSavedBatchesMasked)
     EXPECT_EQ(facts.value(QStringLiteral("lists")).toArray().size(), 2);
     QStringList statuses;
     for (const QJsonValue &batch : facts.value(QStringLiteral("batches")).toArray())
-        statuses.append(batch.toObject().value(QStringLiteral("status")).toString() +
-                        (batch.toObject().value(QStringLiteral("published")).toBool() ? QStringLiteral("+") : QString()));
+        statuses.append(
+            batch.toObject().value(QStringLiteral("status")).toString() +
+            (batch.toObject().value(QStringLiteral("published")).toBool() ? QStringLiteral("+") : QString()));
     EXPECT_EQ(statuses, QStringList({QStringLiteral("saved+"), QStringLiteral("discarded"), QStringLiteral("saved+")}));
     const QJsonArray sheets = facts.value(QStringLiteral("sheets")).toArray();
     ASSERT_EQ(sheets.size(), 1);
@@ -111,7 +112,8 @@ TEST(PublicPage, StatesTheRecordsFactsAndPublishesTheSavedBatchesMasked)
         reading.lines.at(4).value(QStringLiteral("winners")).toArray().at(0).toObject(); // batch 1's reveal
     const QStringList pieces = winner.value(QStringLiteral("applicant")).toString().split(u'=');
     EXPECT_EQ(first.value(QStringLiteral("name")).toString(), pieces.at(0));
-    EXPECT_EQ(first.value(QStringLiteral("id")).toString(), pieces.at(1).left(4) + QString(8, u'*') + pieces.at(1).right(4));
+    EXPECT_EQ(first.value(QStringLiteral("id")).toString(),
+              pieces.at(1).left(4) + QString(8, u'*') + pieces.at(1).right(4));
     EXPECT_EQ(first.value(QStringLiteral("house")), winner.value(QStringLiteral("house")));
 
     // The page carries the same data, and no full ID number of the lists.

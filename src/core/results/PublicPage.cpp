@@ -77,10 +77,11 @@ QJsonArray publishedBatches(const WinnerRows::Group &group, const QList<WinnerBa
 QJsonObject PublicPage::recordFacts(const QString &recordPath)
 {
     const DrawRecord::Reading reading = DrawRecord::read(recordPath);
-    QJsonObject facts{{QStringLiteral("file"), QFileInfo(recordPath).fileName()},
-                      {QStringLiteral("lineCount"), reading.lines.size()},
-                      {QStringLiteral("lastHash"), reading.lineHashes.isEmpty() ? QString() : reading.lineHashes.last()},
-                      {QStringLiteral("closed"), false}};
+    QJsonObject facts{
+        {QStringLiteral("file"), QFileInfo(recordPath).fileName()},
+        {QStringLiteral("lineCount"), reading.lines.size()},
+        {QStringLiteral("lastHash"), reading.lineHashes.isEmpty() ? QString() : reading.lineHashes.last()},
+        {QStringLiteral("closed"), false}};
     if (!reading.ok()) {
         facts.insert(QStringLiteral("problem"), reading.problem);
         facts.insert(QStringLiteral("problemLine"), reading.problemLine);
@@ -128,8 +129,9 @@ QJsonObject PublicPage::recordFacts(const QString &recordPath)
             if (event == DrawEvents::BatchDiscarded)
                 found->second.insert(QStringLiteral("discardedAt"), text(line, "discardedAt"));
         } else if (event == DrawEvents::SheetPrinted) {
-            sheets.append(QJsonObject{
-                {QStringLiteral("batch"), k}, {QStringLiteral("line"), i + 1}, {QStringLiteral("hash"), reading.lineHashes.at(i)}});
+            sheets.append(QJsonObject{{QStringLiteral("batch"), k},
+                                      {QStringLiteral("line"), i + 1},
+                                      {QStringLiteral("hash"), reading.lineHashes.at(i)}});
         } else if (event == DrawEvents::Closed) {
             // Only the closing line reveals S; the secret file beside the record is never read.
             facts.insert(QStringLiteral("closed"), true);
@@ -145,8 +147,8 @@ QJsonObject PublicPage::recordFacts(const QString &recordPath)
     return facts;
 }
 
-QJsonObject PublicPage::gather(const AppFolder &folder, const QString &drawTitle, const QList<WinnerRows::Group> &groups,
-                               const QDateTime &exportedAt)
+QJsonObject PublicPage::gather(const AppFolder &folder, const QString &drawTitle,
+                               const QList<WinnerRows::Group> &groups, const QDateTime &exportedAt)
 {
     QList<WinnerRows::Group> withBatches = groups;
     QList<QList<WinnerBatches::Origin>> origins;
@@ -170,7 +172,8 @@ QJsonObject PublicPage::gather(const AppFolder &folder, const QString &drawTitle
         QJsonArray batches = facts.value(QStringLiteral("batches")).toArray();
         for (qsizetype i = 0; i < batches.size(); ++i) {
             QJsonObject batch = batches.at(i).toObject();
-            batch.insert(QStringLiteral("published"), published.contains({text(facts, "file"), number(batch, "batch")}));
+            batch.insert(QStringLiteral("published"),
+                         published.contains({text(facts, "file"), number(batch, "batch")}));
             batches.replace(i, batch);
         }
         facts.insert(QStringLiteral("batches"), batches);

@@ -18,8 +18,8 @@ public:
     struct SavedBatch
     {
         QString batchNumber;
-        QString record;   // the record's file name
-        qint64 batch = 0; // k, the batch's number in that record
+        QString record;                    // the record's file name
+        qint64 batch = 0;                  // k, the batch's number in that record
         QStringList rows;                  // as the winners file holds them: trimmed, blank ones left out
         QList<WinnerRows::Winner> winners; // the pieces as drawn, one per row; empty when they do not pair up
     };

@@ -36,6 +36,7 @@ public slots:
     void drawGroup(int group, bool alternate); // SJSYH.. and SJSHBYH..
     void backupDatabase();                     // DCSJK
     void exportResults();                      // DCZQJG
+    void exportPublicPage();                   // DCGSWY: the public results page (公示网页)
     void exitSystem();                         // TC
 
 signals:
@@ -46,6 +47,9 @@ signals:
     void groupNamesApplied();
 
 private:
+    // The export of the winners; pageOnly: the public page whatever the file's suffix.
+    void exportWinners(bool pageOnly);
+
     AppServices m_services;
     QWidget *m_window;
 };

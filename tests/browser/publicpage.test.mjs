@@ -2,7 +2,7 @@
 // (publicpagefixture): it opens offline, finds winners, verifies the real record folder and
 // refuses every tampered copy at the right place; its picks equal the core's.
 //   PUBLICPAGE_FIXTURE   the fixture program      LOTTERY_VERIFY   lottery-verify
-//   PUBLICPAGE_SCREENSHOT   where to save a picture of the verified page (optional)
+//   PUBLICPAGE_SCREENSHOTS  a folder for pictures of the page and of its verdict (optional)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -175,9 +175,14 @@ test('the real record folder passes, and the picks equal the records that lotter
       assert.deepEqual(picks, line.winners.map((w) => [w.applicant, w.house || null]), name + ' batch ' + line.batch);
     }
   }
-  if (process.env.PUBLICPAGE_SCREENSHOT) {
-    await page.setViewport({ width: 1100, height: 900 });
-    await page.screenshot({ path: process.env.PUBLICPAGE_SCREENSHOT, fullPage: true });
+  const pictures = process.env.PUBLICPAGE_SCREENSHOTS;
+  if (pictures) {
+    await page.setViewport({ width: 1100, height: 1020 });
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: path.join(pictures, 'public-page.png') });
+    await page.$eval('#report', (node) => { node.style.maxHeight = '16em'; });
+    const top = await page.$eval('#verify', (node) => node.getBoundingClientRect().top + window.scrollY);
+    await page.screenshot({ path: path.join(pictures, 'public-page-verified.png'), clip: { x: 0, y: top - 8, width: 1100, height: 720 }, captureBeyondViewport: true });
   }
   await page.close();
 });

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program, its tests and its benchmark need.
-# Only what is missing is installed; runs as root or through sudo.
+# Installs the Debian packages the program, its tests and its benchmark need, and the
+# browser test's Node packages (tests/browser). Only what is missing is installed; runs as
+# root or through sudo.
 set -euo pipefail
 
 packages=(
@@ -12,7 +13,13 @@ packages=(
   fonts-noto-cjk
   xvfb xauth imagemagick poppler-utils sqlite3
   python3 libqrencode-dev zbar-tools
+  chromium
 )
+root="$(cd "$(dirname "$0")/.." && pwd)"
+# The browser test runs on Node; a machine that has Node and npm already keeps its own.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -20,12 +27,20 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then
-  sudo_cmd=(sudo)
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo_cmd=(sudo)
+  fi
+  echo "Installing: ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-echo "Installing: ${missing[*]}"
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# puppeteer-core (it drives Debian's chromium; it downloads no browser), exactly as locked.
+browser_tests="$root/tests/browser"
+if [ ! -f "$browser_tests/node_modules/.package-lock.json" ] ||
+  [ "$browser_tests/package-lock.json" -nt "$browser_tests/node_modules/.package-lock.json" ]; then
+  echo "Installing the browser test's Node packages"
+  npm ci --prefix "$browser_tests" --no-audit --no-fund --loglevel=error
+fi

@@ -192,7 +192,7 @@ TEST(MainWindow, MenuOrderIsTheSystemsOrder)
                                   QStringLiteral("EJSYH"), QStringLiteral("YJSYH"), QStringLiteral("C"),
                                   QStringLiteral("SJSHBYH"), QStringLiteral("EJSHBYH"), QStringLiteral("YJSHBYH"),
                                   QStringLiteral("D"), QStringLiteral("DCSJK"), QStringLiteral("DCZQJG"),
-                                  QStringLiteral("E"), QStringLiteral("TC")}));
+                                  QStringLiteral("DCGSWY"), QStringLiteral("E"), QStringLiteral("TC")}));
     EXPECT_EQ(window->menuItem(QStringLiteral("TC"))->text(), QStringLiteral("退出系统"));
 }
 

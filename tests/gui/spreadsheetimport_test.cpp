@@ -18,6 +18,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -384,6 +388,66 @@ TEST(ExportResultsMenu, RowsCarryTheirBatchAndOneGroupOrAllCanBeChosen)
     commands.exportResults();
     ASSERT_EQ(f.dialogs.shown.size(), 1);
     EXPECT_FALSE(QFile::exists(f.app.path(QStringLiteral("none.xlsx"))));
+}
+
+} // namespace
+
+namespace {
+
+// The draws of a public page, from the JSON block it carries.
+QStringList pageDraws(const QByteArray &html)
+{
+    const QByteArray open = "<script type=\"application/json\" id=\"page-data\">";
+    const qsizetype start = html.indexOf(open) + open.size();
+    const QJsonObject data =
+        QJsonDocument::fromJson(html.mid(start, html.indexOf("</script>", start) - start)).object();
+    QStringList names;
+    for (const QJsonValue &draw : data.value(QStringLiteral("draws")).toArray())
+        names.append(draw.toObject().value(QStringLiteral("name")).toString());
+    return names;
+}
+
+TEST(ExportResultsMenu, ThePublicPageFromItsMenuCommandOrByTheSuffixHtml)
+{
+    Fixture f;
+    globals().DrawForm = 1;
+    globals().DrawTitle = QStringLiteral("经济适用住房");
+    writeGroupLists(f.app, QStringLiteral("一居室"), 0, 10);
+    writeGroupLists(f.app, QStringLiteral("二居室"), 100, 5);
+    Globals one = globals();
+    one.MenuChoice = 1;
+    drawAndSave(f.app.folder(), one, {{1, 3}});
+    Globals two = globals();
+    two.MenuChoice = 3;
+    drawAndSave(f.app.folder(), two, {{1, 2}});
+    QWidget window;
+    MenuCommands commands(f.services, &window);
+    const struct
+    {
+        bool menuCommand;
+        int choice; // 0 all groups
+        const char *file;
+        const char *written;
+        QStringList draws;
+    } cases[] = {
+        {true, 1, "page", "page.html", {QStringLiteral("一居室")}},
+        {false, 0, "all.htm", "all.htm", {QStringLiteral("一居室"), QStringLiteral("二居室")}},
+    };
+    for (const auto &c : cases) {
+        f.dialogs.clear();
+        f.dialogs.itemAnswers = {c.choice};
+        f.dialogs.fileAnswers = {f.app.path(QString::fromUtf8(c.file))};
+        c.menuCommand ? commands.exportPublicPage() : commands.exportResults();
+        // Which draws, where; nothing asked about masking: the page is public.
+        ASSERT_EQ(f.dialogs.shown.size(), 3) << f.dialogs.texts().join(u'|').toStdString();
+        EXPECT_EQ(f.dialogs.shown[1].kind, QStringLiteral("save"));
+        EXPECT_EQ(f.dialogs.lastText(), QStringLiteral("公示网页已导出到“%1”。")
+                                            .arg(QDir::toNativeSeparators(f.app.path(QString::fromUtf8(c.written)))));
+        const QByteArray html = f.app.readBytes(QString::fromUtf8(c.written));
+        EXPECT_TRUE(html.startsWith("<!DOCTYPE html>"));
+        EXPECT_EQ(pageDraws(html), c.draws);
+        EXPECT_FALSE(html.contains("110101199001010")) << "a full ID number";
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "TextFile.h"
 #include "TextLayout.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -77,6 +78,8 @@ QHash<QString, QList<WinnerBatches::SavedBatch>> WinnerBatches::savedBatches(con
                 if (found == revealed.end() || started == batchNumbers.end())
                     continue;
                 found->second.batchNumber = started->second;
+                found->second.record = QFileInfo(path).fileName();
+                found->second.batch = batch;
                 saved.append(found->second);
             }
         }
@@ -84,8 +87,10 @@ QHash<QString, QList<WinnerBatches::SavedBatch>> WinnerBatches::savedBatches(con
     return draws;
 }
 
-qsizetype WinnerBatches::fill(const AppFolder &folder, QList<WinnerRows::Group> *groups)
+qsizetype WinnerBatches::fill(const AppFolder &folder, QList<WinnerRows::Group> *groups, QList<QList<Origin>> *origins)
 {
+    if (origins)
+        origins->clear();
     qsizetype unknown = 0;
     const QHash<QString, QList<SavedBatch>> draws = savedBatches(folder);
     for (WinnerRows::Group &group : *groups) {
@@ -94,6 +99,7 @@ qsizetype WinnerBatches::fill(const AppFolder &folder, QList<WinnerRows::Group> 
         for (qsizetype i = 0; i < rows.size(); ++i)
             positions[rows.at(i).row].append(i);
         QList<bool> taken(rows.size(), false);
+        QList<Origin> found(origins ? rows.size() : 0);
         const QList<SavedBatch> saved = draws.value(group.groupName);
         for (auto batch = saved.crbegin(); batch != saved.crend(); ++batch) {
             if (batch->rows.isEmpty())
@@ -113,12 +119,16 @@ qsizetype WinnerBatches::fill(const AppFolder &folder, QList<WinnerRows::Group> 
                         winner.row = row;
                     }
                     winner.batch = batch->batchNumber;
+                    if (origins)
+                        found[start + i] = Origin{batch->record, batch->batch};
                     taken[start + i] = true;
                 }
                 break;
             }
         }
         unknown += std::count(taken.cbegin(), taken.cend(), false);
+        if (origins)
+            origins->append(found);
     }
     return unknown;
 }

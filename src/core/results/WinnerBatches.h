@@ -18,6 +18,8 @@ public:
     struct SavedBatch
     {
         QString batchNumber;
+        QString record;                    // the record's file name
+        qint64 batch = 0;                  // k, the batch's number in that record
         QStringList rows;                  // as the winners file holds them: trimmed, blank ones left out
         QList<WinnerRows::Winner> winners; // the pieces as drawn, one per row; empty when they do not pair up
     };
@@ -30,5 +32,12 @@ public:
     // record, which holds them exactly. A batch counts only where all its rows stand together
     // in the file; the latest batch wins, since an earlier one may be from before the database
     // was cleared. Returns how many rows no record holds (their 批次 stays empty).
-    static qsizetype fill(const AppFolder &folder, QList<WinnerRows::Group> *groups);
+    // origins, when given, gets for every row the record and the batch k it was found in (empty for none).
+    struct Origin
+    {
+        QString record; // the record's file name
+        qint64 batch = 0;
+    };
+    static qsizetype fill(const AppFolder &folder, QList<WinnerRows::Group> *groups,
+                          QList<QList<Origin>> *origins = nullptr);
 };

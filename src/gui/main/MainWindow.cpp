@@ -110,6 +110,8 @@ void MainWindow::buildMenu()
             &MenuCommands::backupDatabase);
     connect(addItem(m_menu, QStringLiteral("DCZQJG"), QStringLiteral("导出中签结果")), &QAction::triggered, m_commands,
             &MenuCommands::exportResults);
+    connect(addItem(m_menu, QStringLiteral("DCGSWY"), QStringLiteral("导出公示网页")), &QAction::triggered, m_commands,
+            &MenuCommands::exportPublicPage);
     addItem(m_menu, QStringLiteral("E"), QStringLiteral("-"));
     connect(addItem(m_menu, QStringLiteral("TC"), QStringLiteral("退出系统")), &QAction::triggered, m_commands,
             &MenuCommands::exitSystem);

@@ -12,6 +12,7 @@
 #include "HouseDrawScreen.h"
 #include "HouseImportScreen.h"
 #include "Globals.h"
+#include "PublicPage.h"
 #include "ResultExport.h"
 #include "ResultReport.h"
 #include "WinnerBatches.h"
@@ -237,6 +238,16 @@ private:
 
 void MenuCommands::exportResults()
 {
+    exportWinners(false);
+}
+
+void MenuCommands::exportPublicPage()
+{
+    exportWinners(true);
+}
+
+void MenuCommands::exportWinners(bool pageOnly)
+{
     Dialogs &dialogs = *m_services.dialogs;
     const Globals g = globals();
     QStringList groupNames;
@@ -272,21 +283,32 @@ void MenuCommands::exportResults()
     const QString chosen = dialogs.saveFileName(m_window);
     if (chosen.isEmpty())
         return;
-    const QString path = ResultExport::withSuffix(chosen);
-    const bool notice = path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
-    // A notice is always masked; the other files ask.
-    const ResultExport::Ids ids =
-        notice || dialogs.ask(m_window, exportMaskQuestion()) ? ResultExport::Ids::Masked : ResultExport::Ids::Full;
+    // A name ending in .html is the public page (公示网页), as .pdf is the notice.
+    const bool page = pageOnly || PublicPage::isPagePath(chosen);
+    const QString path = page ? PublicPage::withSuffix(chosen) : ResultExport::withSuffix(chosen);
+    const bool notice = !page && path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+    // A notice and the page are always masked; the other files ask.
+    const ResultExport::Ids ids = page || notice || dialogs.ask(m_window, exportMaskQuestion())
+                                      ? ResultExport::Ids::Masked
+                                      : ResultExport::Ids::Full;
     const QDateTime now = QDateTime::currentDateTime();
     bool written = false;
     qsizetype withoutBatch = 0;
     BackgroundWork::run(m_window, QStringLiteral("正在导出…"), [&](BackgroundWork::Progress &) {
+        if (page) {
+            written = PublicPage::write(path, PublicPage::gather(m_services.folder, g.DrawTitle, groups, now), &error);
+            return;
+        }
         withoutBatch = WinnerBatches::fill(m_services.folder, &groups);
         written = notice ? ResultReport::writePdf(noticeSheets(groups, g, now), path, &error)
                          : ResultExport::write(path, groups, ids, &error);
     });
     if (!written) {
         dialogs.error(m_window, error);
+        return;
+    }
+    if (page) {
+        dialogs.inform(m_window, QStringLiteral("公示网页已导出到“%1”。").arg(QDir::toNativeSeparators(path)));
         return;
     }
     QString done = QStringLiteral("中签结果已导出到“%1”。").arg(QDir::toNativeSeparators(path));

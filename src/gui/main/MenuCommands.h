@@ -36,6 +36,7 @@ public slots:
     void drawGroup(int group, bool alternate); // SJSYH.. and SJSHBYH..
     void backupDatabase();                     // DCSJK
     void exportResults();                      // DCZQJG
+    void exportPublicPage();                   // DCGSWY: the public results page (公示网页)
     void exitSystem();                         // TC
 
 signals:
@@ -49,6 +50,8 @@ private:
     // Before groupName's lists (every group's, when empty) change by action: a draw a crash left
     // with an unsaved batch is opened or its batch given up. False when the change must not go on.
     bool settleUnfinishedDraws(const QString &groupName, const QString &action);
+    // The export of the winners; pageOnly: the public page whatever the file's suffix.
+    void exportWinners(bool pageOnly);
 
     AppServices m_services;
     QWidget *m_window;

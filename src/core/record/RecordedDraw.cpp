@@ -275,6 +275,15 @@ QList<RecordedDraw::UnsettledDraw> RecordedDraw::unsettledDraws(const AppFolder 
 {
     QList<UnsettledDraw> found;
     for (const QString &path : RecordVerifier::recordFiles(app)) {
+        // Only a record without its closing line can hold an open batch: the others are passed over
+        // on their last line, without parsing their (long) batch lines.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray content = file.readAll().trimmed();
+        const QByteArray last = content.mid(content.lastIndexOf('\n') + 1);
+        if (QJsonDocument::fromJson(last).object().value(QStringLiteral("event")).toString() == DrawEvents::Closed)
+            continue;
         const DrawRecord::Reading reading = DrawRecord::read(path);
         if (reading.lines.isEmpty() ||
             reading.lines.first().value(QStringLiteral("event")).toString() != DrawEvents::Opened)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program, its tests and its benchmark need.
+# Installs the Debian packages the program, its tests, its benchmark and its
+# packaging (scripts/bundle.sh, scripts/deb.sh) need.
 # Only what is missing is installed; runs as root or through sudo.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ packages=(
   fonts-noto-cjk
   xvfb xauth imagemagick poppler-utils sqlite3
   python3 libqrencode-dev zbar-tools
+  patchelf lintian xdotool
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program, its tests and its benchmark need, and the
-# browser test's Node packages (tests/browser). Only what is missing is installed; runs as
-# root or through sudo.
+# Installs the Debian packages the program, its tests, its benchmark and its packaging
+# (scripts/bundle.sh, scripts/deb.sh) need, and the browser test's Node packages
+# (tests/browser). Only what is missing is installed; runs as root or through sudo.
 set -euo pipefail
 
 packages=(
@@ -14,6 +14,7 @@ packages=(
   xvfb xauth imagemagick poppler-utils sqlite3
   python3 libqrencode-dev zbar-tools
   chromium
+  patchelf lintian xdotool
 )
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # The browser test runs on Node; a machine that has Node and npm already keeps its own.

@@ -1,4 +1,6 @@
+#include "AppFolderPrompt.h"
 #include "Dialogs.h"
+#include "InstalledAppFolder.h"
 #include "LargeAllocations.h"
 #include "MainWindow.h"
 #include "RandomSource.h"
@@ -6,6 +8,7 @@
 #include "Twips.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
@@ -27,7 +30,15 @@ int main(int argc, char *argv[])
 
     WidgetDialogs dialogs;
     SystemRandomSource random;
-    const AppServices services{AppFolder::ofExecutable(), &dialogs, &random};
+    // Installed under /opt, the program keeps its data in a folder the operator chose.
+    const std::optional<AppFolder> folder = AppFolderPrompt::choose(
+        dialogs, QCoreApplication::applicationDirPath(), InstalledAppFolder::defaultSettingsPath(),
+        [](const QString &start) {
+            return QFileDialog::getExistingDirectory(nullptr, QStringLiteral("选择程序文件夹"), start);
+        });
+    if (!folder)
+        return 1;
+    const AppServices services{*folder, &dialogs, &random};
     // The whole screen, even where no window manager honours the full-screen request.
     const std::unique_ptr<MainWindow> window = Startup::openMainWindow(services, [](MainWindow &shown) {
         shown.setGeometry(shown.screen()->geometry());

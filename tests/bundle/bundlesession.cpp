@@ -191,6 +191,6 @@ int main(int argc, char *argv[])
         return 1;
     }
     say(QStringLiteral("printed ") + pdf);
-    screen->ExitDraw();
+    screen->exitDraw();
     return 0;
 }

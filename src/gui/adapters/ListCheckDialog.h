@@ -22,6 +22,8 @@ public:
     QPushButton *backButton() const { return m_back; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *printButton() const { return m_print; }
+    // Whether the findings are shown (all of them at once here).
+    bool loaded() const { return true; }
 
 signals:
     // 打 印: the report on paper for the notary; the dialog stays open.

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr qsizetype kChunk = 20000;
-constexpr qsizetype kRepeatEvery = 100000; // an ID number given twice, once in so many lines // lines encoded at a time, so 5,000,000 rows never sit in memory as strings
+constexpr qsizetype kRepeatEvery = 5000; // an ID number given twice, once in so many lines // lines encoded at a time, so 5,000,000 rows never sit in memory as strings
 
 QString characters(const char16_t *text)
 {

@@ -5,7 +5,7 @@
 // Realistic list files for the benchmark: names of two to four characters,
 // 18-digit ID numbers with valid check characters, community names of four to
 // twelve characters, houses like "12栋2单元1502"; GB18030 as stored. One
-// applicant line in 100,000 repeats the ID number of the line before it.
+// applicant line in 5,000 repeats the ID number of the line before it.
 namespace BenchLines {
 
 // An applicant source file as an operator imports it (CR LF lines).

@@ -122,7 +122,9 @@ bool measure(const QString &program, const QString &work, Figures *f)
     auto put = [f](const QString &prefix, const ChildRun &child) {
         for (auto it = child.figures.cbegin(); it != child.figures.cend(); ++it)
             f->value.insert(prefix + it.key(), it.value());
-        f->value.insert(prefix + QStringLiteral("rss_mib"), child.maxRssMiB);
+        // A child that notes the peak of each step resets the one wait4 sees, and reports its own.
+        f->value.insert(prefix + QStringLiteral("rss_mib"),
+                        std::max(child.maxRssMiB, child.figures.value(QStringLiteral("peak_mib"), 0)));
         f->value.insert(prefix + QStringLiteral("process_ms"), child.wallMs);
         f->value.insert(prefix + QStringLiteral("process_cpu_ms"), child.cpuMs);
         return child.ok;

@@ -147,10 +147,14 @@ public:
             if (!step.empty())
                 std::printf("gap %s=%.1f\n", step.c_str(), longest);
         }
+        double whole = 0;
         for (const auto &[step, peak] : m_peak) {
+            whole = std::max(whole, peak);
             if (!step.empty())
                 std::printf("peak %s=%.1f\n", step.c_str(), peak);
         }
+        // The reset of each step's peak resets the one wait4 reports too: this is the process's.
+        std::printf("peak_mib=%.1f\n", whole);
     }
 
 private:

@@ -323,10 +323,12 @@ int BenchCommands::importThenDraw(const QString &work, bool sameHousesTwice)
     screens.dialogs.onListCheck = [&](qsizetype findings) {
         printFigure("findings", double(findings));
         gaps.begin("import: list check report opens");
-        std::function<void(QWidget *)> answer = [&](QWidget *modal) {
+        // Asked again until the rows are in: kept beyond this call, which returns before the dialog opens.
+        auto answer = std::make_shared<std::function<void(QWidget *)>>();
+        *answer = [&, answer](QWidget *modal) {
             auto *dialog = qobject_cast<ListCheckDialog *>(modal);
             if (dialog && !dialog->loaded()) {
-                whenOpen(QStringLiteral("ListCheckDialog"), answer);
+                whenOpen(QStringLiteral("ListCheckDialog"), *answer);
                 return;
             }
             if (sameHousesTwice) {
@@ -343,7 +345,7 @@ int BenchCommands::importThenDraw(const QString &work, bool sameHousesTwice)
             gaps.begin("import: store with its record, after 仍然保存");
             click(dialog, "saveAnywayButton");
         };
-        whenOpen(QStringLiteral("ListCheckDialog"), answer);
+        whenOpen(QStringLiteral("ListCheckDialog"), *answer);
     };
     // The operator's steps, each once the window it needs is open: 导入数据; 浏 览 and 确 定 for the
     // applicants, then for the houses; 打乱顺序; 输入数据库 (the list check, its report, the store;

@@ -17,9 +17,11 @@ int drawSteps(const QString &work, qsizetype rows);   // load both lists, save a
 
 // The real screens, offscreen.
 int drawScreenOpen(const QString &work); // menu command until the draw screen is shown, then close
-// Import through the screens, draw, save, next batch, then export, backup and clearing from the
-// menu: the longest event-loop gap of each step.
-int importThenDraw(const QString &work);
+// Import through the screens, appended to a stored list, then draw a batch of 10,000, save, next
+// batch, then export, backup and clearing from the menu: the longest event-loop gap and the peak
+// memory of each step. sameHousesTwice: the stored house list is imported again (a finding for
+// every house), the report answered 返回修改 and the screen left.
+int importThenDraw(const QString &work, bool sameHousesTwice);
 
 } // namespace BenchCommands
 

@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QStringList>
 
+#include <iterator>
 #include <random>
 
 namespace {
 
-constexpr qsizetype kChunk = 20000; // lines encoded at a time, so 5,000,000 rows never sit in memory as strings
+constexpr qsizetype kChunk = 20000;
+constexpr qsizetype kRepeatEvery = 5000; // an ID number given twice, once in so many lines // lines encoded at a time, so 5,000,000 rows never sit in memory as strings
 
 QString characters(const char16_t *text)
 {
@@ -35,11 +37,16 @@ public:
         QString line;
         line.reserve(48);
         line += surnames.at(pick(surnames.size()));
-        const int givenCount = 1 + int(pick(100) >= 55) + int(pick(100) >= 95); // 2 to 4 characters in all
+        const int givenCount = 1 + int(pick(3)); // 2 to 4 characters in all, as many of each
         for (int g = 0; g < givenCount; ++g)
             line += given.at(pick(given.size()));
         line += u'=';
-        line += idNumber();
+        // Now and then an ID number entered twice, as in a real list: the list check has a few findings.
+        if (m_made > 0 && m_made % kRepeatEvery == 0)
+            line += m_lastId;
+        else
+            line += m_lastId = idNumber();
+        ++m_made;
         line += u'=';
         const qsizetype placeLength = 2 + pick(9); // with 社区: 4 to 12 characters
         for (qsizetype i = 0; i < placeLength; ++i)
@@ -55,7 +62,11 @@ private:
     QString idNumber()
     {
         char digits[19];
-        std::snprintf(digits, sizeof digits, "%06d%04d%02d%02d%03d", int(110101 + pick(540000)), int(1940 + pick(70)),
+        // A province that exists (the check knows them), then any city and county.
+        static const int provinces[] = {11, 12, 13, 14, 15, 21, 22, 23, 31, 32, 33, 34, 35, 36, 37, 41, 42,
+                                        43, 44, 45, 46, 50, 51, 52, 53, 54, 61, 62, 63, 64, 65};
+        const int region = provinces[pick(std::size(provinces))] * 10000 + int(101 + pick(9800));
+        std::snprintf(digits, sizeof digits, "%06d%04d%02d%02d%03d", region, int(1940 + pick(70)),
                       int(1 + pick(12)), int(1 + pick(28)), int(pick(1000)));
         static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
         int sum = 0;
@@ -67,6 +78,8 @@ private:
     }
 
     std::mt19937_64 m_engine;
+    QString m_lastId;
+    qsizetype m_made = 0;
 };
 
 QString house(qsizetype i)
@@ -110,9 +123,10 @@ bool writeSource(const QString &path, qsizetype lines, quint64 seed)
         path, lines, [&maker](qsizetype) { return maker.applicant(); }, false);
 }
 
-bool writeHouseSource(const QString &path, qsizetype lines)
+bool writeHouseSource(const QString &path, qsizetype lines, qsizetype first)
 {
-    return writeLines(path, lines, house, false);
+    return writeLines(
+        path, lines, [first](qsizetype i) { return house(first + i); }, false);
 }
 
 bool writeDrawLists(const QString &applicantPath, const QString &housePath, qsizetype lines, quint64 seed)

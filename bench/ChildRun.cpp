@@ -68,6 +68,8 @@ ChildRun runChild(const QString &program, const QStringList &arguments)
     }
     run.wallMs = nowMs() - start;
     run.maxRssMiB = double(usage.ru_maxrss) / 1024.0; // KiB on Linux
+    run.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     for (const QByteArray &line : run.output.split('\n')) {
         const qsizetype equals = line.indexOf('=');

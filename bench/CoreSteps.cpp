@@ -8,6 +8,8 @@
 #include "DrawSession.h"
 #include "Globals.h"
 #include "ImportLists.h"
+#include "ImportRecord.h"
+#include "ListCheck.h"
 #include "RandomSource.h"
 #include "ResultStore.h"
 
@@ -42,6 +44,11 @@ int BenchCommands::importSteps(const QString &work, qsizetype rows)
         std::fprintf(stderr, "import: %s\n", qPrintable(appended.error));
         return 1;
     }
+    // The list check the store key runs first (its report is timed through the screens).
+    start = nowNs();
+    const ListCheck::Report report = ListCheck::check(lists->applicantLines(), EncodedLines(), {});
+    printFigure("check_ms", elapsedMs(start));
+    printFigure("check_findings", double(report.findings.size()));
     // Shuffled, then stored as the screen does it. pause: the time the operator looks at the new
     // order before pressing the store key.
     const auto shuffleAndStore = [&](int pauseMs, const char *shuffleFigure, const char *storeFigure) {
@@ -52,7 +59,11 @@ int BenchCommands::importSteps(const QString &work, qsizetype rows)
             QThread::msleep(pauseMs);
         start = nowNs();
         QString error;
-        if (!lists->store(&error)) {
+        // With its import record (the list's copy and its line), as the screen stores it.
+        QStringList fingerprints;
+        if (!lists->store(&error, {}, [&](SaveIntent &intent, const QList<StoredListFile> &written, QString *recordError) {
+                return ImportRecord::addStore(folder, intent, kGroup, written, &fingerprints, recordError);
+            })) {
             std::fprintf(stderr, "store: %s\n", qPrintable(error));
             return false;
         }

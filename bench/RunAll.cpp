@@ -48,12 +48,15 @@ double ddRead(const QString &path)
         .wallMs;
 }
 
-double catRead(const QStringList &paths)
+// cat of the files, as one process; cpuMs (if given): its processor time.
+double catRead(const QStringList &paths, double *cpuMs = nullptr)
 {
-    return runChild(QStringLiteral("sh"),
-                    QStringList{QStringLiteral("-c"), QStringLiteral("cat \"$@\" >/dev/null"), QStringLiteral("sh")} +
-                        paths)
-        .wallMs;
+    const ChildRun cat = runChild(
+        QStringLiteral("sh"),
+        QStringList{QStringLiteral("-c"), QStringLiteral("cat \"$@\" >/dev/null"), QStringLiteral("sh")} + paths);
+    if (cpuMs)
+        *cpuMs = cat.cpuMs;
+    return cat.wallMs;
 }
 
 // Writes the bytes of source to a new file and waits until they are on the disk.
@@ -119,8 +122,11 @@ bool measure(const QString &program, const QString &work, Figures *f)
     auto put = [f](const QString &prefix, const ChildRun &child) {
         for (auto it = child.figures.cbegin(); it != child.figures.cend(); ++it)
             f->value.insert(prefix + it.key(), it.value());
-        f->value.insert(prefix + QStringLiteral("rss_mib"), child.maxRssMiB);
+        // A child that notes the peak of each step resets the one wait4 sees, and reports its own.
+        f->value.insert(prefix + QStringLiteral("rss_mib"),
+                        std::max(child.maxRssMiB, child.figures.value(QStringLiteral("peak_mib"), 0)));
         f->value.insert(prefix + QStringLiteral("process_ms"), child.wallMs);
+        f->value.insert(prefix + QStringLiteral("process_cpu_ms"), child.cpuMs);
         return child.ok;
     };
     // A step of the program varies from run to run as much as cat and dd do (the machine's other
@@ -146,6 +152,7 @@ bool measure(const QString &program, const QString &work, Figures *f)
                 runs[prefix + it.key()].push_back(it.value());
             runs[prefix + QStringLiteral("rss_mib")].push_back(child.maxRssMiB);
             runs[prefix + QStringLiteral("process_ms")].push_back(child.wallMs);
+            runs[prefix + QStringLiteral("process_cpu_ms")].push_back(child.cpuMs);
             if (!baselines(runs))
                 return false;
         }
@@ -179,9 +186,13 @@ bool measure(const QString &program, const QString &work, Figures *f)
             {QStringLiteral("import"), work, count},
             [&](Runs &runs) {
                 runs[QStringLiteral("dd_source")].push_back(ddRead(source));
-                runs[QStringLiteral("cat_source")].push_back(catRead({source}));
+                double catCpu = 0;
+                runs[QStringLiteral("cat_source")].push_back(catRead({source}, &catCpu));
+                runs[QStringLiteral("cat_source_cpu")].push_back(catCpu);
                 runs[QStringLiteral("dd_store")].push_back(ddWriteFsync(stored, ddOut));
                 pushRatio(runs, "ratio_read", "import.read_ms", "dd_source");
+                pushRatio(runs, "ratio_read_cat", "import.read_ms", "cat_source");
+                pushRatio(runs, "ratio_import_cpu", "import.process_cpu_ms", "cat_source_cpu");
                 pushRatio(runs, "ratio_store", "import.store_ms", "dd_store");
                 pushRatio(runs, "ratio_store_at_once", "import.store_at_once_ms", "dd_store");
                 return true;
@@ -215,16 +226,25 @@ bool measure(const QString &program, const QString &work, Figures *f)
             {QStringLiteral("draw-screen"), screenWork},
             [&](Runs &runs) {
                 runs[QStringLiteral("dd_lists")].push_back(ddRead(applicants) + ddRead(houses));
-                runs[QStringLiteral("cat_lists")].push_back(catRead({applicants, houses}));
+                double catCpu = 0;
+                runs[QStringLiteral("cat_lists")].push_back(catRead({applicants, houses}, &catCpu));
+                runs[QStringLiteral("cat_lists_cpu")].push_back(catCpu);
                 pushRatio(runs, "ratio_open", "screen.open_ms", "dd_lists");
+                pushRatio(runs, "ratio_open_cat", "screen.open_ms", "cat_lists");
+                pushRatio(runs, "ratio_open_cpu", "screen.process_cpu_ms", "cat_lists_cpu");
                 return true;
             }))
         return false;
-    const QString sessionWork = QDir(work).filePath(QStringLiteral("session"));
-    if (!makeAppFolder(QDir(sessionWork).filePath(QStringLiteral("screens")), 1, QString()) ||
-        !QFile::link(source, QDir(sessionWork).filePath(QStringLiteral("source.txt"))) ||
-        !BenchLines::writeHouseSource(QDir(sessionWork).filePath(QStringLiteral("houses.txt")), rows) ||
-        !put(QStringLiteral("session."), runChild(program, {QStringLiteral("import-then-draw"), sessionWork})))
+    // The sessions through the screens, each appending the source to the group's stored lists:
+    // with new houses and then a draw, and with the stored house list imported again.
+    const auto session = [&](const char *name, const char *command) {
+        const QString sessionWork = QDir(work).filePath(QString::fromLatin1(name));
+        return makeAppFolder(QDir(sessionWork).filePath(QStringLiteral("screens")), 1, lists) &&
+               QFile::link(source, QDir(sessionWork).filePath(QStringLiteral("source.txt"))) &&
+               BenchLines::writeHouseSource(QDir(sessionWork).filePath(QStringLiteral("houses.txt")), rows, rows) &&
+               put(QString::fromLatin1(name) + u'.', runChild(program, {QString::fromLatin1(command), sessionWork}));
+    };
+    if (!session("session", "import-then-draw") || !session("twice", "import-twice"))
         return false;
     if (qEnvironmentVariableIsEmpty("LOTTERY_BENCH_KEEP"))
         QDir(work).removeRecursively();
@@ -303,15 +323,19 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
         {"both list files (MB)", "lists_mb"},
         {"dd read of the source", "dd_source"},
         {"cat of the source", "cat_source"},
+        {"cat of the source, processor time", "cat_source_cpu"},
         {"dd read of both lists", "dd_lists"},
         {"cat of both lists", "cat_lists"},
+        {"cat of both lists, processor time", "cat_lists_cpu"},
         {"import: read the source", "import.read_ms"},
+        {"import: list check of the source", "import.check_ms"},
         {"import: shuffle", "import.shuffle_ms"},
-        {"import: store, key pressed 300 ms after the shuffle", "import.store_ms"},
+        {"import: store with its record, key 300 ms after", "import.store_ms"},
         {"dd conv=fsync of the stored list", "dd_store"},
         {"import: shuffled again and stored at once", "import.store_at_once_ms"},
         {"import: free the lists", "import.close_ms"},
         {"import: whole process", "import.process_ms"},
+        {"import: whole process, processor time", "import.process_cpu_ms"},
         {"import: peak memory (MiB)", "import.rss_mib"},
         {"draw: load both lists", "draw.load_ms"},
         {"draw: pick a batch of 10,000", "draw.pick_ms"},
@@ -322,9 +346,14 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
         {"draw: peak memory (MiB)", "draw.rss_mib"},
         {"screen: menu command to draw screen shown", "screen.open_ms"},
         {"screen: close the draw screen", "screen.close_ms"},
+        {"screen: whole process, processor time", "screen.process_cpu_ms"},
         {"screen: peak memory (MiB)", "screen.rss_mib"},
-        {"session: import both lists by the screens, draw, save", "session.process_ms"},
+        {"session: append, check, store, draw 10,000, save", "session.process_ms"},
+        {"session: list check findings", "session.findings"},
         {"session: peak memory (MiB)", "session.rss_mib"},
+        {"houses twice: append, check, report, 返回修改", "twice.process_ms"},
+        {"houses twice: list check findings", "twice.findings"},
+        {"houses twice: peak memory (MiB)", "twice.rss_mib"},
     };
     QString header = QStringLiteral("%1").arg(QString(), -52);
     for (const Figures &f : all)
@@ -338,14 +367,27 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
     };
     for (const Row &row : rows)
         line(QString::fromUtf8(row.label), QString::fromLatin1(row.key));
-    print(QStringLiteral("longest event-loop gap (ms) in the session:"));
-    QStringList gapKeys;
-    for (const QString &key : all.back().value.keys()) {
-        if (key.startsWith(QLatin1String("session.gap ")))
-            gapKeys.append(key);
-    }
+    // The figures of each step of the sessions through the screens, by their prefix.
+    const auto stepKeys = [&all](const QString &prefix) {
+        QStringList keys;
+        for (const QString &key : all.back().value.keys()) {
+            if (key.startsWith(prefix))
+                keys.append(key);
+        }
+        return keys;
+    };
+    const QStringList gapKeys = stepKeys(QStringLiteral("session.gap ")) + stepKeys(QStringLiteral("twice.gap "));
+    const QStringList peakKeys = stepKeys(QStringLiteral("session.peak ")) + stepKeys(QStringLiteral("twice.peak "));
+    const auto stepName = [](const QString &key) {
+        const qsizetype space = key.indexOf(u' ');
+        return (key.startsWith(QLatin1String("twice.")) ? QStringLiteral("[twice] ") : QString()) + key.mid(space + 1);
+    };
+    print(QStringLiteral("longest event-loop gap (ms) in each step through the screens:"));
     for (const QString &key : gapKeys)
-        line(QStringLiteral("  ") + key.mid(12), key);
+        line(QStringLiteral("  ") + stepName(key), key);
+    print(QStringLiteral("peak memory (MiB) in each step through the screens:"));
+    for (const QString &key : peakKeys)
+        line(QStringLiteral("  ") + stepName(key), key);
 
     // The targets, judged at 1,000,000 rows.
     const Figures &m = all[2];
@@ -354,16 +396,26 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
     met = target(QStringLiteral("open the draw screen / dd read of both lists"), m["ratio_open"], 10,
                  QStringLiteral("at most 10x")) &&
           met;
+    met = target(QStringLiteral("open the draw screen / cat of both lists"), m["ratio_open_cat"], 10,
+                 QStringLiteral("at most 10x")) &&
+          met;
+    met = target(QStringLiteral("open the draw screen, processor time / cat's"), m["ratio_open_cpu"], 10,
+                 QStringLiteral("at most 10x")) &&
+          met;
     met = target(QStringLiteral("open the draw screen (ms)"), m["screen.open_ms"], 500,
                  QStringLiteral("at most 500 ms")) &&
           met;
     met = target(QStringLiteral("import read / dd read of the source"), m["ratio_read"], 10,
                  QStringLiteral("at most 10x")) &&
           met;
+    met = target(QStringLiteral("import read / cat of the source"), m["ratio_read_cat"], 10,
+                 QStringLiteral("at most 10x")) &&
+          met;
+    std::printf("  (info) a whole import's processor time / cat's of its source: %.1f\n", m["ratio_import_cpu"]);
     met = target(QStringLiteral("shuffle of 1M rows (ms)"), m["import.shuffle_ms"], 50,
                  QStringLiteral("at most 50 ms")) &&
           met;
-    met = target(QStringLiteral("store / dd conv=fsync of the stored list"), m["ratio_store"], 1.5,
+    met = target(QStringLiteral("store with its record / dd conv=fsync of the stored list"), m["ratio_store"], 1.5,
                  QStringLiteral("at most 1.5x")) &&
           met;
     met = target(QStringLiteral("save of 10,000 from 1M / dd conv=fsync of its bytes"), m["ratio_save"], 1.5,
@@ -380,7 +432,7 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
                      QStringLiteral("under 50 ms")) &&
               met;
     for (const QString &key : gapKeys)
-        met = target(QStringLiteral("event loop blocked, ") + key.mid(12) + QStringLiteral(" (ms)"), m[key], 100,
+        met = target(QStringLiteral("event loop blocked, ") + stepName(key) + QStringLiteral(" (ms)"), m[key], 100,
                      QStringLiteral("at most 100 ms")) &&
               met;
     const double filesMiB = m["lists_mb"] * 1e6 / kMiB;
@@ -389,18 +441,31 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
             QStringLiteral("peak memory of the draw screen (MiB)"), m["screen.rss_mib"], 1.5 * filesMiB + 60e6 / kMiB,
             QStringLiteral("at most 1.5x the files + 60 MB = %1 MiB").arg(number(1.5 * filesMiB + 60 * 1e6 / kMiB))) &&
         met;
-    met = target(QStringLiteral("peak memory of import-then-draw (MiB)"), m["session.rss_mib"], 300,
+    met = target(QStringLiteral("peak memory of the session appending 1M, then drawing (MiB)"), m["session.rss_mib"], 300,
+                 QStringLiteral("at most 300 MiB")) &&
+          met;
+    met = target(QStringLiteral("peak memory of the session importing the houses twice (MiB)"), m["twice.rss_mib"], 300,
                  QStringLiteral("at most 300 MiB")) &&
           met;
     if (all.size() > 3) {
         const Figures &big = all[3];
         print(QStringLiteral("\nLinear growth, 5M / 1M:"));
         const QStringList keys = {QStringLiteral("screen.open_ms"),    QStringLiteral("import.read_ms"),
+                                  QStringLiteral("import.check_ms"),
                                   QStringLiteral("import.shuffle_ms"), QStringLiteral("import.store_ms"),
                                   QStringLiteral("draw.load_ms"),      QStringLiteral("draw.save_ms"),
                                   QStringLiteral("import.close_ms"),   QStringLiteral("screen.close_ms")};
         for (const QString &key : keys)
             met = target(key, big[key] / m[key], 6, QStringLiteral("at most 6x")) && met;
+        met = target(QStringLiteral("5M store with its record / dd conv=fsync"), big["ratio_store"], 1.5,
+                     QStringLiteral("at most 1.5x")) &&
+              met;
+        std::printf("  (info) 5M session peak memory: %.0f MiB, with the houses twice %.0f MiB\n",
+                    big["session.rss_mib"], big["twice.rss_mib"]);
+        for (const QString &key : gapKeys)
+            met = target(QStringLiteral("5M event loop blocked, ") + stepName(key) + QStringLiteral(" (ms)"), big[key],
+                         100, QStringLiteral("at most 100 ms")) &&
+                  met;
         // The disk's own growth for the same bytes, beside the steps bound by it.
         print(QStringLiteral("  (the same bytes: dd read of the source %1x, of both lists %2x; dd conv=fsync of the "
                              "stored list %3x, of the saved bytes %4x)")

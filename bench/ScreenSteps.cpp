@@ -10,6 +10,7 @@
 #include "AppServices.h"
 #include "Dialogs.h"
 #include "DrawScreen.h"
+#include "ListCheckDialog.h"
 #include "MainWindow.h"
 #include "RandomSource.h"
 #include "Startup.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <fstream>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -30,6 +32,8 @@
 #include <string>
 
 namespace {
+
+constexpr int kBatch = 10000;
 
 // Answers every question with Yes and every file dialog with the next path; messages go to stderr.
 class AnsweringDialogs : public Dialogs
@@ -49,12 +53,21 @@ public:
     {
         return false;
     }
-    // A list check that finds something is confirmed (仍然保存), as an operator keeping the list would.
-    bool confirmListCheck(QWidget *, const QString &, const ListCheck::Report &) override { return true; }
+    // The list check's report is the real dialog, answered by whoever waits for it (see whenOpen).
+    bool confirmListCheck(QWidget *parent, const QString &group, const ListCheck::Report &report) override
+    {
+        if (onListCheck)
+            onListCheck(report.findings.size());
+        return m_real.confirmListCheck(parent, group, report);
+    }
     int chooseItem(QWidget *, const QString &, const QStringList &, int current) override { return current; }
     QStringList files;
     QString saveAs;
     std::function<void(const QString &)> onMessage;
+    std::function<void(qsizetype findings)> onListCheck;
+
+private:
+    WidgetDialogs m_real;
 };
 
 struct Screens
@@ -87,9 +100,30 @@ struct Screens
     std::unique_ptr<MainWindow> window;
 };
 
-// The longest gap between two turns of a zero-interval timer, for each step.
-// Beginning a step closes the gap under way, so each gap is cut at the step
-// boundaries and every part of it is put on the step it belongs to.
+// The process's peak resident size since the last reset, in MiB (VmHWM), and the reset.
+double peakMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmHWM:") {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+    }
+    return -1;
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from the present size
+}
+
+// The longest gap between two turns of a zero-interval timer, for each step,
+// and the peak memory of each. Beginning a step closes the gap under way, so
+// each gap is cut at the step boundaries and every part of it is put on the
+// step it belongs to.
 class GapCounter
 {
 public:
@@ -103,14 +137,24 @@ public:
     void begin(const std::string &step)
     {
         note();
+        notePeak();
         m_step = step;
     }
-    void print() const
+    void print()
     {
+        notePeak();
         for (const auto &[step, longest] : m_longest) {
             if (!step.empty())
                 std::printf("gap %s=%.1f\n", step.c_str(), longest);
         }
+        double whole = 0;
+        for (const auto &[step, peak] : m_peak) {
+            whole = std::max(whole, peak);
+            if (!step.empty())
+                std::printf("peak %s=%.1f\n", step.c_str(), peak);
+        }
+        // The reset of each step's peak resets the one wait4 reports too: this is the process's.
+        std::printf("peak_mib=%.1f\n", whole);
     }
 
 private:
@@ -121,8 +165,16 @@ private:
         m_last = nowNs();
     }
 
+    void notePeak()
+    {
+        double &peak = m_peak[m_step];
+        peak = std::max(peak, peakMiB());
+        resetPeak();
+    }
+
     QTimer m_timer;
     qint64 m_last = 0;
+    std::map<std::string, double> m_peak;
     std::string m_step; // none before the first step
     std::map<std::string, double> m_longest;
 };
@@ -176,8 +228,8 @@ void exportBackUpAndClear(Screens &screens, GapCounter &gaps, const QString &wor
     });
 }
 
-// The house draw on the lists just imported: open, a batch of 18 rolled and revealed, saved, the next
-// batch prepared, the screen left; then the main window's commands.
+// The house draw on the lists just imported: open, a batch of 10,000 set in the parameters panel,
+// rolled and revealed, saved, the next batch prepared, the screen left; then the main window's commands.
 void openDrawAndSave(Screens &screens, GapCounter &gaps, const QString &work)
 {
     gaps.begin("draw: open the screen");
@@ -189,7 +241,17 @@ void openDrawAndSave(Screens &screens, GapCounter &gaps, const QString &work)
         return;
     }
     QTimer::singleShot(0, screen, [&screens, &gaps, screen, work] {
-        gaps.begin("draw: start a batch of 18");
+        gaps.begin("draw: set a batch of 10,000");
+        screen->openParameters();
+        auto *size = screen->findChild<QLineEdit *>(QStringLiteral("Text4_2"));
+        if (!size) {
+            std::fprintf(stderr, "no batch size field\n");
+            QCoreApplication::exit(1);
+            return;
+        }
+        size->setText(QString::number(kBatch));
+        screen->applyParameters();
+        gaps.begin("draw: start the batch");
         screen->startDraw();
         QTimer::singleShot(200, screen, [&screens, &gaps, screen, work] {
             gaps.begin("draw: reveal the batch");
@@ -239,22 +301,55 @@ int BenchCommands::drawScreenOpen(const QString &work)
     return 0;
 }
 
-int BenchCommands::importThenDraw(const QString &work)
+int BenchCommands::importThenDraw(const QString &work, bool sameHousesTwice)
 {
     Screens screens(work);
     if (!screens.open())
         return 1;
+    // The group holds a stored list already: the screen reads it back and the source is appended.
+    // With sameHousesTwice the house list the group holds is imported again (a finding for every
+    // house); otherwise the houses are new ones.
     screens.dialogs.files = {QDir(work).filePath(QStringLiteral("source.txt")),
-                             QDir(work).filePath(QStringLiteral("houses.txt"))};
+                             sameHousesTwice ? QDir(work).filePath(QStringLiteral("screens/数据库/摇号数据/一居室房源编号.txt"))
+                                             : QDir(work).filePath(QStringLiteral("houses.txt"))};
     GapCounter gaps;
     // After OK on the success message the screen closes and frees its lists.
     screens.dialogs.onMessage = [&gaps](const QString &text) {
         if (text == QStringLiteral("数据导入成功！"))
             gaps.begin("import: close the screen after the success message");
     };
+    // The report is answered once it is open and filled: 仍然保存 for a list with a few findings,
+    // 返回修改 for the list imported twice, after which the operator leaves the screen.
+    screens.dialogs.onListCheck = [&](qsizetype findings) {
+        printFigure("findings", double(findings));
+        gaps.begin("import: list check report opens");
+        // Asked again until the rows are in: kept beyond this call, which returns before the dialog opens.
+        auto answer = std::make_shared<std::function<void(QWidget *)>>();
+        *answer = [&, answer](QWidget *modal) {
+            auto *dialog = qobject_cast<ListCheckDialog *>(modal);
+            if (dialog && !dialog->loaded()) {
+                whenOpen(QStringLiteral("ListCheckDialog"), *answer);
+                return;
+            }
+            if (sameHousesTwice) {
+                gaps.begin("import: 返回修改 on the report");
+                click(dialog, "backButton");
+                QTimer::singleShot(0, qApp, [&] {
+                    gaps.begin("import: leave the screen");
+                    if (QWidget *screen = QApplication::activeModalWidget())
+                        screen->close();
+                    QTimer::singleShot(100, qApp, [] { QCoreApplication::exit(0); });
+                });
+                return;
+            }
+            gaps.begin("import: store with its record, after 仍然保存");
+            click(dialog, "saveAnywayButton");
+        };
+        whenOpen(QStringLiteral("ListCheckDialog"), *answer);
+    };
     // The operator's steps, each once the window it needs is open: 导入数据; 浏 览 and 确 定 for the
-    // applicants, then for the houses; 打乱顺序; 输入数据库 (the screen closes after 数据导入成功！);
-    // then the draw and a saved batch.
+    // applicants, then for the houses; 打乱顺序; 输入数据库 (the list check, its report, the store;
+    // the screen closes after 数据导入成功！); then the draw and a saved batch.
     const QString screenName = QStringLiteral("Frmyhmd");
     whenOpen(screenName, [&](QWidget *importScreen) {
         whenOpen(QStringLiteral("Frmsjdr"), [&](QWidget *picker) {
@@ -262,7 +357,7 @@ int BenchCommands::importThenDraw(const QString &work)
                 gaps.begin("import: shuffle");
                 click(back, "Command1_1");
                 QTimer::singleShot(0, qApp, [&, back] {
-                    gaps.begin("import: store");
+                    gaps.begin("import: list check");
                     click(back, "Command1_2");
                 });
             });
@@ -278,9 +373,10 @@ int BenchCommands::importThenDraw(const QString &work)
         click(importScreen, "Command1_0");
     });
     QTimer::singleShot(0, qApp, [&] {
-        gaps.begin("import: open the screen");
+        gaps.begin("import: open the screen, reading back the stored lists");
         screens.window->menuItem(QStringLiteral("SJSYHSJ"))->trigger();
-        QTimer::singleShot(0, qApp, [&] { openDrawAndSave(screens, gaps, work); });
+        if (!sameHousesTwice)
+            QTimer::singleShot(0, qApp, [&] { openDrawAndSave(screens, gaps, work); });
     });
     const int result = QApplication::exec();
     gaps.print();

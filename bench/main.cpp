@@ -42,8 +42,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (command == QLatin1String("draw-screen"))
         return BenchCommands::drawScreenOpen(work);
-    if (command == QLatin1String("import-then-draw"))
-        return BenchCommands::importThenDraw(work);
+    if (command == QLatin1String("import-then-draw") || command == QLatin1String("import-twice"))
+        return BenchCommands::importThenDraw(work, command == QLatin1String("import-twice"));
     if (command == QLatin1String("rolling"))
         return BenchSections::drawScreenRolling(work) ? 0 : 3;
     if (!command.isEmpty() && command != QLatin1String("--5m")) {

@@ -130,6 +130,31 @@ TEST(CheckedFile, PiecesAndWritesReachTheDiskAsOneFileWithItsChecksum)
     }
 }
 
+// A kept copy is made from the file just written (not yet committed) by the system: the same
+// bytes, whatever their size against the pieces the copy is made in, and the source's checksum.
+TEST(CheckedFile, CopyFromAnUncommittedFileHoldsItsBytesAndChecksum)
+{
+    TempAppFolder app;
+    for (const qsizetype size : {qsizetype(0), qsizetype(1134), qsizetype((8 << 20) * 2 + 77)}) {
+        const QString sourcePath = app.path(QStringLiteral("source-%1.txt").arg(size));
+        const QString copyPath = app.path(QStringLiteral("copy-%1.txt").arg(size));
+        CheckedFile source(sourcePath, CheckedFile::Mode::CreateNew);
+        CheckedFile copy(copyPath, CheckedFile::Mode::CreateNew);
+        QString error;
+        ASSERT_TRUE(source.open(&error) && copy.open(&error)) << error.toStdString();
+        const QByteArray bytes = patterned(size, int(size % 251));
+        ASSERT_TRUE(source.write(bytes, &error)) << error.toStdString();
+        copy.makeReadOnly();
+        ASSERT_TRUE(copy.copyFrom(source, &error)) << error.toStdString();
+        EXPECT_EQ(copy.size(), size);
+        EXPECT_EQ(copy.checksum().toHex(), Sha256::hash(bytes).toHex()) << size;
+        ASSERT_TRUE(source.commitWithoutFolder(&error) && copy.commitWithoutFolder(&error)) << error.toStdString();
+        EXPECT_TRUE(app.readBytes(QFileInfo(copyPath).fileName()) == bytes) << size;
+        EXPECT_FALSE(QFileInfo(copyPath).isWritable() && QFileInfo(copyPath).permissions().testFlag(QFile::WriteOwner))
+            << "the copy stays read-only";
+    }
+}
+
 TEST(CheckedFile, ReplacementCannotSkipTheSyncOfItsFolder)
 {
     TempAppFolder app;

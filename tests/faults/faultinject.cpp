@@ -139,6 +139,17 @@ ssize_t pwrite64(int fd, const void *buffer, size_t size, off_t offset)
     return real(fd, buffer, size, offset);
 }
 
+// The kernel's copy of one file into another (a list's kept copy) writes as write does.
+ssize_t copy_file_range(int in, off64_t *inOffset, int out, off64_t *outOffset, size_t size, unsigned int flags)
+{
+    static ssize_t (*real)(int, off64_t *, int, off64_t *, size_t, unsigned int);
+    if (!real)
+        real = REAL("copy_file_range", ssize_t(*)(int, off64_t *, int, off64_t *, size_t, unsigned int));
+    if (failsOn(out))
+        return -1;
+    return real(in, inOffset, out, outOffset, size, flags);
+}
+
 static int syncCall(const char *name, int fd)
 {
     auto real = REAL(name, int (*)(int));

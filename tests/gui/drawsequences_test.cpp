@@ -5,6 +5,7 @@
 // discard file and 中签结果表, and those agree with what the audience saw.
 #include "DrawScreenFixture.h"
 
+#include "DrawEvents.h"
 #include "HeldWork.h"
 #include "HouseDrawScreen.h"
 #include "ResultDatabase.h"
@@ -12,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -25,6 +28,22 @@ const QString kUnsaved = QStringLiteral("摇号结果还没有保存，是否保
 QString discardFile(const QString &currentGroup)
 {
     return QStringLiteral("数据库/中签数据/") + currentGroup + QStringLiteral("作废名单.txt");
+}
+
+// The event of the last line of the group's draw record.
+QString lastRecordEvent(const TempAppFolder &app)
+{
+    const QDir records(app.path(QStringLiteral("数据库/摇号记录")));
+    for (const QString &name : records.entryList({QStringLiteral("*.jsonl")}, QDir::Files, QDir::Time)) {
+        if (name == QStringLiteral("导入记录.jsonl"))
+            continue;
+        QFile file(records.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+        return QJsonDocument::fromJson(lines.last()).object().value(QStringLiteral("event")).toString();
+    }
+    return {};
 }
 
 QStringList houseNumbers(int count)
@@ -315,6 +334,32 @@ template <typename Screen> QList<Case<Screen>> cases()
              s.f.click(8);
              EXPECT_EQ(s.f.session().batchNumber(), 2);
              s.batch();
+             s.f.click(0);
+         }},
+        {"the reveal: the rows roll on while the record's line is written, the winners show once it is there",
+         [](S &s) {
+             s.start();
+             const QString before = s.f.resultBox()->text();
+             bool rolledOn = false;
+             bool stillRolling = false;
+             bool recordedEarly = true;
+             HeldWork held(
+                 QStringLiteral("正在记录摇号结果…"),
+                 [&] {
+                     rolledOn = s.f.resultBox()->text() != before;
+                     stillRolling = s.f.session().drawState() == DrawSession::Rolling;
+                     recordedEarly = lastRecordEvent(s.f.app) == DrawEvents::BatchRevealed;
+                     s.f.key(Qt::Key_Space); // a second reveal key meanwhile records nothing more
+                 },
+                 [&] { return s.f.resultBox()->text() != before; });
+             s.reveal();
+             ASSERT_TRUE(held.acted());
+             EXPECT_TRUE(rolledOn) << "the rows kept rolling";
+             EXPECT_TRUE(stillRolling) << "no winner shown before the record holds them";
+             EXPECT_FALSE(recordedEarly);
+             EXPECT_EQ(lastRecordEvent(s.f.app), DrawEvents::BatchRevealed);
+             EXPECT_EQ(s.f.session().batchPhase(), DrawSession::BatchPhase::Revealed);
+             EXPECT_EQ(s.f.resultBox()->text(), s.f.session().resultBoxText());
              s.f.click(0);
          }},
         {"Esc, 退 出, Caps Lock and closing during the save",

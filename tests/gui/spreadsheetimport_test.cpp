@@ -5,6 +5,7 @@
 #include "Globals.h"
 #include "ImportLists.h"
 #include "ListCheckDialog.h"
+#include "LongListView.h"
 #include "MenuCommands.h"
 #include "RandomSource.h"
 #include "RecordedDraw.h"
@@ -22,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -163,12 +165,14 @@ TEST(ListCheckDialog, DuplicatesDefaultToGoingBack)
     const ListCheck::Report badId = ListCheck::check({QStringLiteral("甲=110105199001011233=东门")}, {}, {}, today);
     ListCheckDialog first(QStringLiteral("一居室"), duplicates);
     EXPECT_TRUE(first.backButton()->isDefault());
-    EXPECT_EQ(first.findings()->count(), 1);
+    first.waitUntilLoaded();
+    EXPECT_EQ(first.findings()->model()->rowCount(), 1);
     EXPECT_EQ(first.backButton()->text(), QStringLiteral("返回修改"));
     EXPECT_EQ(first.saveButton()->text(), QStringLiteral("仍然保存"));
     ListCheckDialog second(QStringLiteral("一居室"), badId);
     EXPECT_TRUE(second.saveButton()->isDefault());
     second.show();
+    second.waitUntilLoaded();
     // 打 印 asks for the paper report and leaves the choice open.
     int printRequests = 0;
     QObject::connect(&second, &ListCheckDialog::printRequested, [&] { ++printRequests; });
@@ -177,6 +181,61 @@ TEST(ListCheckDialog, DuplicatesDefaultToGoingBack)
     EXPECT_TRUE(second.isVisible());
     QTest::mouseClick(second.backButton(), Qt::LeftButton);
     EXPECT_EQ(second.result(), QDialog::Rejected);
+}
+
+// A house list imported twice: a finding for every house. The dialog opens before its rows are in
+// order, then shows the count of each kind and only the rows a search keeps.
+TEST(ListCheckDialog, ManyFindingsShowCountsFirstAndASearchKeepsItsRows)
+{
+    const qsizetype houses = 50000;
+    QStringList houseLines;
+    for (int pass = 0; pass < 2; ++pass)
+        for (qsizetype i = 0; i < houses; ++i)
+            houseLines.append(QStringLiteral("%1栋%2").arg(1 + i / 100).arg(101 + i % 100));
+    const ListCheck::Report report =
+        ListCheck::check({QStringLiteral("甲=110105199001011233=东门")}, houseLines, {}, QDate(2026, 12, 13));
+    ASSERT_EQ(report.findings.size(), houses + 1);
+    ListCheckDialog dialog(QStringLiteral("一居室"), report);
+    dialog.show();
+    dialog.waitUntilLoaded();
+    EXPECT_TRUE(dialog.summary()->text().contains(QStringLiteral("重复房屋编号 50000 处")));
+    ASSERT_EQ(dialog.kindBox()->count(), 3); // all, bad ID, duplicate house
+    EXPECT_EQ(dialog.kindBox()->itemText(0), QStringLiteral("全部问题（50001）"));
+    QAbstractItemModel *model = dialog.findings()->model();
+    ASSERT_EQ(model->rowCount(), houses + 1);
+    // Applicants first, then the houses in row order.
+    EXPECT_TRUE(model->index(0, 0).data().toString().startsWith(QStringLiteral("名单第1行")));
+    EXPECT_TRUE(model->index(1, 0).data().toString().startsWith(QStringLiteral("房源第50001行")));
+    EXPECT_TRUE(model->index(houses, 0).data().toString().startsWith(QStringLiteral("房源第100000行")));
+
+    const struct
+    {
+        int kindItem;
+        QString text;
+        int rows;
+        QString first;
+    } searches[] = {
+        {0, QStringLiteral("第50002行"), 1, QStringLiteral("房源第50002行")},
+        {0, QStringLiteral("500栋200"), 1, QStringLiteral("房源第100000行")},
+        {0, QStringLiteral("名单第"), 1, QStringLiteral("名单第1行")},     // across the list's name
+        {2, QStringLiteral("名单"), 0, QString()},                       // the applicant's row is another kind
+        {1, QString(), 1, QStringLiteral("名单第1行")},
+        {0, QStringLiteral("没有的"), 0, QString()},
+    };
+    for (const auto &search : searches) {
+        dialog.kindBox()->setCurrentIndex(search.kindItem);
+        dialog.searchField()->setText(search.text);
+        QTest::mouseClick(dialog.searchButton(), Qt::LeftButton);
+        ASSERT_EQ(model->rowCount(), search.rows) << search.text.toStdString();
+        EXPECT_EQ(dialog.shownLabel()->text(), QStringLiteral("显示 %1 条").arg(search.rows));
+        if (search.rows > 0) {
+            EXPECT_TRUE(model->index(0, 0).data().toString().startsWith(search.first)) << search.text.toStdString();
+        }
+    }
+    // The print takes every finding, whatever the search shows.
+    EXPECT_EQ(dialog.allRows().size(), houses + 1);
+    QTest::mouseClick(dialog.backButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 TEST(ListCheckBeforeStore, GoingBackStoresNothingAndSavingAnywayStoresAll)

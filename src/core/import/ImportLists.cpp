@@ -304,10 +304,10 @@ bool ImportLists::store(QString *error, const Progress &progress, const AlongWit
         CheckedFile *file = intent.addTarget(path, &reason);
         if (!file || !writeList(*file, *lines, known, done, total, progress, &reason))
             return nullptr;
-        written.append({path, {}, lines->size(), [lines, known](CheckedFile &again, QString *againError) {
-                            qsizetype ignored = 0;
-                            return writeList(again, *lines, known, ignored, 0, {}, againError);
-                        }});
+        // Another file of the same bytes (the import record's copy) is made from this one's by the
+        // system, not written from the lines again; the intent keeps file until it is committed.
+        written.append({path, {}, lines->size(),
+                        [file](CheckedFile &again, QString *againError) { return again.copyFrom(*file, againError); }});
         return file;
     };
     std::vector<CheckedFile *> files{writeTarget(applicantPath, m_applicantLines, m_applicantChecksum)};

@@ -542,25 +542,45 @@ DrawSession::Outcome RecordedDraw::startDraw()
 
 DrawSession::Outcome RecordedDraw::revealDraw()
 {
-    if (m_session->drawState() != DrawSession::Rolling)
+    const RevealJob write = revealWrite();
+    if (!write)
         return {false, QString()};
-    QJsonArray winners;
-    const BatchRecord batch = m_session->batchRecord(DrawSession::Pools::Left);
-    for (const BatchWinner &w : batch.winners) {
-        QJsonObject winner{{QStringLiteral("number"), w.number}, {QStringLiteral("applicant"), w.recordLine}};
-        if (m_session->winners().at(winners.size()).hasHouse)
-            winner.insert(QStringLiteral("house"), w.house);
-        winners.append(winner);
-    }
-    const DrawSession::Outcome written = write(
-        DrawEvents::BatchRevealed,
-        {{QStringLiteral("batch"), qint64(m_batches)},
-         {QStringLiteral("winners"), winners},
-         {QStringLiteral("rows"), QJsonArray::fromStringList(m_session->resultText().split(QStringLiteral("\r\n")))}});
+    const DrawSession::Outcome written = write();
     if (!written.ok)
         return written;
-    m_session->revealDraw();
+    revealShown();
     return {};
+}
+
+RecordedDraw::RevealJob RecordedDraw::revealWrite()
+{
+    if (m_session->drawState() != DrawSession::Rolling)
+        return {};
+    // Taken now: the session goes on rolling on the screen's thread while the line is written.
+    BatchRecord batch = m_session->batchRecord(DrawSession::Pools::Left);
+    std::vector<bool> withHouse;
+    withHouse.reserve(size_t(batch.winners.size()));
+    for (qsizetype i = 0; i < batch.winners.size(); ++i)
+        withHouse.push_back(m_session->winners().at(i).hasHouse);
+    return [this, batch = std::move(batch), withHouse = std::move(withHouse), number = qint64(m_batches)] {
+        QJsonArray winners;
+        for (qsizetype i = 0; i < batch.winners.size(); ++i) {
+            const BatchWinner &w = batch.winners.at(i);
+            QJsonObject winner{{QStringLiteral("number"), w.number}, {QStringLiteral("applicant"), w.recordLine}};
+            if (withHouse[size_t(i)])
+                winner.insert(QStringLiteral("house"), w.house);
+            winners.append(winner);
+        }
+        return write(DrawEvents::BatchRevealed,
+                     {{QStringLiteral("batch"), number},
+                      {QStringLiteral("winners"), winners},
+                      {QStringLiteral("rows"), QJsonArray::fromStringList(batch.resultText.split(QStringLiteral("\r\n")))}});
+    };
+}
+
+void RecordedDraw::revealShown()
+{
+    m_session->revealDraw();
 }
 
 DrawSession::Outcome RecordedDraw::save()

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,6 +70,13 @@ public:
     DrawSession::Outcome startDraw();
     // The reveal key: the winners are recorded before they are shown.
     DrawSession::Outcome revealDraw();
+    // The same in two halves, so that the record's line is written and synced on a worker while
+    // the rows keep rolling: revealWrite takes what the line holds from the session (an empty
+    // job when nothing rolls); the job writes the line and may run on any thread, while nothing
+    // else of this draw is called; revealShown then shows the winners, once the job succeeded.
+    using RevealJob = std::function<DrawSession::Outcome()>;
+    RevealJob revealWrite();
+    void revealShown();
     DrawSession::Outcome save();
     // The revealed batch given up without saving: into the discard file, out of the lists.
     DrawSession::Outcome discard();

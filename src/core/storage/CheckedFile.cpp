@@ -10,6 +10,8 @@
 #include <climits>
 #include <system_error>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -232,6 +234,69 @@ bool CheckedFile::writeRanges(const QByteArray &owner, std::vector<QByteArrayVie
     if (!m_expectedChecksum)
         m_hash.addRanges(owner, std::move(ranges));
     added(bytes);
+    return true;
+}
+
+bool CheckedFile::copyFrom(CheckedFile &source, QString *error)
+{
+    Q_ASSERT(m_size == 0);
+    // Read through a descriptor of its own: the source may have been opened for writing only.
+    const int from = source.m_fd < 0 ? -1 : ::open(encoded(source.m_temporary).constData(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) {
+        setError(error, failure(QStringLiteral("读取文件"), source.m_target, source.m_fd < 0 ? EBADF : errno));
+        cancel();
+        return false;
+    }
+    const QByteArray sum = source.checksum();
+    const qint64 size = source.m_size;
+    m_expectedChecksum = [sum] { return sum; };
+    int code = 0;
+    // A clone shares the blocks (copy-on-write: a later change of either leaves the other as it was).
+    if (::ioctl(m_fd, FICLONE, from) == 0) {
+        added(size);
+    } else {
+        // Otherwise the kernel copies, a piece at a time so that writeback starts as for writes;
+        // where it cannot, the bytes pass through a buffer.
+        constexpr qint64 kPiece = 8 << 20;
+        loff_t in = 0;
+        bool kernelCopy = true;
+        std::vector<char> buffer;
+        while (in < size && code == 0) {
+            const size_t want = size_t(std::min<qint64>(kPiece, size - in));
+            ssize_t copied = 0;
+            if (kernelCopy) {
+                copied = ::copy_file_range(from, &in, m_fd, nullptr, want, 0);
+                if (copied < 0 && in == 0 &&
+                    (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                    kernelCopy = false;
+                    continue;
+                }
+            } else {
+                buffer.resize(want);
+                copied = ::pread(from, buffer.data(), want, in);
+                if (copied > 0) {
+                    if (const int written = writeAll(m_fd, QByteArrayView(buffer.data(), copied)); written != 0) {
+                        errno = written;
+                        copied = -1;
+                    } else {
+                        in += copied;
+                    }
+                }
+            }
+            if (copied < 0 && errno == EINTR)
+                continue;
+            if (copied <= 0)
+                code = copied == 0 ? EIO : errno; // 0: the source is shorter than it was written
+            else
+                added(copied);
+        }
+    }
+    ::close(from);
+    if (code != 0) {
+        setError(error, failure(QStringLiteral("写入文件"), m_target, code));
+        cancel();
+        return false;
+    }
     return true;
 }
 

@@ -36,6 +36,11 @@ public:
     // from owner's buffer (ranges lie in it or in static data); owner is kept until they
     // are hashed on the second thread.
     [[nodiscard]] bool writeRanges(const QByteArray &owner, std::vector<QByteArrayView> ranges, QString *error);
+    // Before any other write: the whole content of source (open, written, not yet committed) is
+    // copied into this file by the system, without passing through the program: shared with
+    // source's blocks where the file system can clone them, copied in the kernel otherwise.
+    // The copy's checksum is source's, not worked out again.
+    [[nodiscard]] bool copyFrom(CheckedFile &source, QString *error);
     // Starts putting what was written so far on the disk without waiting for it,
     // so the sync at the end finds little left to do. Writes start this by
     // themselves every few megabytes.

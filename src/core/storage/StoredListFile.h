@@ -9,8 +9,8 @@
 class CheckedFile;
 
 // A list file as a store has just written it, for what must change together with it (the
-// import record's line and the list's copy): its checksum and its bytes again come from the
-// store's own lines, never from reading the file back.
+// import record's line and the list's copy): its checksum comes from the store, and its bytes
+// again from the store's own file or lines, never from reading the file back into the program.
 struct StoredListFile
 {
     QString path;

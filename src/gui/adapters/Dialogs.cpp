@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include "BackgroundWork.h"
 #include "CheckReport.h"
 #include "ListCheckDialog.h"
 #include "ResultReport.h"
@@ -118,9 +119,16 @@ bool WidgetDialogs::confirmListCheck(QWidget *parent, const QString &groupName, 
         printer.setPageLayout(ResultReport::a4Portrait());
         if (!printerSetup(&dialog, &printer))
             return;
+        // Thousands of pages for a long report: painted page by page from the rows on a worker.
         QString error;
-        if (!CheckReport::paint(CheckReport::Content{groupName, report, QDateTime::currentDateTime()}, &printer,
-                                &error))
+        bool painted = false;
+        const CheckReport::Content content{groupName, report, QDateTime::currentDateTime()};
+        const CheckReport::Rows rows = dialog.allRows();
+        BackgroundWork::run(&dialog, QStringLiteral("正在打印名单检查报告…"), [&](BackgroundWork::Progress &progress) {
+            painted = CheckReport::paint(content, &printer, &error, rows,
+                                         [&progress](qsizetype page, qsizetype pages) { progress.report(page, pages); });
+        });
+        if (!painted)
             this->error(&dialog, error);
     });
     return dialog.exec() == QDialog::Accepted;

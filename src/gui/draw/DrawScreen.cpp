@@ -629,10 +629,19 @@ void DrawScreen::startDraw()
 
 void DrawScreen::revealDraw()
 {
-    if (m_session->drawState() != DrawSession::Rolling)
+    if (m_session->drawState() != DrawSession::Rolling || BackgroundWork::running())
         return;
-    // The winners are on the disk in the record before the audience sees them.
-    const DrawSession::Outcome outcome = m_draw->revealDraw();
+    // The winners are on the disk in the record before the audience sees them. The line (all
+    // the batch's winners) is written and synced on a worker while the rows go on rolling, and
+    // the winners show the moment it is there.
+    const RecordedDraw::RevealJob write = m_draw->revealWrite();
+    if (!write)
+        return;
+    DrawSession::Outcome outcome;
+    BackgroundWork::run(isVisible() ? this : parentWidget(), QStringLiteral("正在记录摇号结果…"),
+                        [&](BackgroundWork::Progress &) { outcome = write(); });
+    if (outcome.ok)
+        m_draw->revealShown();
     if (!outcome.ok) {
         m_services.dialogs->error(this, outcome.message);
         return;

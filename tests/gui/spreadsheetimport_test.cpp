@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QString fixture(const char *name)
@@ -151,7 +153,7 @@ TEST(SheetColumnDialog, ShowsTheFirstRowsAndReturnsTheChoice)
     EXPECT_EQ(SheetColumnDialog::columnLetters(27), QStringLiteral("AB"));
 }
 
-TEST(ListCheckDialog, DuplicatesDefaultToGoingBack)
+TEST(ListCheckDialog, EveryFindingDefaultsToGoingBack)
 {
     const QDate today(2026, 12, 13);
     const ListCheck::Report duplicates = ListCheck::check(
@@ -162,8 +164,10 @@ TEST(ListCheckDialog, DuplicatesDefaultToGoingBack)
     EXPECT_EQ(first.findings()->count(), 1);
     EXPECT_EQ(first.backButton()->text(), QStringLiteral("返回修改"));
     EXPECT_EQ(first.saveButton()->text(), QStringLiteral("仍然保存"));
+    // A failing check character is as much a reason to go back as a duplicate.
     ListCheckDialog second(QStringLiteral("一居室"), badId);
-    EXPECT_TRUE(second.saveButton()->isDefault());
+    EXPECT_TRUE(second.backButton()->isDefault());
+    EXPECT_FALSE(second.saveButton()->isDefault());
     second.show();
     // 打 印 asks for the paper report and leaves the choice open.
     int printRequests = 0;
@@ -384,6 +388,65 @@ TEST(ExportResultsMenu, RowsCarryTheirBatchAndOneGroupOrAllCanBeChosen)
     commands.exportResults();
     ASSERT_EQ(f.dialogs.shown.size(), 1);
     EXPECT_FALSE(QFile::exists(f.app.path(QStringLiteral("none.xlsx"))));
+}
+
+// Spreadsheets saved by LibreOffice Calc (tests/fixtures/office/make-office-fixtures.py).
+QString officeFixture(const char *name)
+{
+    return QStringLiteral(LOTTERY_FIXTURES_DIR "/office/") + QString::fromUtf8(name);
+}
+
+// IDs typed as numbers in a column formatted "0", saved as .csv or Unicode text, have lost their
+// last digits to zeros: the picker stops with the file and row named, defaulting to not taking it.
+TEST(OfficeFiles, IdsRoundedBySpreadsheetsAreStoppedWithTheirRow)
+{
+    for (const char *file : {"numeric-id-format0.csv", "numeric-id-format0.txt"}) {
+        SCOPED_TRACE(file);
+        for (const bool take : {false, true}) {
+            Fixture f;
+            f.dialogs.fileAnswers = {officeFixture(file)};
+            f.dialogs.questionAnswers = {take};
+            ApplicantSourcePicker picker(f.lists, f.dialogs);
+            picker.show();
+            browseAndConfirm(picker);
+            const auto question = std::find_if(f.dialogs.shown.begin(), f.dialogs.shown.end(),
+                                               [](const auto &s) { return s.kind == QStringLiteral("question"); });
+            ASSERT_NE(question, f.dialogs.shown.end());
+            EXPECT_EQ(question->defaultAnswer, Dialogs::Answer::No);
+            EXPECT_TRUE(question->text.contains(QStringLiteral("文件“%1”第2行").arg(QString::fromUtf8(file))))
+                << question->text.toStdString();
+            EXPECT_TRUE(question->text.contains(QStringLiteral("110105199001011000")));
+            EXPECT_TRUE(question->text.contains(QStringLiteral("共 4 个")));
+            EXPECT_EQ(f.lists.applicantCount(), take ? 5 : 0);
+            if (take) {
+                // Taken knowingly, the list check names every such row again and defaults to going back.
+                const ListCheck::Report report =
+                    ListCheck::check(f.lists.applicantLines(), {}, {}, {&f.lists.applicantOrigins(), nullptr});
+                EXPECT_EQ(report.count(ListCheck::Kind::RoundedId), 4);
+                EXPECT_TRUE(report.defaultsToGoingBack());
+                EXPECT_TRUE(report.lines().join(u'\n').contains(
+                    QStringLiteral("文件“%1”第6行（张伟 440305199211302000）").arg(QString::fromUtf8(file))))
+                    << report.lines().join(u'\n').toStdString();
+            }
+        }
+    }
+}
+
+// A GBK .csv written with characters GBK lacks holds "?" for them: the check names those rows.
+TEST(OfficeFiles, QuestionMarksOfAGbkCsvAreSuspectWithTheirFileRows)
+{
+    Fixture f;
+    f.dialogs.fileAnswers = {officeFixture("gbk-lacking.csv")};
+    ApplicantSourcePicker picker(f.lists, f.dialogs);
+    picker.show();
+    browseAndConfirm(picker);
+    ASSERT_EQ(f.lists.applicantCount(), 5) << f.dialogs.texts().join(u'\n').toStdString();
+    const ListCheck::Report report =
+        ListCheck::check(f.lists.applicantLines(), {}, {}, {&f.lists.applicantOrigins(), nullptr});
+    EXPECT_EQ(report.count(ListCheck::Kind::MisdecodedText), 3) << report.lines().join(u'\n').toStdString();
+    const QString all = report.lines().join(u'\n');
+    for (int row : {3, 4, 5})
+        EXPECT_TRUE(all.contains(QStringLiteral("文件“gbk-lacking.csv”第%1行").arg(row))) << all.toStdString();
 }
 
 } // namespace

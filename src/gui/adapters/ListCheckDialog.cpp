@@ -44,7 +44,7 @@ ListCheckDialog::ListCheckDialog(const QString &groupName, const ListCheck::Repo
     connect(m_save, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_print, &QPushButton::clicked, this, &ListCheckDialog::printRequested);
 
-    QPushButton *preferred = report.hasDuplicateIds() ? m_back : m_save;
+    QPushButton *preferred = report.defaultsToGoingBack() ? m_back : m_save;
     preferred->setDefault(true);
     preferred->setFocus();
 }

@@ -9,8 +9,8 @@ class QListWidget;
 class QPushButton;
 
 // 名单检查: the findings of the list check, shown before a store. 返回修改
-// rejects (nothing is stored), 仍然保存 accepts. When the same ID number is
-// there twice the default is 返回修改, so Enter never stores a duplicate.
+// rejects (nothing is stored), 仍然保存 accepts. The default is 返回修改 whenever
+// there is a finding, so Enter never stores a duplicate or a wrong ID number.
 class ListCheckDialog : public QDialog
 {
     Q_OBJECT

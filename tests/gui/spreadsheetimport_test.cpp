@@ -13,6 +13,7 @@
 #include "ChineseIdNumber.h"
 #include "ScriptedDialogs.h"
 #include "SheetColumnDialog.h"
+#include "SpreadsheetReader.h"
 #include "TempAppFolder.h"
 #include "TextLayout.h"
 
@@ -125,7 +126,7 @@ TEST(SpreadsheetPicker, HouseSheetUsesTheChosenColumn)
 TEST(SheetColumnDialog, ShowsTheFirstRowsAndReturnsTheChoice)
 {
     SheetTable table;
-    for (int r = 1; r <= 12; ++r) {
+    for (int r = 1; r <= 30; ++r) {
         SheetRow row;
         row.number = r;
         row.cells = {SheetCell{QStringLiteral("人%1").arg(r)}, SheetCell{QStringLiteral("社区")},
@@ -142,12 +143,12 @@ TEST(SheetColumnDialog, ShowsTheFirstRowsAndReturnsTheChoice)
     EXPECT_EQ(dialog.idBox()->currentData().toInt(), 1);
     dialog.idBox()->setCurrentIndex(3); // column C
     dialog.communityBox()->setCurrentIndex(2);
-    dialog.headerBox()->setChecked(true);
+    dialog.headerRowBox()->setCurrentIndex(1); // the first row
     const SheetColumns chosen = dialog.columns();
     EXPECT_EQ(chosen.name, 0);
     EXPECT_EQ(chosen.idNumber, 2);
     EXPECT_EQ(chosen.community, 1);
-    EXPECT_TRUE(chosen.headerRow);
+    EXPECT_EQ(chosen.headerRow, 0);
     dialog.idBox()->setCurrentIndex(0); // no ID column: nothing to confirm
     EXPECT_FALSE(dialog.okButton()->isEnabled());
     EXPECT_EQ(SheetColumnDialog::columnLetters(27), QStringLiteral("AB"));
@@ -447,6 +448,65 @@ TEST(OfficeFiles, QuestionMarksOfAGbkCsvAreSuspectWithTheirFileRows)
     const QString all = report.lines().join(u'\n');
     for (int row : {3, 4, 5})
         EXPECT_TRUE(all.contains(QStringLiteral("文件“gbk-lacking.csv”第%1行").arg(row))) << all.toStdString();
+}
+
+// A merged title row above the header row, and the list on the second sheet after a note
+// sheet: found without a word from the operator, every applicant exact, and each row named by
+// its sheet row.
+TEST(OfficeFiles, TitleRowsAndLaterSheetsAreFoundAndTheirRowsNamed)
+{
+    const QStringList people{
+        QStringLiteral("李明=110105199001011232=东门社区"), QStringLiteral("王𫖮=42010619850315019X=南山社区"),
+        QStringLiteral("䶮=440304197912310016=西关社区"), QStringLiteral("陈𬌗=320102199911110029=东门社区"),
+        QStringLiteral("张伟=440305199211302465=南山社区")};
+    const struct
+    {
+        const char *file;
+        qsizetype firstRow;
+    } cases[] = {{"title-header.xlsx", 3}, {"title-header.xls", 3}, {"second-sheet.xlsx", 2}, {"second-sheet.xls", 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        Fixture f;
+        f.dialogs.fileAnswers = {officeFixture(c.file)};
+        ApplicantSourcePicker picker(f.lists, f.dialogs);
+        picker.show();
+        browseAndConfirm(picker);
+        EXPECT_EQ(f.lists.applicantLines().toStringList(), people) << f.dialogs.texts().join(u'\n').toStdString();
+        ASSERT_EQ(f.lists.applicantCount(), people.size());
+        const qsizetype last = people.size() - 1;
+        const std::vector<RowOrigins::Origin> origins =
+            f.lists.applicantOrigins().origins(f.lists.applicantLines(), std::vector<qsizetype>{0, last});
+        EXPECT_EQ(origins[0].row, c.firstRow);
+        EXPECT_EQ(origins[1].row, c.firstRow + last);
+        EXPECT_EQ(origins[1].path, officeFixture(c.file));
+    }
+}
+
+TEST(OfficeFiles, TheChooserNamesEverySheetAndReadsTheOneChosen)
+{
+    const QString path = officeFixture("second-sheet.xlsx");
+    const SheetTable notes = SpreadsheetReader::read(path, 0);
+    ASSERT_TRUE(notes.ok()) << notes.error.toStdString();
+    EXPECT_EQ(notes.sheetNames, (QStringList{QStringLiteral("说明"), QStringLiteral("申请人")}));
+    SheetColumnDialog dialog(path, notes, SheetColumns::guess(notes), false);
+    dialog.setSheetReader([&](int sheet) { return SpreadsheetReader::read(path, sheet); });
+    EXPECT_EQ(dialog.sheetBox()->count(), 2);
+    EXPECT_TRUE(dialog.sheetBox()->isEnabled());
+    EXPECT_EQ(dialog.headerRowBox()->currentData().toInt(), -1);
+    dialog.sheetBox()->setCurrentIndex(1);
+    EXPECT_EQ(dialog.preview()->rowCount(), 6);
+    EXPECT_EQ(dialog.preview()->item(0, 1)->text(), QStringLiteral("身份证号码"));
+    const SheetColumns chosen = dialog.columns();
+    EXPECT_EQ(chosen.sheet, 1);
+    EXPECT_EQ(chosen.headerRow, 0);
+    EXPECT_EQ(chosen.idNumber, 1);
+    // A title row: the header is the row below it, and choosing no header leaves the columns as they were.
+    const SheetTable titled = SpreadsheetReader::read(officeFixture("title-header.xlsx"));
+    SheetColumnDialog second(path, titled, SheetColumns::guess(titled), false);
+    EXPECT_EQ(second.headerRowBox()->currentText().left(4), QStringLiteral("第2行："));
+    second.headerRowBox()->setCurrentIndex(0);
+    EXPECT_EQ(second.columns().headerRow, -1);
+    EXPECT_EQ(second.columns().idNumber, 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ListCheckDialog.h"
 #include "ResultReport.h"
 #include "SheetColumnDialog.h"
+#include "SpreadsheetReader.h"
 
 #include <QDateTime>
 #include <QFileDialog>
@@ -104,6 +105,7 @@ bool WidgetDialogs::chooseSheetColumns(QWidget *parent, const QString &path, con
                                        SheetColumns *columns)
 {
     SheetColumnDialog dialog(path, table, *columns, houses, parent);
+    dialog.setSheetReader([path](int sheet) { return SpreadsheetReader::read(path, sheet); });
     if (dialog.exec() != QDialog::Accepted)
         return false;
     *columns = dialog.columns();

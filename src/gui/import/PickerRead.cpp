@@ -55,9 +55,19 @@ bool readSheet(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QStr
     SheetRecords::Result records;
     std::optional<ImportLists> grown;
     QString rounded;
+    SheetTable chosen;
     BackgroundWork::run(picker, readingCaption(), [&](BackgroundWork::Progress &) {
+        // The operator chose another sheet than the one first shown.
+        if (columns.sheet != table.sheet) {
+            chosen = SpreadsheetReader::read(path, int(columns.sheet));
+            if (!chosen.ok()) {
+                records.error = chosen.error;
+                return;
+            }
+        }
+        const SheetTable &sheet = columns.sheet != table.sheet ? chosen : table;
         records =
-            applicants ? SheetRecords::applicants(table, columns, path) : SheetRecords::houses(table, columns, path);
+            applicants ? SheetRecords::applicants(sheet, columns, path) : SheetRecords::houses(sheet, columns, path);
         if (!records.ok())
             return;
         grown.emplace(lists);

@@ -12,6 +12,7 @@ packages=(
   fonts-noto-cjk
   xvfb xauth imagemagick poppler-utils sqlite3
   python3 libqrencode-dev zbar-tools
+  libreoffice-calc-nogui
 )
 
 missing=()

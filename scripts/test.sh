@@ -13,6 +13,7 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
 BUILD_TYPE=Debug "$root/scripts/build.sh" "$root/build-asan" -DLOTTERY_WARNINGS_AS_ERRORS=ON -DLOTTERY_SANITIZE=ON -DLOTTERY_BUILD_BENCH=OFF
+# The office tier (files opened by LibreOffice Calc) only waits on that program: normal build only.
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE office
 echo "All tests passed in both builds."

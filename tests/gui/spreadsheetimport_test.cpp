@@ -13,12 +13,14 @@
 #include "ChineseIdNumber.h"
 #include "ScriptedDialogs.h"
 #include "SheetColumnDialog.h"
+#include "SourcePreview.h"
 #include "SpreadsheetReader.h"
 #include "TempAppFolder.h"
 #include "TextLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -507,6 +509,30 @@ TEST(OfficeFiles, TheChooserNamesEverySheetAndReadsTheOneChosen)
     second.headerRowBox()->setCurrentIndex(0);
     EXPECT_EQ(second.columns().headerRow, -1);
     EXPECT_EQ(second.columns().idNumber, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A workbook in the picker shows its sheet's first rows, no encoding to choose and no word of one.
+TEST(OfficeFiles, APickerShowsAWorkbooksSheetNotAnEncoding)
+{
+    Fixture f;
+    ApplicantSourcePicker picker(f.lists, f.dialogs);
+    picker.show();
+    picker.pathBox()->setText(officeFixture("title-header.xlsx"));
+    SourcePreview *preview = picker.preview();
+    EXPECT_TRUE(preview->encodingChoice()->isHidden());
+    EXPECT_FALSE(preview->encodingLabel()->text().contains(QStringLiteral("UTF-16")))
+        << preview->encodingLabel()->text().toStdString();
+    EXPECT_TRUE(preview->encodingLabel()->text().contains(QStringLiteral("工作表“名单”")));
+    ASSERT_EQ(preview->previewRows()->count(), 6);
+    EXPECT_TRUE(preview->previewRows()->item(1)->text().startsWith(QStringLiteral("2  姓名 | 身份证号码")));
+    // A text file has its encoding back, the explanation in full.
+    picker.pathBox()->setText(officeFixture("gbk-lacking.csv"));
+    EXPECT_FALSE(preview->encodingChoice()->isHidden());
+    EXPECT_FALSE(preview->encodingLabel()->text().isEmpty());
 }
 
 } // namespace

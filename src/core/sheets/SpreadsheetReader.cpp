@@ -34,6 +34,12 @@ bool SpreadsheetReader::isSpreadsheet(const QString &path)
     return suffix == u"txt" && startsWithUtf16Bom(path);
 }
 
+bool SpreadsheetReader::isWorkbook(const QString &path)
+{
+    const QString suffix = suffixOf(path);
+    return suffix == u"xlsx" || suffix == u"xls";
+}
+
 SheetTable SpreadsheetReader::read(const QString &path, int sheetIndex)
 {
     const QString suffix = suffixOf(path);

@@ -15,6 +15,7 @@ packages=(
   python3 libqrencode-dev zbar-tools
   chromium
   patchelf lintian xdotool
+  libreoffice-calc-nogui
 )
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # The browser test runs on Node; a machine that has Node and npm already keeps its own.

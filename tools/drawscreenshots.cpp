@@ -169,15 +169,21 @@ bool shootImportDialogs(const QString &out)
         lines[i] = pieces.join(QLatin1Char('='));
     }
     SheetTable table;
+    table.sheetNames = {QStringLiteral("填表说明"), QStringLiteral("申请人名单")};
+    table.sheet = 1;
+    SheetRow title;
+    title.number = 1;
+    title.cells.append(SheetCell{QStringLiteral("2026年第一批保障性住房一居室申请人名单")});
+    table.rows.append(title);
     SheetRow header;
-    header.number = 1;
+    header.number = 2;
     for (const char *title : {"序号", "姓名", "身份证号码", "所属社区", "联系电话"})
         header.cells.append(SheetCell{QString::fromUtf8(title)});
     table.rows.append(header);
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList pieces = lines[i].split(QLatin1Char('='));
         SheetRow row;
-        row.number = i + 2;
+        row.number = i + 3;
         row.cells = {SheetCell{QString::number(i + 1), true}, SheetCell{pieces[0]}, SheetCell{pieces[1]},
                      SheetCell{pieces[2]}, SheetCell{QStringLiteral("1390000%1").arg(1000 + i * 37)}};
         table.rows.append(row);

@@ -1,4 +1,6 @@
 #include "DrawDataFiles.h"
+#include "ImportLists.h"
+#include "RandomSource.h"
 #include "ListCheck.h"
 #include "TempAppFolder.h"
 
@@ -72,6 +74,21 @@ TEST(ListCheck, FindsEveryProblemWithItsRow)
           {Kind::MisdecodedText, false, 3, "乱码"},
           {Kind::IdInOtherGroup, false, 4, "第5行"},
           {Kind::MisdecodedText, true, 1, "乱码"}}},
+        {"what a program writes for characters its encoding lacks",
+         {"刘?=110105199001011232=东门", "陈？=42010619850315019X=南山", "杨洋=320102199911110029=西?关",
+          "王五=110101198001010010?=东门"},
+         {"12栋?单元"},
+         {{Kind::MisdecodedText, false, 1, "乱码"},
+          {Kind::MisdecodedText, false, 2, "乱码"},
+          {Kind::MisdecodedText, false, 3, "乱码"},
+          {Kind::BadId, false, 4, "身份证号"},
+          {Kind::MisdecodedText, true, 1, "乱码"}}},
+        {"an ID a spreadsheet rounded to 15 digits, check character valid or not",
+         {"甲=440305199211302000=东门", "乙=110105199001011000=东门", "丙=11010519900101100X=东门"},
+         {},
+         {{Kind::RoundedId, false, 1, "15 位有效数字"},
+          {Kind::RoundedId, false, 2, "15 位有效数字"},
+          {Kind::BadId, false, 3, "校验位"}}},
         {"duplicate houses, end spaces ignored",
          {},
          {"A101", "A102", " A101 ", "1=2"},
@@ -93,13 +110,17 @@ TEST(ListCheck, FindsEveryProblemWithItsRow)
     }
 }
 
-TEST(ListCheck, OnlyDuplicateIdsCallForGoingBack)
+TEST(ListCheck, DuplicatesAreToldApartAndEveryFindingCallsForGoingBack)
 {
     const ListCheck::Report bad = ListCheck::check({QStringLiteral("甲=110105199001011233=东门")}, {}, {}, kToday);
     EXPECT_FALSE(bad.hasDuplicateIds());
+    EXPECT_TRUE(bad.defaultsToGoingBack());
+    EXPECT_FALSE(
+        ListCheck::check({QStringLiteral("甲=110105199001011232=东门")}, {}, {}, kToday).defaultsToGoingBack());
     const ListCheck::Report twice = ListCheck::check(
         {QStringLiteral("甲=110105199001011232=东门"), QStringLiteral("乙=110105199001011232=东门")}, {}, {}, kToday);
     EXPECT_TRUE(twice.hasDuplicateIds());
+    EXPECT_TRUE(twice.defaultsToGoingBack());
     EXPECT_TRUE(twice.summary().contains(QStringLiteral("本组重复身份证号 1 处")));
     EXPECT_EQ(twice.lines(),
               QStringList{QStringLiteral("名单第2行（乙 110105199001011232）：身份证号与本名单第1行重复")});
@@ -123,6 +144,91 @@ TEST(ListCheck, OtherGroupsAreTheStoredListsOfTheOtherNames)
     const ListCheck::Report report = ListCheck::check(QStringList{QStringLiteral("丙=2=西关")}, {}, lists, kToday);
     EXPECT_TRUE(report.lines().join(u'\n').contains(QStringLiteral("二居室已存名单第2行")))
         << report.lines().join(u'\n').toStdString();
+}
+
+// Rows are named by the file and the row the operator sees there: a text file's line (blank
+// lines counted), a sheet's row (header and title rows counted), the stored list's line, for
+// files appended one after another and after a shuffle.
+TEST(ListCheck, NamesTheFileAndRowOfEveryFindingThroughAppendsAndShuffles)
+{
+    TempAppFolder app;
+    app.writeText(QStringLiteral("数据库/摇号数据/一居室申购名单.txt"),
+                  QStringLiteral("甲=110105199001011232=东门\r\n乙=1=东门\r\n"));
+    app.writeText(QStringLiteral("first.txt"), QStringLiteral("\r\n丙=42010619850315019X=南山\r\n  \r\n"
+                                                              "丁=110105199001011232=东门\r\n"));
+    ImportLists lists(DrawDataFiles(app.folder()), QStringLiteral("一居室"), ImportLists::Form::ApplicantsAndHouses);
+    ASSERT_TRUE(lists.readBack().error.isEmpty());
+    ASSERT_TRUE(lists.appendApplicantFile(app.path(QStringLiteral("first.txt"))).ok());
+    // A sheet with a title row and a header row above its rows, and a blank row between them.
+    const QList<qsizetype> sheetRows{3, 4, 6};
+    lists.appendApplicantLines({QStringLiteral("戊=42010619850315019X=西关"), QStringLiteral("己=2=西关"),
+                                QStringLiteral("庚=320102199911110029=西关")},
+                               QStringLiteral("/x/名单.xlsx"), sheetRows);
+    lists.appendHouseLines({QStringLiteral("A101"), QStringLiteral("A102"), QStringLiteral("A101")},
+                           QStringLiteral("/x/房源.csv"), QList<qsizetype>{2, 3, 5});
+
+    const QStringList expected{
+        QStringLiteral("名单 文件“一居室申购名单.txt”第2行（乙 1）：身份证号位数不对"),
+        QStringLiteral(
+            "名单 文件“first.txt”第4行（丁 110105199001011232）：身份证号与文件“一居室申购名单.txt”第1行重复"),
+        QStringLiteral("名单 文件“名单.xlsx”第3行（戊 42010619850315019X）：身份证号与文件“first.txt”第2行重复"),
+        QStringLiteral("名单 文件“名单.xlsx”第4行（己 2）：身份证号位数不对"),
+        QStringLiteral("房源 文件“房源.csv”第5行（A101）：房屋编号与文件“房源.csv”第2行重复")};
+    const auto lines = [&] {
+        return ListCheck::check(lists.applicantLines(), lists.houseLines(), {},
+                                {&lists.applicantOrigins(), &lists.houseOrigins()}, kToday)
+            .lines();
+    };
+    const QStringList before = lines();
+    ASSERT_EQ(before.size(), expected.size()) << before.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(before[i].startsWith(expected[i].section(u'：', 0, 0))) << before[i].toStdString();
+    for (qsizetype i : {1, 2, 4})
+        EXPECT_EQ(before[i], expected[i]);
+    // Shuffled, the same rows are named: only which of two equal IDs counts as the first may change.
+    SeededRandomSource random(5);
+    for (int round = 0; round < 3; ++round) {
+        lists.shuffle(random);
+        const QStringList after = lines();
+        ASSERT_EQ(after.size(), expected.size());
+        EXPECT_TRUE(after.contains(before[0]));
+        EXPECT_TRUE(after.contains(before[3]));
+        const QString all = after.join(u'\n');
+        for (const QString &row : {QStringLiteral("“first.txt”第4行"), QStringLiteral("“名单.xlsx”第3行"),
+                                   QStringLiteral("“一居室申购名单.txt”第1行"), QStringLiteral("“first.txt”第2行"),
+                                   QStringLiteral("“房源.csv”第5行"), QStringLiteral("“房源.csv”第2行")})
+            EXPECT_TRUE(all.contains(row)) << all.toStdString();
+    }
+}
+
+// A text file's kept lines are numbered as its lines, in every encoding and line end.
+TEST(ListCheck, TextLinesAreNumberedAsTheFileHasThem)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        SourceText::Encoding encoding;
+        qsizetype bom;
+        std::vector<qsizetype> rows;
+    };
+    const QByteArray utf16 =
+        QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(u"a\r\n \r\nb\rc\n\nd"), 2 * 12);
+    const Case cases[] = {
+        {"CR LF, blank and space-only lines", "a\r\n\r\n  \r\nb\r\nc", SourceText::Encoding::Gb18030, 0, {1, 4, 5}},
+        {"LF and lone CR", "\na\rb\n\n\nc\n", SourceText::Encoding::Utf8, 0, {2, 3, 6}},
+        {"UTF-8 BOM", "\xEF\xBB\xBF\r\na\r\nb", SourceText::Encoding::Utf8, 3, {2, 3}},
+        {"UTF-16LE BOM", utf16, SourceText::Encoding::Utf16Le, 2, {1, 3, 4, 6}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SourceText::Verdict verdict;
+        verdict.encoding = c.encoding;
+        verdict.bomLength = c.bom;
+        const RowOrigins::Numbering numbering = RowOrigins::Numbering::ofText(c.bytes, verdict);
+        for (size_t k = 0; k < c.rows.size(); ++k)
+            EXPECT_EQ(numbering.row(qsizetype(k)), c.rows[k]) << k;
+    }
 }
 
 } // namespace

@@ -52,6 +52,15 @@ QStringList texts(const SheetRow &row, qsizetype columns)
     return list;
 }
 
+// A CSV cell as a spreadsheet program shows it: ="…" is the text inside.
+QStringList shown(QStringList cells)
+{
+    for (QString &cell : cells)
+        if (cell.startsWith(QStringLiteral("=\"")) && cell.endsWith(u'"'))
+            cell = cell.mid(2, cell.size() - 3);
+    return cells;
+}
+
 TEST(ResultExport, XlsxReadBackEqualsTheWinnersFilesWithIdsMaskedOrFull)
 {
     for (const bool houseForm : {false, true})
@@ -108,7 +117,7 @@ TEST(ResultExport, CsvIsUtf8WithBomAndMasksByDefaultChoice)
         const SheetTable table = DelimitedTextReader::parse(QString::fromUtf8(bytes.mid(3)));
         ASSERT_EQ(table.rows.size(), kNormal.size() + 1);
         for (qsizetype i = 0; i < kNormal.size(); ++i) {
-            EXPECT_EQ(texts(table.rows[i + 1], 7),
+            EXPECT_EQ(shown(texts(table.rows[i + 1], 7)),
                       expectedRow(int(i) + 1, QStringLiteral("二居室"), kNormal[i], true, ids));
             const QString fullId = kNormal[i].recordLine.split(u'=')[1];
             EXPECT_EQ(QString::fromUtf8(bytes).contains(fullId), ids == ResultExport::Ids::Full);
@@ -122,7 +131,8 @@ TEST(ResultExport, CsvCellsThatLookLikeFormulasStayText)
                                   {{QStringLiteral("1"), QStringLiteral("=1+1"), QStringLiteral("110105199001011232"),
                                     QStringLiteral("东门,一期"), QString(), QString(), QStringLiteral("3")}}};
     const QStringList lines = ResultExport::csvText({group}, ResultExport::Ids::Full).split(QStringLiteral("\r\n"));
-    EXPECT_EQ(lines[1], QStringLiteral("1,'=1+1,110105199001011232,\"东门,一期\",,一居室,3"));
+    // The ID is a text formula, so that no spreadsheet program makes it a number; the name's = is guarded.
+    EXPECT_EQ(lines[1], QStringLiteral("1,'=1+1,\"=\"\"110105199001011232\"\"\",\"东门,一期\",,一居室,3"));
 }
 
 TEST(ResultExport, SheetNamesAreOnesExcelAccepts)

@@ -5,6 +5,7 @@
 #include "TempAppFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 #include <xlsxwriter.h>
@@ -199,13 +200,15 @@ TEST(SpreadsheetImport, ColumnsAreGuessedFromTheHeaderRow)
     {
         std::vector<const char *> header;
         qsizetype name, id, community, house;
-        bool headerRow;
+        qsizetype headerRow;
     } cases[] = {
-        {{"序号", "姓名", "身份证号码", "所属社区"}, 1, 2, 3, -1, true},
-        {{"身份证号", "申请人姓名", "社区"}, 1, 0, 2, -1, true},
-        {{"姓 名", "公民身份号码", "房屋编号"}, 0, 1, -1, 2, true},
-        {{"房号"}, -1, -1, -1, 0, true},
-        {{"李明", "110105199001011232", "东门社区"}, 0, 1, 2, 0, false},
+        {{"序号", "姓名", "身份证号码", "所属社区"}, 1, 2, 3, -1, 0},
+        {{"身份证号", "申请人姓名", "社区"}, 1, 0, 2, -1, 0},
+        {{"姓 名", "公民身份号码", "房屋编号"}, 0, 1, -1, 2, 0},
+        {{"房号"}, -1, -1, -1, 0, 0},
+        {{"李明", "110105199001011232", "东门社区"}, 0, 1, 2, 0, -1},
+        // A title above the header: its one long cell names no column, though it holds 申请人.
+        {{"2026年第一批保障性住房申请人名单"}, 0, 1, 2, 0, -1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(strings(c.header).join(u',').toStdString());
@@ -243,6 +246,37 @@ TEST(SpreadsheetImport, TextFilesWithoutUtf16BomStayTextImportsAndBrokenFilesAre
         EXPECT_FALSE(table.ok()) << name;
         EXPECT_TRUE(table.error.contains(QString::fromUtf8(name))) << table.error.toStdString();
     }
+}
+
+// A broken file is refused with a reason, never read on into a wrong or lost row.
+TEST(SpreadsheetImport, HostileFilesAreRefusedNamingWhatIsWrong)
+{
+    TempAppFolder app(false);
+    // A quote never closed would take the rest of the file into one cell.
+    app.writeBytes(QStringLiteral("open-quote.csv"),
+                   "姓名,身份证号\r\n李明,110105199001011232\r\n\"王芳,1\r\n赵六,2\r\n");
+    const struct
+    {
+        QString path;
+        const char *reason;
+    } cases[] = {
+        {app.path(QStringLiteral("open-quote.csv")), "第3行的引号"},
+        // Row 2**63-1, whose next row number overflowed.
+        {QStringLiteral(LOTTERY_FIXTURES_DIR "/hostile/row-number-overflow.xlsx"), "行号"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const SheetTable table = SpreadsheetReader::read(c.path);
+        EXPECT_FALSE(table.ok());
+        EXPECT_TRUE(table.rows.isEmpty());
+        EXPECT_TRUE(table.error.contains(QString::fromUtf8(c.reason))) << table.error.toStdString();
+        EXPECT_TRUE(table.error.contains(QFileInfo(c.path).fileName())) << table.error.toStdString();
+    }
+    // A quote closed on a later line is one cell with a line break, not an error.
+    const SheetTable closed = DelimitedTextReader::parse(u"a,\"b\r\nc\"\r\nd,e\r\n");
+    ASSERT_TRUE(closed.ok());
+    ASSERT_EQ(closed.rows.size(), 2);
+    EXPECT_EQ(closed.rows[1].number, 2);
 }
 
 } // namespace

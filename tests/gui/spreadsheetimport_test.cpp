@@ -14,6 +14,8 @@
 #include "ChineseIdNumber.h"
 #include "ScriptedDialogs.h"
 #include "SheetColumnDialog.h"
+#include "SourcePreview.h"
+#include "SpreadsheetReader.h"
 #include "TempAppFolder.h"
 #include "TextLayout.h"
 
@@ -33,6 +35,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -129,7 +133,7 @@ TEST(SpreadsheetPicker, HouseSheetUsesTheChosenColumn)
 TEST(SheetColumnDialog, ShowsTheFirstRowsAndReturnsTheChoice)
 {
     SheetTable table;
-    for (int r = 1; r <= 12; ++r) {
+    for (int r = 1; r <= 30; ++r) {
         SheetRow row;
         row.number = r;
         row.cells = {SheetCell{QStringLiteral("人%1").arg(r)}, SheetCell{QStringLiteral("社区")},
@@ -146,18 +150,18 @@ TEST(SheetColumnDialog, ShowsTheFirstRowsAndReturnsTheChoice)
     EXPECT_EQ(dialog.idBox()->currentData().toInt(), 1);
     dialog.idBox()->setCurrentIndex(3); // column C
     dialog.communityBox()->setCurrentIndex(2);
-    dialog.headerBox()->setChecked(true);
+    dialog.headerRowBox()->setCurrentIndex(1); // the first row
     const SheetColumns chosen = dialog.columns();
     EXPECT_EQ(chosen.name, 0);
     EXPECT_EQ(chosen.idNumber, 2);
     EXPECT_EQ(chosen.community, 1);
-    EXPECT_TRUE(chosen.headerRow);
+    EXPECT_EQ(chosen.headerRow, 0);
     dialog.idBox()->setCurrentIndex(0); // no ID column: nothing to confirm
     EXPECT_FALSE(dialog.okButton()->isEnabled());
     EXPECT_EQ(SheetColumnDialog::columnLetters(27), QStringLiteral("AB"));
 }
 
-TEST(ListCheckDialog, DuplicatesDefaultToGoingBack)
+TEST(ListCheckDialog, EveryFindingDefaultsToGoingBack)
 {
     const QDate today(2026, 12, 13);
     const ListCheck::Report duplicates = ListCheck::check(
@@ -169,8 +173,10 @@ TEST(ListCheckDialog, DuplicatesDefaultToGoingBack)
     EXPECT_EQ(first.findings()->model()->rowCount(), 1);
     EXPECT_EQ(first.backButton()->text(), QStringLiteral("返回修改"));
     EXPECT_EQ(first.saveButton()->text(), QStringLiteral("仍然保存"));
+    // A failing check character is as much a reason to go back as a duplicate.
     ListCheckDialog second(QStringLiteral("一居室"), badId);
-    EXPECT_TRUE(second.saveButton()->isDefault());
+    EXPECT_TRUE(second.backButton()->isDefault());
+    EXPECT_FALSE(second.saveButton()->isDefault());
     second.show();
     second.waitUntilLoaded();
     // 打 印 asks for the paper report and leaves the choice open.
@@ -447,6 +453,148 @@ TEST(ExportResultsMenu, RowsCarryTheirBatchAndOneGroupOrAllCanBeChosen)
     commands.exportResults();
     ASSERT_EQ(f.dialogs.shown.size(), 1);
     EXPECT_FALSE(QFile::exists(f.app.path(QStringLiteral("none.xlsx"))));
+}
+
+// Spreadsheets saved by LibreOffice Calc (tests/fixtures/office/make-office-fixtures.py).
+QString officeFixture(const char *name)
+{
+    return QStringLiteral(LOTTERY_FIXTURES_DIR "/office/") + QString::fromUtf8(name);
+}
+
+// IDs typed as numbers in a column formatted "0", saved as .csv or Unicode text, have lost their
+// last digits to zeros: the picker stops with the file and row named, defaulting to not taking it.
+TEST(OfficeFiles, IdsRoundedBySpreadsheetsAreStoppedWithTheirRow)
+{
+    for (const char *file : {"numeric-id-format0.csv", "numeric-id-format0.txt"}) {
+        SCOPED_TRACE(file);
+        for (const bool take : {false, true}) {
+            Fixture f;
+            f.dialogs.fileAnswers = {officeFixture(file)};
+            f.dialogs.questionAnswers = {take};
+            ApplicantSourcePicker picker(f.lists, f.dialogs);
+            picker.show();
+            browseAndConfirm(picker);
+            const auto question = std::find_if(f.dialogs.shown.begin(), f.dialogs.shown.end(),
+                                               [](const auto &s) { return s.kind == QStringLiteral("question"); });
+            ASSERT_NE(question, f.dialogs.shown.end());
+            EXPECT_EQ(question->defaultAnswer, Dialogs::Answer::No);
+            EXPECT_TRUE(question->text.contains(QStringLiteral("文件“%1”第2行").arg(QString::fromUtf8(file))))
+                << question->text.toStdString();
+            EXPECT_TRUE(question->text.contains(QStringLiteral("110105199001011000")));
+            EXPECT_TRUE(question->text.contains(QStringLiteral("共 4 个")));
+            EXPECT_EQ(f.lists.applicantCount(), take ? 5 : 0);
+            if (take) {
+                // Taken knowingly, the list check names every such row again and defaults to going back.
+                const ListCheck::Report report =
+                    ListCheck::check(f.lists.applicantLines(), {}, {}, {&f.lists.applicantOrigins(), nullptr});
+                EXPECT_EQ(report.count(ListCheck::Kind::RoundedId), 4);
+                EXPECT_TRUE(report.defaultsToGoingBack());
+                EXPECT_TRUE(report.lines().join(u'\n').contains(
+                    QStringLiteral("文件“%1”第6行（张伟 440305199211302000）").arg(QString::fromUtf8(file))))
+                    << report.lines().join(u'\n').toStdString();
+            }
+        }
+    }
+}
+
+// A GBK .csv written with characters GBK lacks holds "?" for them: the check names those rows.
+TEST(OfficeFiles, QuestionMarksOfAGbkCsvAreSuspectWithTheirFileRows)
+{
+    Fixture f;
+    f.dialogs.fileAnswers = {officeFixture("gbk-lacking.csv")};
+    ApplicantSourcePicker picker(f.lists, f.dialogs);
+    picker.show();
+    browseAndConfirm(picker);
+    ASSERT_EQ(f.lists.applicantCount(), 5) << f.dialogs.texts().join(u'\n').toStdString();
+    const ListCheck::Report report =
+        ListCheck::check(f.lists.applicantLines(), {}, {}, {&f.lists.applicantOrigins(), nullptr});
+    EXPECT_EQ(report.count(ListCheck::Kind::MisdecodedText), 3) << report.lines().join(u'\n').toStdString();
+    const QString all = report.lines().join(u'\n');
+    for (int row : {3, 4, 5})
+        EXPECT_TRUE(all.contains(QStringLiteral("文件“gbk-lacking.csv”第%1行").arg(row))) << all.toStdString();
+}
+
+// A merged title row above the header row, and the list on the second sheet after a note
+// sheet: found without a word from the operator, every applicant exact, and each row named by
+// its sheet row.
+TEST(OfficeFiles, TitleRowsAndLaterSheetsAreFoundAndTheirRowsNamed)
+{
+    const QStringList people{
+        QStringLiteral("李明=110105199001011232=东门社区"), QStringLiteral("王𫖮=42010619850315019X=南山社区"),
+        QStringLiteral("䶮=440304197912310016=西关社区"), QStringLiteral("陈𬌗=320102199911110029=东门社区"),
+        QStringLiteral("张伟=440305199211302465=南山社区")};
+    const struct
+    {
+        const char *file;
+        qsizetype firstRow;
+    } cases[] = {{"title-header.xlsx", 3}, {"title-header.xls", 3}, {"second-sheet.xlsx", 2}, {"second-sheet.xls", 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        Fixture f;
+        f.dialogs.fileAnswers = {officeFixture(c.file)};
+        ApplicantSourcePicker picker(f.lists, f.dialogs);
+        picker.show();
+        browseAndConfirm(picker);
+        EXPECT_EQ(f.lists.applicantLines().toStringList(), people) << f.dialogs.texts().join(u'\n').toStdString();
+        ASSERT_EQ(f.lists.applicantCount(), people.size());
+        const qsizetype last = people.size() - 1;
+        const std::vector<RowOrigins::Origin> origins =
+            f.lists.applicantOrigins().origins(f.lists.applicantLines(), std::vector<qsizetype>{0, last});
+        EXPECT_EQ(origins[0].row, c.firstRow);
+        EXPECT_EQ(origins[1].row, c.firstRow + last);
+        EXPECT_EQ(origins[1].path, officeFixture(c.file));
+    }
+}
+
+TEST(OfficeFiles, TheChooserNamesEverySheetAndReadsTheOneChosen)
+{
+    const QString path = officeFixture("second-sheet.xlsx");
+    const SheetTable notes = SpreadsheetReader::read(path, 0);
+    ASSERT_TRUE(notes.ok()) << notes.error.toStdString();
+    EXPECT_EQ(notes.sheetNames, (QStringList{QStringLiteral("说明"), QStringLiteral("申请人")}));
+    SheetColumnDialog dialog(path, notes, SheetColumns::guess(notes), false);
+    dialog.setSheetReader([&](int sheet) { return SpreadsheetReader::read(path, sheet); });
+    EXPECT_EQ(dialog.sheetBox()->count(), 2);
+    EXPECT_TRUE(dialog.sheetBox()->isEnabled());
+    EXPECT_EQ(dialog.headerRowBox()->currentData().toInt(), -1);
+    dialog.sheetBox()->setCurrentIndex(1);
+    EXPECT_EQ(dialog.preview()->rowCount(), 6);
+    EXPECT_EQ(dialog.preview()->item(0, 1)->text(), QStringLiteral("身份证号码"));
+    const SheetColumns chosen = dialog.columns();
+    EXPECT_EQ(chosen.sheet, 1);
+    EXPECT_EQ(chosen.headerRow, 0);
+    EXPECT_EQ(chosen.idNumber, 1);
+    // A title row: the header is the row below it, and choosing no header leaves the columns as they were.
+    const SheetTable titled = SpreadsheetReader::read(officeFixture("title-header.xlsx"));
+    SheetColumnDialog second(path, titled, SheetColumns::guess(titled), false);
+    EXPECT_EQ(second.headerRowBox()->currentText().left(4), QStringLiteral("第2行："));
+    second.headerRowBox()->setCurrentIndex(0);
+    EXPECT_EQ(second.columns().headerRow, -1);
+    EXPECT_EQ(second.columns().idNumber, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A workbook in the picker shows its sheet's first rows, no encoding to choose and no word of one.
+TEST(OfficeFiles, APickerShowsAWorkbooksSheetNotAnEncoding)
+{
+    Fixture f;
+    ApplicantSourcePicker picker(f.lists, f.dialogs);
+    picker.show();
+    picker.pathBox()->setText(officeFixture("title-header.xlsx"));
+    SourcePreview *preview = picker.preview();
+    EXPECT_TRUE(preview->encodingChoice()->isHidden());
+    EXPECT_FALSE(preview->encodingLabel()->text().contains(QStringLiteral("UTF-16")))
+        << preview->encodingLabel()->text().toStdString();
+    EXPECT_TRUE(preview->encodingLabel()->text().contains(QStringLiteral("工作表“名单”")));
+    ASSERT_EQ(preview->previewRows()->count(), 6);
+    EXPECT_TRUE(preview->previewRows()->item(1)->text().startsWith(QStringLiteral("2  姓名 | 身份证号码")));
+    // A text file has its encoding back, the explanation in full.
+    picker.pathBox()->setText(officeFixture("gbk-lacking.csv"));
+    EXPECT_FALSE(preview->encodingChoice()->isHidden());
+    EXPECT_FALSE(preview->encodingLabel()->text().isEmpty());
 }
 
 } // namespace

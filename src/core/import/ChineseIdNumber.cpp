@@ -1,5 +1,7 @@
 #include "ChineseIdNumber.h"
 
+#include <algorithm>
+
 namespace {
 
 bool allDigits(QStringView text)
@@ -72,6 +74,13 @@ ChineseIdNumber::Verdict ChineseIdNumber::check(QStringView number, QDate today)
     if (checkCharacter(number.first(17)) != last.toUpper())
         return Verdict::WrongCheckCharacter;
     return Verdict::Valid;
+}
+
+bool ChineseIdNumber::looksRounded(QStringView number)
+{
+    if (number.size() != 18 || !number.endsWith(u"000"))
+        return false;
+    return std::all_of(number.begin(), number.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 QString ChineseIdNumber::verdictText(Verdict verdict)

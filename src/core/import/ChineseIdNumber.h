@@ -28,6 +28,10 @@ public:
     static QString verdictText(Verdict verdict);
     // The check character (0-9 or X) of the first 17 digits of an 18-character number.
     static QChar checkCharacter(QStringView first17);
+    // 18 digits ending in 000: what a spreadsheet program leaves of an ID number it took for a
+    // number (it keeps 15 significant digits: 440305199211302465 becomes 440305199211302000).
+    // A real number ends so about once in 11,000, so this is a warning, not a verdict.
+    static bool looksRounded(QStringView number);
     // The form two numbers are compared in: a lower-case x made upper case, nothing else touched.
     static QString comparable(QStringView number);
 

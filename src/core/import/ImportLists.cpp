@@ -128,6 +128,12 @@ ImportLists::ReadBack ImportLists::readBack()
         houseLines = std::move(read.lines);
     }
     forgetChecksums();
+    m_applicantOrigins = RowOrigins();
+    m_houseOrigins = RowOrigins();
+    if (applicantsExist)
+        m_applicantOrigins.addListFile(applicants, applicantLines.size());
+    if (housesExist)
+        m_houseOrigins.addListFile(houses, houseLines.size());
     m_applicantLines = std::make_shared<EncodedLines>(std::move(applicantLines));
     m_houseLines = std::make_shared<EncodedLines>(std::move(houseLines));
     return result;
@@ -160,6 +166,8 @@ ImportLists::Append ImportLists::appendFile(const QString &path, SourceText::Cho
         const qsizetype first = ByteScan::indexOf(trimmed, '=');
         return first >= 0 && ByteScan::indexOf(trimmed, '=', first + 1) >= 0;
     };
+    // Shared, not copied: the rows are numbered from the file's bytes once the read has kept its lines.
+    const QByteArray source = bytes;
     EncodedLinesReader::Result read = EncodedLinesReader::read(
         std::move(bytes), encoding, EncodedLinesReader::Keep::AsRead,
         applicants ? EncodedLinesReader::LineCheck(threePieces) : EncodedLinesReader::LineCheck());
@@ -190,20 +198,24 @@ ImportLists::Append ImportLists::appendFile(const QString &path, SourceText::Cho
 
     read.lines.keepBufferOwner(std::move(owner));
     result.added = read.lines.size();
+    (applicants ? m_applicantOrigins : m_houseOrigins)
+        .add(path, read.lines.size(), RowOrigins::Numbering::ofText(source, read.verdict));
     forgetChecksums();
     forChange(applicants ? m_applicantLines : m_houseLines).append(std::move(read.lines));
     return result;
 }
 
-void ImportLists::appendApplicantLines(const QStringList &lines)
+void ImportLists::appendApplicantLines(const QStringList &lines, const QString &path, std::span<const qsizetype> rows)
 {
     forgetChecksums();
+    m_applicantOrigins.add(path, lines.size(), RowOrigins::Numbering::ofRows(rows));
     forChange(m_applicantLines).append(EncodedLines::fromLines(lines));
 }
 
-void ImportLists::appendHouseLines(const QStringList &lines)
+void ImportLists::appendHouseLines(const QStringList &lines, const QString &path, std::span<const qsizetype> rows)
 {
     forgetChecksums();
+    m_houseOrigins.add(path, lines.size(), RowOrigins::Numbering::ofRows(rows));
     forChange(m_houseLines).append(EncodedLines::fromLines(lines));
 }
 

@@ -2,6 +2,7 @@
 
 #include "DrawDataFiles.h"
 #include "EncodedLines.h"
+#include "RowOrigins.h"
 #include "SourceText.h"
 #include "StoredListFile.h"
 
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 
 class ListFileChecksum;
 class RandomSource;
@@ -73,9 +75,16 @@ public:
     // as read. A file that cannot be read, or that holds a bad line, is refused as a whole.
     Append appendApplicantFile(const QString &path, SourceText::Choice encoding = SourceText::Choice::Auto);
     Append appendHouseFile(const QString &path, SourceText::Choice encoding = SourceText::Choice::Auto);
-    // Appends record lines made elsewhere (from a spreadsheet) after the rows already held.
-    void appendApplicantLines(const QStringList &lines);
-    void appendHouseLines(const QStringList &lines);
+    // Appends record lines made elsewhere (from a spreadsheet) after the rows already held;
+    // rows are the sheet rows they came from in the file at path.
+    void appendApplicantLines(const QStringList &lines, const QString &path = QString(),
+                              std::span<const qsizetype> rows = {});
+    void appendHouseLines(const QStringList &lines, const QString &path = QString(),
+                          std::span<const qsizetype> rows = {});
+
+    // The file and row each line came from, for the list check's findings.
+    const RowOrigins &applicantOrigins() const { return m_applicantOrigins; }
+    const RowOrigins &houseOrigins() const { return m_houseOrigins; }
 
     // Puts the applicants, and separately the houses, in a new uniformly random order. The
     // list files' checksums are then worked out while the operator looks at the new order, so
@@ -124,4 +133,6 @@ private:
     // Of the lines as they are, worked out since the last shuffle; none after any other change.
     std::shared_ptr<ListFileChecksum> m_applicantChecksum;
     std::shared_ptr<ListFileChecksum> m_houseChecksum;
+    RowOrigins m_applicantOrigins;
+    RowOrigins m_houseOrigins;
 };

@@ -35,9 +35,14 @@ struct RecordPieces
         const qsizetype second = trimmed.indexOf(u'=', first + 1);
         idNumber = second < 0 ? trimmed.sliced(first + 1) : trimmed.sliced(first + 1, second - first - 1);
         complete = second >= 0;
+        if (complete) {
+            const qsizetype third = trimmed.indexOf(u'=', second + 1);
+            community = third < 0 ? trimmed.sliced(second + 1) : trimmed.sliced(second + 1, third - second - 1);
+        }
     }
     QStringView name;
     QStringView idNumber;
+    QStringView community;
     bool complete = true;
 };
 
@@ -131,6 +136,11 @@ bool ListCheck::looksMisdecoded(QStringView text)
     return false;
 }
 
+bool ListCheck::looksMisdecodedName(QStringView text)
+{
+    return text.contains(u'?') || text.contains(QChar(0xFF1F)) || looksMisdecoded(text);
+}
+
 QString ListCheck::kindName(Kind kind)
 {
     switch (kind) {
@@ -140,6 +150,8 @@ QString ListCheck::kindName(Kind kind)
         return QStringLiteral("与其他组重复的身份证号");
     case Kind::BadId:
         return QStringLiteral("身份证号校验不通过");
+    case Kind::RoundedId:
+        return QStringLiteral("身份证号疑被表格取整");
     case Kind::EmptyName:
         return QStringLiteral("姓名为空");
     case Kind::EmptyId:
@@ -168,11 +180,12 @@ QStringList ListCheck::Report::lines() const
 {
     QList<Finding> sorted = findings;
     std::stable_sort(sorted.begin(), sorted.end(), [](const Finding &a, const Finding &b) {
-        return std::pair(a.house, a.row) < std::pair(b.house, b.row);
+        return std::pair(a.house, a.order) < std::pair(b.house, b.order);
     });
     QStringList result;
     for (const Finding &finding : sorted)
-        result.append((finding.house ? QStringLiteral("房源") : QStringLiteral("名单")) + finding.text);
+        result.append((finding.house ? QStringLiteral("房源") : QStringLiteral("名单")) +
+                      (finding.text.startsWith(u'第') ? QString() : QStringLiteral(" ")) + finding.text);
     return result;
 }
 
@@ -181,8 +194,8 @@ QString ListCheck::Report::summary() const
     if (findings.isEmpty())
         return QStringLiteral("名单检查未发现问题。");
     QStringList parts;
-    for (Kind kind : {Kind::DuplicateId, Kind::IdInOtherGroup, Kind::BadId, Kind::EmptyName, Kind::EmptyId,
-                      Kind::IncompleteRecord, Kind::MisdecodedText, Kind::DuplicateHouse}) {
+    for (Kind kind : {Kind::DuplicateId, Kind::IdInOtherGroup, Kind::BadId, Kind::RoundedId, Kind::EmptyName,
+                      Kind::EmptyId, Kind::IncompleteRecord, Kind::MisdecodedText, Kind::DuplicateHouse}) {
         if (const qsizetype n = count(kind))
             parts.append(QStringLiteral("%1 %2 处").arg(kindName(kind)).arg(n));
     }
@@ -195,14 +208,68 @@ ListCheck::Report ListCheck::check(const QStringList &applicantLines, const QStr
     return check(EncodedLines::fromLines(applicantLines), EncodedLines::fromLines(houseLines), otherGroups, today);
 }
 
-// The lines are decoded one at a time as the passes reach them: a million-line list is never
-// held as strings.
 ListCheck::Report ListCheck::check(const EncodedLines &applicantLines, const EncodedLines &houseLines,
                                    const QList<OtherList> &otherGroups, QDate today)
 {
+    return check(applicantLines, houseLines, otherGroups, Origins(), today);
+}
+
+namespace {
+
+// A second row of the same list that a finding names (the first of a duplicate), and the
+// text after it.
+struct OtherRow
+{
+    qsizetype position = -1; // -1: none
+    QString tail;
+};
+
+// Names the rows of the findings of one list, by their files and rows where origins are known,
+// else by their positions ("第5行"), and sets their order.
+void nameRows(QList<ListCheck::Finding> &findings, qsizetype from, const std::vector<OtherRow> &others,
+              const EncodedLines &lines, const RowOrigins *origins)
+{
+    std::vector<qsizetype> positions;
+    positions.reserve(size_t(findings.size() - from) * 2);
+    for (qsizetype f = from; f < findings.size(); ++f) {
+        const qsizetype other = others[size_t(f - from)].position;
+        positions.push_back(findings[f].row - 1);
+        positions.push_back(other >= 0 ? other : findings[f].row - 1);
+    }
+    std::vector<RowOrigins::Origin> named;
+    if (origins)
+        named = origins->origins(lines, positions);
+    const auto name = [&](size_t k, const QString &positional) {
+        return k < named.size() && named[k].known() ? RowOrigins::name(named[k]) : positional;
+    };
+    for (qsizetype f = from; f < findings.size(); ++f) {
+        ListCheck::Finding &finding = findings[f];
+        const size_t k = size_t(f - from) * 2;
+        finding.order = k < named.size() ? named[k].order : finding.row - 1;
+        QString text = name(k, QStringLiteral("第%1行").arg(finding.row)) + finding.text;
+        const OtherRow &other = others[size_t(f - from)];
+        if (other.position >= 0) {
+            const QString positional = finding.house ? QStringLiteral("第%1行").arg(other.position + 1)
+                                                     : QStringLiteral("本名单第%1行").arg(other.position + 1);
+            text += name(k + 1, positional) + other.tail;
+        }
+        finding.text = std::move(text);
+    }
+}
+
+} // namespace
+
+// The lines are decoded one at a time as the passes reach them: a million-line list is never
+// held as strings.
+ListCheck::Report ListCheck::check(const EncodedLines &applicantLines, const EncodedLines &houseLines,
+                                   const QList<OtherList> &otherGroups, const Origins &origins, QDate today)
+{
     Report report;
-    auto add = [&report](Kind kind, bool house, qsizetype row, const QString &text) {
-        report.findings.append(Finding{kind, house, row, QStringLiteral("第%1行%2").arg(row).arg(text)});
+    // The second row a finding names (-1: none), by finding; the rows are named once all are found.
+    std::vector<OtherRow> otherRows;
+    auto add = [&](Kind kind, bool house, qsizetype row, const QString &text, OtherRow otherRow = {}) {
+        report.findings.append(Finding{kind, house, row, text, row - 1});
+        otherRows.push_back(std::move(otherRow));
     };
     const qsizetype rows = applicantLines.size();
 
@@ -294,7 +361,7 @@ ListCheck::Report ListCheck::check(const EncodedLines &applicantLines, const Enc
             return QStringLiteral("（%1）").arg(
                 QStringLiteral("%1 %2").arg(applicant.name.toString(), applicant.idNumber.toString()));
         };
-        if (looksMisdecoded(line))
+        if (looksMisdecoded(line) || looksMisdecodedName(applicant.name) || looksMisdecodedName(applicant.community))
             add(Kind::MisdecodedText, false, row, shown() + QStringLiteral("：含有疑似乱码的字符，请检查文件的编码"));
         if (!applicant.complete) {
             add(Kind::IncompleteRecord, false, row,
@@ -309,13 +376,22 @@ ListCheck::Report ListCheck::check(const EncodedLines &applicantLines, const Enc
             continue;
         }
         const ChineseIdNumber::Verdict verdict = ChineseIdNumber::check(id, today);
-        if (verdict != ChineseIdNumber::Verdict::Valid)
+        if (ChineseIdNumber::looksRounded(id))
+            add(Kind::RoundedId, false, row,
+                shown() + QStringLiteral("：身份证号末三位都是 0，可能是表格程序把以数字保存的身份证号取整（只保留 15 "
+                                         "位有效数字）所致，请与原始证件核对"));
+        else if (verdict != ChineseIdNumber::Verdict::Valid)
             add(Kind::BadId, false, row, shown() + u'：' + ChineseIdNumber::verdictText(verdict));
         if (const qsizetype first = firstRow[size_t(i)])
-            add(Kind::DuplicateId, false, row, shown() + QStringLiteral("：身份证号与本名单第%1行重复").arg(first));
+            add(Kind::DuplicateId, false, row, shown() + QStringLiteral("：身份证号与"),
+                {first - 1, QStringLiteral("重复")});
         if (const qsizetype at = elsewhere[size_t(i)]; at >= 0)
             add(Kind::IdInOtherGroup, false, row, shown() + QStringLiteral("：身份证号已在%1").arg(place(at)));
     }
+
+    nameRows(report.findings, 0, otherRows, applicantLines, origins.applicants);
+    const qsizetype houseFindingsFrom = report.findings.size();
+    otherRows.clear();
 
     // 3. The house numbers, by a hash of each as it stands in its line; rows of equal hash are
     // compared as text, so a collision never makes a duplicate.
@@ -345,12 +421,50 @@ ListCheck::Report ListCheck::check(const EncodedLines &applicantLines, const Enc
         const QString line = houseLines.at(i);
         const QStringView house = QStringView(line).trimmed();
         const auto shown = [house] { return QStringLiteral("（%1）").arg(house); };
-        if (looksMisdecoded(house))
+        if (looksMisdecodedName(house))
             add(Kind::MisdecodedText, true, row, shown() + QStringLiteral("：含有疑似乱码的字符，请检查文件的编码"));
         if (const qsizetype first = firstHouseRow[size_t(i)])
-            add(Kind::DuplicateHouse, true, row, shown() + QStringLiteral("：房屋编号与第%1行重复").arg(first));
+            add(Kind::DuplicateHouse, true, row, shown() + QStringLiteral("：房屋编号与"),
+                {first - 1, QStringLiteral("重复")});
     }
+    nameRows(report.findings, houseFindingsFrom, otherRows, houseLines, origins.houses);
     return report;
+}
+
+std::vector<qsizetype> ListCheck::roundedIds(const EncodedLines &applicantLines, qsizetype from)
+{
+    std::vector<qsizetype> found;
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < applicantLines.size(); ++i) {
+        // "=" and digits are never part of a multi-byte GB18030 character.
+        const QByteArrayView line = EncodedLines::trimmedSpaces(applicantLines.bytes(i));
+        const qsizetype first = line.indexOf('=');
+        const qsizetype second = first < 0 ? -1 : line.indexOf('=', first + 1);
+        if (second < 0)
+            continue;
+        const QByteArrayView id = EncodedLines::trimmedSpaces(line.sliced(first + 1, second - first - 1));
+        if (id.size() == 18 && id.endsWith("000") &&
+            std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            found.push_back(i);
+    }
+    return found;
+}
+
+QString ListCheck::roundedIdQuestion(const EncodedLines &applicantLines, qsizetype from, const RowOrigins &origins)
+{
+    const std::vector<qsizetype> found = roundedIds(applicantLines, from);
+    if (found.empty())
+        return QString();
+    const qsizetype first = found.front();
+    const std::vector<RowOrigins::Origin> named = origins.origins(applicantLines, std::span(&first, 1));
+    const QString where =
+        named.front().known() ? RowOrigins::name(named.front()) : QStringLiteral("第%1行").arg(first - from + 1);
+    const QString id = QString::fromLatin1(
+        EncodedLines::trimmedSpaces(applicantLines.bytes(first)).toByteArray().split('=').value(1).trimmed());
+    return QStringLiteral("%1的身份证号“%2”末三位都是 0%3。\n"
+                          "表格程序只保留 15 位有效数字：以数字保存的身份证号，后几位会变成 0，"
+                          "而且看不出来。请在表格中把身份证号列设为文本格式、按原始证件重新填写后再导入。\n\n"
+                          "仍要导入这个文件吗？")
+        .arg(where, id, found.size() > 1 ? QStringLiteral("（这样的身份证号共 %1 个）").arg(found.size()) : QString());
 }
 
 QList<ListCheck::OtherList> ListCheck::otherGroupLists(const DrawDataFiles &files, const QStringList &groupNames,

@@ -2,15 +2,19 @@
 
 #include "DrawDataFiles.h"
 #include "EncodedLines.h"
+#include "RowOrigins.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // 名单检查: what an operator must see before a group's lists are stored, each
-// finding with the row it is in (1-based position in the list being stored).
-// Nothing is removed: the report only points.
+// finding with the file and row it came from as the operator sees them (the sheet
+// row or the text line), whatever was appended or shuffled since. Nothing is
+// removed: the report only points.
 class ListCheck
 {
 public:
@@ -18,10 +22,11 @@ public:
         DuplicateId,      // the same ID number twice in this group
         IdInOtherGroup,   // the ID number is in another group's stored list
         BadId,            // fails the national ID number check
+        RoundedId,        // 18 digits ending in 000: a spreadsheet's 15 significant digits
         EmptyName,        // empty name piece
         EmptyId,          // empty ID piece
         IncompleteRecord, // fewer than three pieces
-        MisdecodedText,   // replacement, private-use or C1 control characters
+        MisdecodedText,   // replacement, private-use or C1 control characters, or "?" in a name
         DuplicateHouse    // the same house number twice
     };
 
@@ -29,8 +34,9 @@ public:
     {
         Kind kind;
         bool house = false; // the row is in the house list
-        qsizetype row = 0;
-        QString text; // "第5行（李明 110105199001011232）：身份证号与第2行重复"
+        qsizetype row = 0;  // 1-based position in the list being stored
+        QString text; // "文件“名单.csv”第5行（李明 110105199001011232）：身份证号与文件“名单.csv”第2行重复"
+        qsizetype order = 0; // the row's place in the order its lines were appended (files, then rows)
     };
 
     // Another group's stored applicant list.
@@ -46,10 +52,14 @@ public:
     {
         QList<Finding> findings;
         bool clean() const { return findings.isEmpty(); }
-        // The same person entered twice doubles their chance: the store should default to going back.
+        // The same person entered twice doubles their chance.
         bool hasDuplicateIds() const;
+        // Whether the check dialog's default (Enter) is 返回修改: for every finding, since each
+        // one (an ID problem above all) is a person wrongly in or out of the draw.
+        bool defaultsToGoingBack() const { return !findings.isEmpty(); }
         qsizetype count(Kind kind) const;
-        // One line per finding, applicants first, each list in row order; for screen and print.
+        // One line per finding, applicants first, each list in the order of its files and rows;
+        // for screen and print.
         QStringList lines() const;
         QString summary() const; // "共发现 3 个问题：重复身份证号 1 个，……"
     };
@@ -58,6 +68,15 @@ public:
                         const QList<OtherList> &otherGroups, QDate today = QDate::currentDate());
     static Report check(const QStringList &applicantLines, const QStringList &houseLines,
                         const QList<OtherList> &otherGroups, QDate today = QDate::currentDate());
+    // With the lines' origins (ImportLists keeps them), every row is named by its file and row.
+    struct Origins
+    {
+        const RowOrigins *applicants = nullptr;
+        const RowOrigins *houses = nullptr;
+    };
+    static Report check(const EncodedLines &applicantLines, const EncodedLines &houseLines,
+                        const QList<OtherList> &otherGroups, const Origins &origins,
+                        QDate today = QDate::currentDate());
 
     // The stored applicant lists of the groups in groupNames other than currentGroup; a list
     // that cannot be read is named in *error and left out.
@@ -67,5 +86,15 @@ public:
     // True when text holds a character that mis-decoded text shows: U+FFFD, a
     // private-use character or a C1 control character.
     static bool looksMisdecoded(QStringView text);
+    // The same, or a "?": what a program writes for a character its encoding lacks (刘?), where
+    // no name or community has one.
+    static bool looksMisdecodedName(QStringView text);
     static QString kindName(Kind kind);
+
+    // The positions from from on of applicant lines whose ID number looks rounded by a
+    // spreadsheet (ChineseIdNumber::looksRounded): a source file that holds one is stopped
+    // before its rows are appended. Read in the stored bytes, no line decoded.
+    static std::vector<qsizetype> roundedIds(const EncodedLines &applicantLines, qsizetype from);
+    // "文件“…”第N行的身份证号“…000”末三位都是 0…仍要导入这个文件吗？", or empty when none is.
+    static QString roundedIdQuestion(const EncodedLines &applicantLines, qsizetype from, const RowOrigins &origins);
 };

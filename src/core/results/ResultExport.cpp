@@ -22,15 +22,33 @@ QString csvSafe(const QString &cell)
     return cell;
 }
 
-QString csvField(const QString &cell)
+QString quotedField(const QString &text)
 {
-    const QString text = csvSafe(cell);
     if (text.contains(u',') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r')) {
         QString quoted = text;
         quoted.replace(u'"', QStringLiteral("\"\""));
         return u'"' + quoted + u'"';
     }
     return text;
+}
+
+QString csvField(const QString &cell)
+{
+    return quotedField(csvSafe(cell));
+}
+
+// A cell of digits that a spreadsheet program opening the file would turn into a number:
+// an ID number (15 significant digits kept: 3.10104195003146E+17) or a house number with
+// a leading zero. Written as the formula ="…", a text in Excel, WPS and LibreOffice alike.
+bool keptAsText(const QString &cell)
+{
+    qsizetype digits = 0;
+    while (digits < cell.size() && cell[digits] >= u'0' && cell[digits] <= u'9')
+        ++digits;
+    const bool checkCharacter = digits + 1 == cell.size() && (cell.back() == u'X' || cell.back() == u'x');
+    if (digits == 0 || (digits != cell.size() && !checkCharacter))
+        return false;
+    return digits >= 12 || cell.front() == u'0';
 }
 
 bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
@@ -93,8 +111,13 @@ QString ResultExport::csvText(const QList<WinnerRows::Group> &groups, Ids ids)
     for (const WinnerRows::Group &group : groups)
         for (const WinnerRows::Winner &winner : group.winners) {
             QStringList fields;
-            for (const QString &cell : cells(group, winner, ids))
-                fields.append(csvField(cell));
+            const QStringList row = cells(group, winner, ids);
+            for (qsizetype c = 0; c < row.size(); ++c) {
+                // Only the ID and house columns: 序号 and 批次 are numbers as they stand.
+                const bool textColumn = c == 2 || c == 4;
+                fields.append(textColumn && keptAsText(row[c]) ? quotedField(QStringLiteral("=\"%1\"").arg(row[c]))
+                                                               : csvField(row[c]));
+            }
             text += fields.join(u',') + QStringLiteral("\r\n");
         }
     return text;

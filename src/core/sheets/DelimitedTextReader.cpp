@@ -42,6 +42,8 @@ SheetTable DelimitedTextReader::parse(QStringView text)
     SheetRow row;
     QString field;
     qsizetype record = 1;
+    qsizetype line = 1;      // the text line, which a quoted line break does not end
+    qsizetype quoteLine = 0; // where the open quote began
     bool quoted = false;
     bool fieldStarted = false;
     auto endField = [&] {
@@ -58,6 +60,8 @@ SheetTable DelimitedTextReader::parse(QStringView text)
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
+        if (c == u'\n' || (c == u'\r' && !(i + 1 < text.size() && text[i + 1] == u'\n')))
+            ++line;
         if (quoted) {
             if (c == u'"') {
                 if (i + 1 < text.size() && text[i + 1] == u'"') {
@@ -71,17 +75,26 @@ SheetTable DelimitedTextReader::parse(QStringView text)
             }
         } else if (c == u'"' && !fieldStarted) {
             quoted = true;
+            quoteLine = line;
             fieldStarted = true;
         } else if (c == separator) {
             endField();
         } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
                 ++i;
+                ++line;
+            }
             endRecord();
         } else {
             field.append(c);
             fieldStarted = true;
         }
+    }
+    if (quoted) {
+        // The rest of the file would be one cell: a lost row, never a guess.
+        table.rows.clear();
+        table.error = QStringLiteral("第%1行的引号（\"）没有结束，其后的内容无法分成行和列").arg(quoteLine);
+        return table;
     }
     if (fieldStarted || !field.isEmpty() || !row.cells.isEmpty())
         endRecord();
@@ -103,5 +116,8 @@ SheetTable DelimitedTextReader::read(const QString &path)
                           .arg(QDir::toNativeSeparators(path), decoded.encoding);
         return table;
     }
-    return parse(decoded.text);
+    SheetTable table = parse(decoded.text);
+    if (!table.ok())
+        table.error = QStringLiteral("文件“%1”%2。").arg(QDir::toNativeSeparators(path), table.error);
+    return table;
 }

@@ -14,5 +14,6 @@ class DelimitedTextReader
 public:
     static SheetTable read(const QString &path);
     // The separator is the tab when the first record holds more tabs than commas outside quotes.
+    // A quote left open to the end is an error naming the text line it opened on.
     static SheetTable parse(QStringView text);
 };

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // Header words, the longer ones first: a header cell that contains one names its column.
@@ -29,12 +31,16 @@ const QStringList &houseWords()
     return words;
 }
 
+// A header cell is its word and little more ("身份证号码（必填）", "申请人姓名"); a title
+// ("2026年第一批…申请人名单") or a note ("本表第二页为申请人名单") that holds a word is not.
+constexpr qsizetype kHeaderCellExtra = 4;
+
 bool names(const QString &cell, const QStringList &words)
 {
     QString text = cell;
     text.remove(u' ').remove(QChar(0x3000));
     for (const QString &word : words)
-        if (text.contains(word))
+        if (text.size() <= word.size() + kHeaderCellExtra && text.contains(word))
             return true;
     return false;
 }
@@ -43,9 +49,21 @@ bool names(const QString &cell, const QStringList &words)
 
 SheetColumns SheetColumns::guess(const SheetTable &table)
 {
+    for (qsizetype r = 0; r < std::min(table.rows.size(), kHeaderSearchRows); ++r) {
+        const SheetColumns columns = guessWithHeader(table, r);
+        if (columns.headerRow >= 0)
+            return columns;
+    }
+    return guessWithHeader(table, -1);
+}
+
+SheetColumns SheetColumns::guessWithHeader(const SheetTable &table, qsizetype headerRow)
+{
     SheetColumns columns;
-    if (!table.rows.isEmpty()) {
-        const SheetRow &first = table.rows.first();
+    columns.sheet = table.sheet;
+    bool header = false;
+    if (headerRow >= 0 && headerRow < table.rows.size()) {
+        const SheetRow &first = table.rows.at(headerRow);
         for (qsizetype c = 0; c < first.cells.size(); ++c) {
             const SheetCell &cell = first.cells.at(c);
             if (cell.numeric)
@@ -61,9 +79,13 @@ SheetColumns SheetColumns::guess(const SheetTable &table)
                 columns.community = c;
         }
         // A community word alone is no header: 东门社区 is a community, not a column name.
-        columns.headerRow = columns.idNumber >= 0 || columns.name >= 0 || columns.house >= 0;
+        header = columns.idNumber >= 0 || columns.name >= 0 || columns.house >= 0;
     }
-    if (!columns.headerRow) {
+    if (header) {
+        columns.headerRow = headerRow;
+    } else {
+        columns = SheetColumns();
+        columns.sheet = table.sheet;
         columns.name = 0;
         columns.idNumber = 1;
         columns.community = 2;

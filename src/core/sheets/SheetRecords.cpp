@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 QString cellText(const SheetRow &row, qsizetype column)
@@ -40,7 +42,7 @@ SheetRecords::Result SheetRecords::applicants(const SheetTable &table, const She
         result.error = QStringLiteral("请选择姓名列和身份证号列。");
         return result;
     }
-    for (qsizetype i = columns.headerRow ? 1 : 0; i < table.rows.size(); ++i) {
+    for (qsizetype i = std::max<qsizetype>(columns.headerRow + 1, 0); i < table.rows.size(); ++i) {
         const SheetRow &row = table.rows.at(i);
         const QString name = cellText(row, columns.name);
         const QString id = cellText(row, columns.idNumber);
@@ -82,7 +84,7 @@ SheetRecords::Result SheetRecords::houses(const SheetTable &table, const SheetCo
         result.error = QStringLiteral("请选择房屋编号列。");
         return result;
     }
-    for (qsizetype i = columns.headerRow ? 1 : 0; i < table.rows.size(); ++i) {
+    for (qsizetype i = std::max<qsizetype>(columns.headerRow + 1, 0); i < table.rows.size(); ++i) {
         const SheetRow &row = table.rows.at(i);
         const QString house = cellText(row, columns.house);
         if (house.isEmpty())

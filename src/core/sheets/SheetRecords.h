@@ -10,7 +10,7 @@
 // Turns the rows of a sheet into the record lines of a text import, so that
 // everything after the import (display rows, checks, store, draw) is the same:
 // "姓名=身份证号=所属社区" per applicant, the house number per house. A row
-// whose chosen cells are all empty is skipped; the header row is skipped.
+// whose chosen cells are all empty is skipped; the header row and the rows above it are skipped.
 class SheetRecords
 {
 public:

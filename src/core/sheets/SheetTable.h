@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <QString>
+#include <QStringList>
 
-// What a spreadsheet reader hands on: the non-empty rows of the first sheet,
-// each with the row number the operator sees in the spreadsheet program.
+// What a spreadsheet reader hands on: the non-empty rows of one sheet, each
+// with the row number the operator sees in the spreadsheet program, and the
+// names of all the workbook's sheets.
 struct SheetCell
 {
     QString text;
@@ -28,8 +30,13 @@ struct SheetRow
 
 struct SheetTable
 {
+    // Row numbers beyond the spreadsheet programs' last row (1,048,576) mark a broken file.
+    static constexpr qsizetype kMaxRowNumber = qsizetype(1) << 20;
+
     QList<SheetRow> rows;
-    QString error; // names the file and what is wrong; empty when it was read
+    QStringList sheetNames; // every sheet of the workbook, in order (one, unnamed, for a text file)
+    qsizetype sheet = 0;    // the one read
+    QString error;          // names the file and what is wrong; empty when it was read
     bool ok() const { return error.isEmpty(); }
     qsizetype columnCount() const
     {

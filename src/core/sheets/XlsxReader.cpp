@@ -54,20 +54,31 @@ Part readPart(zip_t *archive, const QString &name)
     return part;
 }
 
-// "r:id" of the sheet-th <sheet> of the workbook (0-based).
-QString sheetRelation(const QByteArray &workbook, int sheet)
+struct SheetEntry
 {
+    QString name;
+    QString relation; // "r:id"
+};
+
+// The <sheet>s of the workbook, in order (at most as many as a workbook can hold).
+QList<SheetEntry> sheetsOf(const QByteArray &workbook)
+{
+    constexpr qsizetype kMaxSheets = 4096;
+    QList<SheetEntry> sheets;
     QXmlStreamReader xml(workbook);
-    int seen = 0;
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"sheet" && seen++ == sheet) {
-            for (const QXmlStreamAttribute &attribute : xml.attributes())
-                if (attribute.name() == u"id")
-                    return attribute.value().toString();
-            return QString();
+    while (!xml.atEnd() && sheets.size() < kMaxSheets) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"sheet")
+            continue;
+        SheetEntry entry;
+        for (const QXmlStreamAttribute &attribute : xml.attributes()) {
+            if (attribute.name() == u"id")
+                entry.relation = attribute.value().toString();
+            else if (attribute.name() == u"name")
+                entry.name = attribute.value().left(100).toString();
         }
+        sheets.append(entry);
     }
-    return QString();
+    return sheets;
 }
 
 // The sheet part that a relation id points to, as a path inside the zip.
@@ -161,8 +172,9 @@ QString readSheet(const QByteArray &bytes, const QStringList &strings, SheetTabl
             const QString r = xml.attributes().value(QStringLiteral("r")).toString();
             row = SheetRow();
             row.number = r.isEmpty() ? nextRowNumber : r.toLongLong();
-            if (row.number <= 0)
-                return QStringLiteral("行号“%1”有误").arg(r);
+            // Also keeps the next row's number from overflowing.
+            if (row.number <= 0 || row.number > SheetTable::kMaxRowNumber)
+                return QStringLiteral("行号“%1”有误").arg(r.left(20));
             nextRowNumber = row.number + 1;
             inRow = true;
         } else if (token == QXmlStreamReader::EndElement && xml.name() == u"row") {
@@ -235,6 +247,7 @@ SheetTable XlsxReader::read(const QString &path, int sheetIndex)
     const QString shown = QDir::toNativeSeparators(path);
     auto fail = [&](const QString &reason) {
         table.rows.clear();
+        table.sheetNames.clear();
         table.error = QStringLiteral("无法读取 Excel 文件“%1”：%2").arg(shown, reason);
         return table;
     };
@@ -256,7 +269,16 @@ SheetTable XlsxReader::read(const QString &path, int sheetIndex)
         return fail(QStringLiteral("不是 Excel 工作簿（缺少 xl/workbook.xml）"));
     if (!workbook.error.isEmpty() || !relations.error.isEmpty())
         return fail(workbook.error.isEmpty() ? relations.error : workbook.error);
-    const QString target = relationTarget(relations.bytes, sheetRelation(workbook.bytes, sheetIndex));
+    const QList<SheetEntry> sheets = sheetsOf(workbook.bytes);
+    for (qsizetype i = 0; i < sheets.size(); ++i)
+        table.sheetNames.append(sheets[i].name.isEmpty() ? QStringLiteral("Sheet%1").arg(i + 1) : sheets[i].name);
+    if (table.sheetNames.isEmpty())
+        table.sheetNames.append(QStringLiteral("Sheet1"));
+    if (sheetIndex < 0 || sheetIndex >= table.sheetNames.size())
+        return fail(QStringLiteral("没有第%1张工作表").arg(sheetIndex + 1));
+    table.sheet = sheetIndex;
+    const QString target =
+        sheetIndex < sheets.size() ? relationTarget(relations.bytes, sheets[sheetIndex].relation) : QString();
     if (!target.isEmpty())
         sheetPath = target;
 

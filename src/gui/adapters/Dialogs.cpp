@@ -5,9 +5,12 @@
 #include "ListCheckDialog.h"
 #include "ResultReport.h"
 #include "SheetColumnDialog.h"
+#include "SpreadsheetReader.h"
 
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QUrl>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -95,6 +98,32 @@ QString WidgetDialogs::saveFileName(QWidget *parent)
     return path;
 }
 
+QString WidgetDialogs::saveExportFileName(QWidget *parent)
+{
+    const QStringList filters{QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("CSV 文件，逗号分隔 (*.csv)"),
+                              QStringLiteral("PDF 公示名单 (*.pdf)")};
+    const QStringList suffixes{QStringLiteral("xlsx"), QStringLiteral("csv"), QStringLiteral("pdf")};
+    QFileDialog dialog(parent, QStringLiteral("导出中签结果"), m_lastFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    // A name typed without a suffix takes the chosen format's, before the dialog asks about replacing.
+    dialog.setDefaultSuffix(suffixes.first());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString &filter) {
+        dialog.setDefaultSuffix(suffixes.value(filters.indexOf(filter), suffixes.first()));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString path = dialog.selectedFiles().first();
+    m_lastFolder = QFileInfo(path).absolutePath();
+    return path;
+}
+
+void WidgetDialogs::openFolder(QWidget *, const QString &folder)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
 bool WidgetDialogs::printerSetup(QWidget *parent, QPrinter *printer)
 {
     QPageSetupDialog dialog(printer, parent);
@@ -105,6 +134,7 @@ bool WidgetDialogs::chooseSheetColumns(QWidget *parent, const QString &path, con
                                        SheetColumns *columns)
 {
     SheetColumnDialog dialog(path, table, *columns, houses, parent);
+    dialog.setSheetReader([path](int sheet) { return SpreadsheetReader::read(path, sheet); });
     if (dialog.exec() != QDialog::Accepted)
         return false;
     *columns = dialog.columns();

@@ -27,6 +27,11 @@ public:
     // Full path of the chosen file, empty when cancelled.
     virtual QString openFileName(QWidget *parent) = 0;
     virtual QString saveFileName(QWidget *parent) = 0;
+    // The save dialog of an export: the formats it writes (.xlsx, .csv, .pdf) listed, the one
+    // chosen appended to a name typed without it, and a question before replacing a file.
+    virtual QString saveExportFileName(QWidget *parent) { return saveFileName(parent); }
+    // Shows a folder in the desktop's file manager (after an export).
+    virtual void openFolder(QWidget *, const QString &) {}
     // Printer set-up dialog; true when the operator accepted it.
     virtual bool printerSetup(QWidget *parent, QPrinter *printer) = 0;
     // The column chooser over the first rows of a spreadsheet, starting from *columns;
@@ -56,6 +61,8 @@ public:
     bool question(QWidget *parent, const QString &title, const QString &text, Answer defaultAnswer) override;
     QString openFileName(QWidget *parent) override;
     QString saveFileName(QWidget *parent) override;
+    QString saveExportFileName(QWidget *parent) override;
+    void openFolder(QWidget *parent, const QString &folder) override;
     bool printerSetup(QWidget *parent, QPrinter *printer) override;
     bool chooseSheetColumns(QWidget *parent, const QString &path, const SheetTable &table, bool houses,
                             SheetColumns *columns) override;

@@ -92,7 +92,7 @@ ListCheckDialog::ListCheckDialog(const QString &groupName, const ListCheck::Repo
                        static_cast<QWidget *>(m_find), static_cast<QWidget *>(m_print)})
         w->setEnabled(false);
 
-    QPushButton *preferred = report.hasDuplicateIds() ? m_back : m_save;
+    QPushButton *preferred = report.defaultsToGoingBack() ? m_back : m_save;
     preferred->setDefault(true);
     preferred->setFocus();
 

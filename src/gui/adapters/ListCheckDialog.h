@@ -13,8 +13,8 @@ class QLineEdit;
 class QPushButton;
 
 // 名单检查: the findings of the list check, shown before a store. 返回修改
-// rejects (nothing is stored), 仍然保存 accepts. When the same ID number is
-// there twice the default is 返回修改, so Enter never stores a duplicate.
+// rejects (nothing is stored), 仍然保存 accepts. The default is 返回修改 whenever
+// there is a finding, so Enter never stores a duplicate or a wrong ID number.
 //
 // A report may hold a finding for every row of a million-row list (a list
 // imported twice): the dialog opens at once and puts its rows in order on a

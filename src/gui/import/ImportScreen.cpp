@@ -240,7 +240,8 @@ bool ImportScreen::listsPassCheck()
     runBusy(QStringLiteral("正在检查名单…"), [&](BackgroundWork::Progress &) {
         const QList<ListCheck::OtherList> others =
             ListCheck::otherGroupLists(m_lists.files(), groupNames, m_lists.groupName(), &unreadable);
-        report = ListCheck::check(m_lists.applicantLines(), houses ? m_lists.houseLines() : EncodedLines(), others);
+        report = ListCheck::check(m_lists.applicantLines(), houses ? m_lists.houseLines() : EncodedLines(), others,
+                                  {&m_lists.applicantOrigins(), houses ? &m_lists.houseOrigins() : nullptr});
     });
     if (!unreadable.isEmpty())
         dialogs().error(this, QStringLiteral("其他组的已存名单无法读取，未与之比对：\n") + unreadable);

@@ -3,6 +3,7 @@
 #include "BackgroundWork.h"
 #include "Dialogs.h"
 #include "ImportLists.h"
+#include "ListCheck.h"
 #include "SheetRecords.h"
 #include "SpreadsheetReader.h"
 
@@ -32,6 +33,13 @@ QString readingCaption()
     return QStringLiteral("正在读取…");
 }
 
+// Applicants appended from a file whose ID numbers a spreadsheet seems to have rounded: the
+// operator is stopped with the row named, and the default is not to take the file.
+bool roundedIdsAccepted(Dialogs &dialogs, QWidget *picker, const QString &question)
+{
+    return question.isEmpty() || dialogs.ask(picker, question, Dialogs::Answer::No);
+}
+
 // A spreadsheet: its first rows shown, the operator's choice of columns, then
 // the rows as record lines. Nothing is appended unless every row is taken.
 bool readSheet(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QString &path, const SheetTable &table,
@@ -46,21 +54,37 @@ bool readSheet(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QStr
         return false;
     SheetRecords::Result records;
     std::optional<ImportLists> grown;
+    QString rounded;
+    SheetTable chosen;
     BackgroundWork::run(picker, readingCaption(), [&](BackgroundWork::Progress &) {
+        // The operator chose another sheet than the one first shown.
+        if (columns.sheet != table.sheet) {
+            chosen = SpreadsheetReader::read(path, int(columns.sheet));
+            if (!chosen.ok()) {
+                records.error = chosen.error;
+                return;
+            }
+        }
+        const SheetTable &sheet = columns.sheet != table.sheet ? chosen : table;
         records =
-            applicants ? SheetRecords::applicants(table, columns, path) : SheetRecords::houses(table, columns, path);
+            applicants ? SheetRecords::applicants(sheet, columns, path) : SheetRecords::houses(sheet, columns, path);
         if (!records.ok())
             return;
         grown.emplace(lists);
-        if (applicants)
-            grown->appendApplicantLines(records.lines);
-        else
-            grown->appendHouseLines(records.lines);
+        if (applicants) {
+            grown->appendApplicantLines(records.lines, path, records.rowNumbers);
+            rounded = ListCheck::roundedIdQuestion(grown->applicantLines(), lists.applicantCount(),
+                                                   grown->applicantOrigins());
+        } else {
+            grown->appendHouseLines(records.lines, path, records.rowNumbers);
+        }
     });
     if (!records.ok()) {
         dialogs.error(picker, records.error);
         return false;
     }
+    if (!roundedIdsAccepted(dialogs, picker, rounded))
+        return false;
     BackgroundWork::replace(lists, std::move(*grown));
     return true;
 }
@@ -74,6 +98,7 @@ bool read(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QString &
     SheetTable table;
     std::optional<ImportLists> grown;
     ImportLists::Append result;
+    QString rounded;
     BackgroundWork::run(picker, readingCaption(), [&](BackgroundWork::Progress &) {
         sheet = SpreadsheetReader::isSpreadsheet(path) && isTable(path, encoding);
         if (sheet) {
@@ -82,6 +107,9 @@ bool read(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QString &
         }
         grown.emplace(lists);
         result = applicants ? grown->appendApplicantFile(path, encoding) : grown->appendHouseFile(path, encoding);
+        if (result.ok() && applicants)
+            rounded = ListCheck::roundedIdQuestion(grown->applicantLines(), lists.applicantCount(),
+                                                   grown->applicantOrigins());
     });
     if (sheet)
         return readSheet(lists, dialogs, picker, path, table, applicants);
@@ -89,6 +117,8 @@ bool read(ImportLists &lists, Dialogs &dialogs, QWidget *picker, const QString &
         dialogs.error(picker, result.error);
         return false;
     }
+    if (!roundedIdsAccepted(dialogs, picker, rounded))
+        return false;
     BackgroundWork::replace(lists, std::move(*grown));
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "BackgroundWork.h"
 #include "DrawDataFiles.h"
+#include "SheetColumnDialog.h"
+#include "SpreadsheetReader.h"
 #include "ImportWidgets.h"
 #include "TextFile.h"
 
@@ -29,8 +31,12 @@ SourcePreview::SourcePreview(QWidget *parent) : QFrame(parent)
     m_choice->addItems(SourceText::choiceNames());
     m_choice->setFont(serif(10.5));
     m_choice->setGeometry(twipsRect(1200, 0, 2100, kRowHeight));
-    m_verdict = label(this, QStringLiteral("encodingLabel"), QString(), twipsRect(3420, 30, 4800, kRowHeight));
+    m_caption = caption;
+    m_verdict = label(this, QStringLiteral("encodingLabel"), QString(), twipsRect(3420, 0, 4800, kListTop));
     m_verdict->setFont(serif(10.5));
+    // Two lines, as wide as the panel lets it: the explanation is never cut off.
+    m_verdict->setWordWrap(true);
+    m_verdict->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_rows = new QListWidget(this);
     m_rows->setObjectName(QStringLiteral("previewRows"));
     m_rows->setFont(listFont());
@@ -53,10 +59,14 @@ void SourcePreview::showFile(const QString &path, Kind kind)
 
 void SourcePreview::resizeEvent(QResizeEvent *event)
 {
-    QFrame::resizeEvent(event);
+    if (event)
+        QFrame::resizeEvent(event);
     // The list fills the panel below the encoding row, however wide the picker made it.
     const int top = twipsRect(0, kListTop, 0, 0).top();
     m_rows->setGeometry(0, top, width(), height() - top);
+    // Beside the choice while there is one; the whole row for a workbook's sheet line.
+    const int left = !m_choice->isHidden() ? twipsRect(3420, 0, 0, 0).left() : 0;
+    m_verdict->setGeometry(left, 0, width() - left, top);
 }
 
 SourceText::Choice SourcePreview::choiceFor(const QString &path) const
@@ -76,11 +86,34 @@ void SourcePreview::refresh()
     const QString path = m_path;
     const Kind kind = m_kind;
     const SourceText::Choice choice = choiceFor(path);
+    // A workbook has no encoding to choose: its sheet's first rows are shown instead.
+    const bool workbook = SpreadsheetReader::isWorkbook(path);
+    m_caption->setVisible(!workbook);
+    m_choice->setVisible(!workbook);
+    resizeEvent(nullptr);
     QStringList rows;
     QString shown;
     QString toolTip;
     // The encoding is judged on the whole file: a large list is read off the screen's thread.
     BackgroundWork::run(this, QStringLiteral("正在读取…"), [&](BackgroundWork::Progress &) {
+        if (workbook) {
+            const SheetTable table = SpreadsheetReader::read(path);
+            if (!table.ok()) {
+                shown = table.error;
+                return;
+            }
+            shown = QStringLiteral("工作表“%1”（共 %2 张）的前几行；确定后选择表头行和各列")
+                        .arg(SheetColumnDialog::shownText(table.sheetNames.value(table.sheet), 40))
+                        .arg(table.sheetNames.size());
+            for (qsizetype r = 0; r < std::min<qsizetype>(table.rows.size(), kRows); ++r) {
+                QStringList cells;
+                for (const SheetCell &cell : table.rows[r].cells)
+                    if (cells.size() < 8)
+                        cells.append(SheetColumnDialog::shownText(cell.text.trimmed(), 24));
+                rows.append(QStringLiteral("%1  %2").arg(table.rows[r].number).arg(cells.join(QStringLiteral(" | "))));
+            }
+            return;
+        }
         QByteArray bytes;
         QString error;
         if (!SourceText::readFile(path, &bytes, &error)) {

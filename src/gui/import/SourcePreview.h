@@ -8,10 +8,10 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 
-// The panel under a picker's path boxes: the encoding a source file will be
+// The panel under a picker's path boxes: the encoding a text file will be
 // read in and its first rows as the import screen will show them, before
-// anything is appended. The operator may change the encoding (自动, GBK(GB18030),
-// UTF-8, UTF-16); the picker reads the file with the choice shown.
+// anything is appended; for a workbook (.xlsx, .xls), its sheet and first rows. The operator may change the encoding
+// (自动, GBK(GB18030), UTF-8, UTF-16); the picker reads the file with the choice shown.
 class SourcePreview : public QFrame
 {
     Q_OBJECT
@@ -37,6 +37,7 @@ protected:
 private:
     void refresh();
 
+    QLabel *m_caption = nullptr;
     QComboBox *m_choice = nullptr;
     QLabel *m_verdict = nullptr;
     QListWidget *m_rows = nullptr;

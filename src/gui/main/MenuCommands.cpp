@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QScreen>
 
@@ -280,7 +281,7 @@ void MenuCommands::exportWinners(bool pageOnly)
         if (choice > 0)
             BackgroundWork::replace(groups, QList<WinnerRows::Group>{groups.at(choice - 1)});
     }
-    const QString chosen = dialogs.saveFileName(m_window);
+    const QString chosen = dialogs.saveExportFileName(m_window);
     if (chosen.isEmpty())
         return;
     // A name ending in .html is the public page (公示网页), as .pdf is the notice.
@@ -314,7 +315,8 @@ void MenuCommands::exportWinners(bool pageOnly)
     QString done = QStringLiteral("中签结果已导出到“%1”。").arg(QDir::toNativeSeparators(path));
     if (!notice && withoutBatch > 0)
         done += QStringLiteral("\n其中%1名在摇号记录中找不到所属批次，批次一栏为空。").arg(withoutBatch);
-    dialogs.inform(m_window, done);
+    if (dialogs.ask(m_window, done + QStringLiteral("\n\n是否打开文件所在的文件夹？"), Dialogs::Answer::No))
+        dialogs.openFolder(m_window, QFileInfo(path).absolutePath());
 }
 
 void MenuCommands::exitSystem()

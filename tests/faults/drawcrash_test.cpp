@@ -2,6 +2,7 @@
 // after the start and after the reveal, and a save cut off before each of its
 // calls. The next opening of the screen restores exactly that batch, or
 // records it as saved when the database holds it, and the folder verifies.
+#include "ForkAlone.h"
 #include "DatabaseClearing.h"
 #include "DrawDataFiles.h"
 #include "DrawEvents.h"
@@ -339,7 +340,7 @@ TEST(DrawCrash, ASaveKilledBeforeEachOfItsCallsIsStoredOnceAndRecordedAsItWent)
         TempAppFolder app;
         ImportedDay::importLists(app, 30, 20);
         fault_scope(QFile::encodeName(QFileInfo(app.folder().root()).canonicalFilePath()).constData());
-        const pid_t child = ::fork();
+        const pid_t child = forkAlone();
         ASSERT_GE(child, 0);
         if (child == 0) {
             RecordedDraw draw(app.folder(), DrawSession::Form::ApplicantsAndHouses);

@@ -1,6 +1,7 @@
 // Every file-system call of one save, one import store, one settings write and
 // one backup is made to fail in turn (EIO and ENOSPC); after each, start-up
 // recovery runs and the invariant is checked.
+#include "ForkAlone.h"
 #include "CheckedFile.h"
 #include "DrawDataFiles.h"
 #include "DrawRecord.h"
@@ -501,7 +502,7 @@ void runCrashes(const char *name, const Sweep &sweep, const CrashInvariant &inva
         const QMap<QString, QByteArray> before = snapshot(app.path(QStringLiteral("数据库")));
         fault_scope(QFile::encodeName(QFileInfo(app.path(QString())).canonicalFilePath()).constData());
         std::cout.flush();
-        const pid_t child = ::fork();
+        const pid_t child = forkAlone();
         ASSERT_GE(child, 0);
         if (child == 0) {
             fault_crash_at(nth);

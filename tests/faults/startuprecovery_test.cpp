@@ -1,5 +1,6 @@
 // A save cut off by a kill is settled when the program starts and before a
 // draw screen opens, and the operator is told which way it went.
+#include "ForkAlone.h"
 #include "DrawScreen.h"
 #include "Globals.h"
 #include "HeldWork.h"
@@ -66,7 +67,7 @@ struct Fixture
         QString error;
         ASSERT_TRUE(scenario.drawBatch(SaveScenario::Form::Applicants, 6, random, &batch, &error));
         fault_scope(QFile::encodeName(QFileInfo(app.path(QString())).canonicalFilePath()).constData());
-        const pid_t child = ::fork();
+        const pid_t child = forkAlone();
         ASSERT_GE(child, 0);
         if (child == 0) {
             fault_crash_at(nth);

@@ -1,5 +1,6 @@
 #include "DatabaseClearing.h"
 #include "DrawRecord.h"
+#include "FolderChain.h"
 #include "Globals.h"
 #include "ImportRecord.h"
 #include "ImportedDay.h"
@@ -134,6 +135,29 @@ void editLines(const QString &path, const std::function<void(QList<QByteArray> &
     edit(lines);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(lines.join('\n') + '\n');
+}
+
+// What a forger who rewrote the import record must do next: every later opening pinned its lines,
+// so each of those opening lines is rewritten to the new import record (its pinned line moved up by
+// removed lines when it came after removedLine), and the rest of its record relinked.
+void repinOpenings(const TempAppFolder &app, int removedLine = 0, int removed = 0)
+{
+    const DrawRecord::Reading imports = DrawRecord::read(ImportRecord::path(app.folder()));
+    for (const QString &record : FolderChain::recordFiles(app.folder())) {
+        editRecord(
+            record, 1,
+            [&](QJsonObject &o) {
+                QJsonObject pin = o.value(QStringLiteral("importRecord")).toObject();
+                qint64 lines = pin.value(QStringLiteral("lines")).toInteger();
+                if (removed > 0 && lines >= removedLine)
+                    lines -= removed;
+                pin.insert(QStringLiteral("lines"), lines);
+                pin.insert(QStringLiteral("lastLine"),
+                           lines == 0 ? DrawRecord::noPreviousLine() : imports.lineHashes.at(lines - 1));
+                o.insert(QStringLiteral("importRecord"), pin);
+            },
+            true);
+    }
 }
 
 QString verdict(const RecordVerifier::Result &result)
@@ -332,7 +356,7 @@ TEST(RecordVerifier, TheProgramPrintsTheReportAndExitsWithTheVerdict)
     EXPECT_EQ(exitCode, 1);
     EXPECT_TRUE(report.contains(QStringLiteral("验证未通过"))) << report.toStdString();
     run({}, &exitCode);
-    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(exitCode, 2);
 }
 
 // Two days with the database cleared in between: the first day's saves are gone from the
@@ -368,6 +392,13 @@ TEST(RecordVerifier, AClearingBetweenTwoDaysIsRecordedAndBothDaysVerify)
     editRecord(
         ImportRecord::path(days.app.folder()), 3,
         [](QJsonObject &o) { o.insert(QStringLiteral("time"), QStringLiteral("2000-01-01T00:00:00.000")); }, true);
+    // The second day's opening pinned the import record as it was: the rewrite shows there ...
+    const RecordVerifier::Result rewritten = RecordVerifier::verifyFolder(days.app.folder());
+    EXPECT_FALSE(rewritten.ok);
+    EXPECT_TRUE(verdict(rewritten).contains(QFileInfo(days.second).fileName() + QStringLiteral(" 第1行")))
+        << verdict(rewritten).toStdString();
+    // ... and, that opening rewritten too, the day's sheets are what still pin it; the order holds.
+    repinOpenings(days.app);
     const RecordVerifier::Result clockBack = RecordVerifier::verifyFolder(days.app.folder());
     EXPECT_TRUE(clockBack.ok) << clockBack.report.join(u'\n').toStdString();
     EXPECT_TRUE(RecordVerifier::verifyRecord(days.first).ok);
@@ -436,8 +467,17 @@ TEST(RecordVerifier, TamperingAfterAClearingFailsAtItsPlace)
              editLines(ImportRecord::path(d.app.folder()), [](QList<QByteArray> &l) { l.removeAt(2); });
          },
          [](const TwoDays &) { return QStringList{ImportRecord::fileName() + QLatin1Char(' ') + at(3)}; }},
+        // The second day's opening pinned the import record with the clearing in it.
         {"the clearing line removed, the chain rebuilt",
          [](const TwoDays &d) { removeAndRechain(ImportRecord::path(d.app.folder()), 3); },
+         [&](const TwoDays &d) {
+             return QStringList{QFileInfo(d.second).fileName() + QStringLiteral(" 第1行"), ImportRecord::fileName()};
+         }},
+        {"the clearing line removed, the import record and the later openings rewritten",
+         [](const TwoDays &d) {
+             removeAndRechain(ImportRecord::path(d.app.folder()), 3);
+             repinOpenings(d.app, 3, 1);
+         },
          // Then the first day's saves should still be in the files: the first of them is missing.
          [&](const TwoDays &d) {
              return QStringList{place(d.first, FirstSavedLine), QStringLiteral("不在")};

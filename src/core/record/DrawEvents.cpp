@@ -12,5 +12,6 @@ const QString DrawEvents::BatchDiscarded = QStringLiteral("batchDiscarded");
 // operator gave it up to import or clear): nothing of it was stored, its winners stay in the lists.
 const QString DrawEvents::BatchGivenUp = QStringLiteral("batchGivenUp");
 const QString DrawEvents::SheetPrinted = QStringLiteral("sheetPrinted");
+const QString DrawEvents::Resumed = QStringLiteral("resumed");
 const QString DrawEvents::Closed = QStringLiteral("closed");
 const QString DrawEvents::DiscardTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");

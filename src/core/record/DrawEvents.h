@@ -7,7 +7,7 @@
 namespace DrawEvents {
 
 extern const QString Opened, NotaryNumbers, ParametersApplied, BatchStarted, BatchRevealed, BatchSaving, BatchSaved,
-    BatchDiscarded, BatchGivenUp, SheetPrinted, Closed;
+    BatchDiscarded, BatchGivenUp, SheetPrinted, Resumed, Closed;
 // The discard's moment as the discard file and the record's "discardedAt" hold it.
 extern const QString DiscardTimeFormat;
 

@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "ImportRecord.h"
 #include "ImportedDay.h"
+#include "ListCopyQueue.h"
 #include "RecordVerifier.h"
 #include "RecordedDraw.h"
 #include "ResultDatabase.h"
@@ -531,6 +532,226 @@ TEST(RecordVerifier, AnImportKeepsReadOnlyCopiesOfTheStoredLists)
         EXPECT_EQ(file.readAll(), app.readBytes(line.value(QStringLiteral("file")).toString()));
         EXPECT_FALSE(QFileInfo(copy).permissions() & QFileDevice::WriteOwner);
     }
+}
+
+} // namespace
+
+namespace {
+
+// One short opening of the day's group: the numbers, a batch of 2 saved, and closed unless killed.
+QString shortOpening(const TempAppFolder &app, bool kill = false)
+{
+    Globals settings = ImportedDay::settings();
+    RecordedDraw draw(app.folder(), DrawSession::Form::ApplicantsAndHouses);
+    auto ok = [](const DrawSession::Outcome &outcome) { EXPECT_TRUE(outcome.ok) << outcome.message.toStdString(); };
+    ok(draw.open(settings));
+    ok(draw.setNotaryNumbers(QStringLiteral("4 8 1 5 9 2")));
+    ok(draw.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")}));
+    ok(draw.startDraw());
+    ok(draw.revealDraw());
+    if (!kill) {
+        ok(draw.save());
+        ok(draw.close());
+    }
+    return draw.record().path();
+}
+
+QString commitmentOf(const QString &record)
+{
+    return DrawRecord::read(record).lines.first().value(QStringLiteral("commitment")).toString();
+}
+
+void removeRecord(const QString &record)
+{
+    ASSERT_TRUE(QFile::remove(record));
+    QFile::remove(DrawRecord::secretPath(record));
+}
+
+TEST(RecordVerifier, EveryOpeningIsChainedToTheOneBeforeAndToTheImportRecord)
+{
+    TempAppFolder app;
+    ImportedDay::importLists(app, 30, 20);
+    const QStringList records = {shortOpening(app), shortOpening(app), shortOpening(app)};
+    for (int i = 0; i < records.size(); ++i) {
+        const QJsonObject opened = DrawRecord::read(records.at(i)).lines.first();
+        EXPECT_EQ(opened.value(QStringLiteral("format")).toInteger(), 2);
+        EXPECT_EQ(opened.value(QStringLiteral("opening")).toInteger(), i + 1);
+        const QJsonValue previous = opened.value(QStringLiteral("previousRecord"));
+        if (i == 0) {
+            EXPECT_TRUE(previous.isNull());
+        } else {
+            const DrawRecord::Reading before = DrawRecord::read(records.at(i - 1));
+            EXPECT_EQ(previous.toObject().value(QStringLiteral("file")).toString(),
+                      QFileInfo(records.at(i - 1)).fileName());
+            EXPECT_EQ(previous.toObject().value(QStringLiteral("lines")).toInteger(), before.lines.size());
+            EXPECT_EQ(previous.toObject().value(QStringLiteral("lastLine")).toString(), before.lineHashes.last());
+        }
+        const DrawRecord::Reading imports = DrawRecord::read(ImportRecord::path(app.folder()));
+        EXPECT_EQ(opened.value(QStringLiteral("importRecord")).toObject().value(QStringLiteral("lastLine")).toString(),
+                  imports.lineHashes.last());
+        // The secret left the private folder once the closing line held it.
+        EXPECT_FALSE(QFileInfo::exists(DrawRecord::secretPath(records.at(i))));
+    }
+    const RecordVerifier::Result all = RecordVerifier::verifyFolder(app.folder());
+    EXPECT_TRUE(all.ok) << all.report.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        all.report.join(u'\n').contains(QStringLiteral("最新一次打开：第3次，") + QFileInfo(records.last()).fileName()))
+        << all.report.join(u'\n').toStdString();
+    EXPECT_TRUE(all.report.join(u'\n').contains(commitmentOf(records.last())));
+}
+
+TEST(RecordVerifier, AnOpeningThatDisappearsIsCaught)
+{
+    struct Case
+    {
+        const char *what;
+        // Tampers with the day's three openings; returns what the notary noted, if anything.
+        std::function<RecordVerifier::Notes(TempAppFolder &, const QStringList &records)> tamper;
+        QStringList expected; // pieces of the verdict ("": passes)
+    };
+    const QList<Case> cases = {
+        {"a middle record deleted",
+         [](TempAppFolder &, const QStringList &r) {
+             removeRecord(r.at(1));
+             return RecordVerifier::Notes{};
+         },
+         {QStringLiteral("第1行"), QStringLiteral("不存在")}},
+        {"the first record deleted",
+         [](TempAppFolder &, const QStringList &r) {
+             removeRecord(r.at(0));
+             return RecordVerifier::Notes{};
+         },
+         {QStringLiteral("不存在")}},
+        {"a middle record rewritten, its own chain rebuilt",
+         [](TempAppFolder &, const QStringList &r) {
+             editRecord(
+                 r.at(1), 3, [](QJsonObject &o) { o.insert(QStringLiteral("drawCount"), 3); }, true);
+             return RecordVerifier::Notes{};
+         },
+         {QStringLiteral("哈希值不符")}},
+        {"the newest record rewritten, its own chain rebuilt",
+         [](TempAppFolder &, const QStringList &r) {
+             const QString printed = DrawRecord::read(r.at(2)).lineHashes.last();
+             editRecord(
+                 r.at(2), 3,
+                 [](QJsonObject &o) { o.insert(QStringLiteral("time"), QStringLiteral("2000-01-01T00:00:00.000")); },
+                 true);
+             return RecordVerifier::Notes{{}, {printed}};
+         },
+         {QStringLiteral("不是记录中任何一行")}},
+        // Revealed, killed, the record and its secret deleted, and drawn again: only what the notary
+        // took away from the hall shows it.
+        {"the newest opening deleted after a kill and drawn again, nothing noted",
+         [](TempAppFolder &app, const QStringList &) {
+             removeRecord(shortOpening(app, true));
+             shortOpening(app);
+             return RecordVerifier::Notes{};
+         },
+         {}},
+        {"the newest opening deleted after a kill and drawn again, its commitment noted",
+         [](TempAppFolder &app, const QStringList &) {
+             const QString killed = shortOpening(app, true);
+             const QString noted = commitmentOf(killed);
+             removeRecord(killed);
+             shortOpening(app);
+             return RecordVerifier::Notes{{noted}, {}};
+         },
+         {QStringLiteral("承诺值"), QStringLiteral("没有对应的摇号记录")}},
+        {"the newest opening deleted after a kill and drawn again, a sheet hash noted",
+         [](TempAppFolder &app, const QStringList &) {
+             const QString killed = shortOpening(app, true);
+             const QString noted = DrawRecord::read(killed).lineHashes.last().left(16);
+             removeRecord(killed);
+             shortOpening(app);
+             return RecordVerifier::Notes{{}, {noted}};
+         },
+         {QStringLiteral("不是记录中任何一行")}},
+        {"the newest opening kept, its commitment and sheet hash noted",
+         [](TempAppFolder &, const QStringList &r) {
+             return RecordVerifier::Notes{{commitmentOf(r.at(2)).left(16)},
+                                          {DrawRecord::read(r.at(2)).lineHashes.last()}};
+         },
+         {}},
+        {"a record the import record counted deleted",
+         [](TempAppFolder &app, const QStringList &) {
+             ImportedDay::importLists(app, 30, 20);
+             const QString last = shortOpening(app);
+             ImportedDay::importLists(app, 30, 20);
+             removeRecord(last);
+             return RecordVerifier::Notes{};
+         },
+         {ImportRecord::fileName(), QStringLiteral("不存在")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempAppFolder app;
+        ImportedDay::importLists(app, 30, 20);
+        const QStringList records = {shortOpening(app), shortOpening(app), shortOpening(app)};
+        const RecordVerifier::Notes notes = c.tamper(app, records);
+        ListCopyQueue::waitAll();
+        const RecordVerifier::Result result = RecordVerifier::verifyFolder(app.folder(), notes);
+        EXPECT_EQ(result.ok, c.expected.isEmpty()) << verdict(result).toStdString();
+        for (const QString &piece : c.expected)
+            EXPECT_TRUE(verdict(result).contains(piece)) << verdict(result).toStdString();
+    }
+}
+
+TEST(RecordVerifier, TheNotesAfterAFolderAreUsedAndWhatCannotBeUsedIsRefused)
+{
+    TempAppFolder app;
+    ImportedDay::importLists(app, 30, 20);
+    const QString record = shortOpening(app);
+    const QString program = QStringLiteral(LOTTERY_APP_DIR "/lottery-verify");
+    const auto exitCode = [&](const QStringList &arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return process.exitCode();
+    };
+    const QString folder = app.folder().root();
+    const QString last = DrawRecord::read(record).lineHashes.last();
+    const QString zeros(64, QLatin1Char('0'));
+    EXPECT_EQ(exitCode({folder, last}), 0);
+    EXPECT_EQ(exitCode({folder, zeros}), 1);
+    EXPECT_EQ(exitCode({folder, QStringLiteral("--sheet-hash"), zeros}), 1);
+    EXPECT_EQ(exitCode({folder, QStringLiteral("--commitment"), commitmentOf(record)}), 0);
+    EXPECT_EQ(exitCode({folder, QStringLiteral("--commitment=") + zeros}), 1);
+    EXPECT_EQ(exitCode({record, QStringLiteral("--commitment"), zeros}), 1);
+    EXPECT_EQ(exitCode({record, QStringLiteral("--commitment"), commitmentOf(record), last}), 0);
+    // Neither skipped nor guessed at: a note that is no hash, an option that does not exist.
+    EXPECT_EQ(exitCode({folder, QStringLiteral("3 5 1 6")}), 2);
+    EXPECT_EQ(exitCode({folder, QStringLiteral("--hash"), last}), 2);
+    EXPECT_EQ(exitCode({folder, QStringLiteral("--commitment")}), 2);
+    EXPECT_EQ(exitCode({folder, last.left(15)}), 2);
+}
+
+TEST(RecordVerifier, ADayRecordedByAnEarlierVersionVerifiesAndTheNextOpeningChainsOnToIt)
+{
+    TempAppFolder app;
+    QProcess copy;
+    copy.start(QStringLiteral("cp"),
+               {QStringLiteral("-R"), QStringLiteral(LOTTERY_FIXTURES_DIR "/earlier-day/."), app.folder().root()});
+    ASSERT_TRUE(copy.waitForFinished(60000));
+    ASSERT_EQ(copy.exitCode(), 0);
+    const QStringList earlier = FolderChain::recordFiles(app.folder());
+    ASSERT_EQ(earlier.size(), 1);
+    EXPECT_FALSE(DrawRecord::read(earlier.first()).lines.first().contains(QStringLiteral("format")));
+    const RecordVerifier::Result one = RecordVerifier::verifyRecord(earlier.first());
+    EXPECT_TRUE(one.ok) << one.report.join(u'\n').toStdString();
+    const RecordVerifier::Result before = RecordVerifier::verifyFolder(app.folder());
+    EXPECT_TRUE(before.ok) << before.report.join(u'\n').toStdString();
+
+    // Its secret beside it is an earlier version's: left there, and no hindrance to the next opening.
+    const QString next = shortOpening(app);
+    const QJsonObject opened = DrawRecord::read(next).lines.first();
+    EXPECT_EQ(opened.value(QStringLiteral("opening")).toInteger(), 2);
+    EXPECT_EQ(opened.value(QStringLiteral("previousRecord")).toObject().value(QStringLiteral("file")).toString(),
+              QFileInfo(earlier.first()).fileName());
+    const RecordVerifier::Result after = RecordVerifier::verifyFolder(app.folder());
+    EXPECT_TRUE(after.ok) << after.report.join(u'\n').toStdString();
+    EXPECT_TRUE(RecordVerifier::verifyRecord(earlier.first()).ok);
+    removeRecord(earlier.first());
+    EXPECT_FALSE(RecordVerifier::verifyFolder(app.folder()).ok);
 }
 
 } // namespace

@@ -89,6 +89,7 @@ TEST(NotaryNumbers, EverySpellingOfTheSameNumbersGivesTheSameRecordAndPicks)
         SCOPED_TRACE(typed.toStdString());
         RecordedDraw draw(app.folder(), DrawSession::Form::ApplicantsAndHouses);
         ASSERT_TRUE(draw.open(settings).ok);
+        ASSERT_TRUE(draw.showCommitment().ok);
         ASSERT_TRUE(draw.setNotaryNumbers(typed).ok);
         EXPECT_EQ(draw.notaryNumbers(), QStringLiteral("3 5 1 6"));
         // Retyping, even the same numbers spelt otherwise, is refused: they are fixed once entered.
@@ -125,6 +126,11 @@ TEST(NotaryNumbers, TextThatIsNotNumbersIsRefusedAndNothingIsRecorded)
     Globals settings = ImportedDay::settings();
     RecordedDraw draw(app.folder(), DrawSession::Form::ApplicantsAndHouses);
     ASSERT_TRUE(draw.open(settings).ok);
+    // Not before the commitment was shown in full: until then the field takes nothing.
+    EXPECT_FALSE(draw.setNotaryNumbers(QStringLiteral("1 2 3 4 5 6")).ok);
+    EXPECT_FALSE(draw.declineNotaryNumbers().ok);
+    EXPECT_FALSE(draw.startDraw().ok);
+    ASSERT_TRUE(draw.showCommitment().ok);
     const qint64 lines = draw.record().lineCount();
     for (const QString &typed : {QStringLiteral("3 5 1 6\t"), QStringLiteral(" , "), QString()}) {
         const DrawSession::Outcome refused = draw.setNotaryNumbers(typed);

@@ -76,6 +76,7 @@ TEST(RecordedDraw, AKilledScreenResumesTheSameBatchAndNeverDrawsItAgain)
             RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
             ok(draw.open(day.settings));
             firstRecord = draw.record().path();
+            ok(draw.showCommitment());
             ok(draw.setNotaryNumbers(QStringLiteral("5 5 1")));
             ok(draw.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("4")}));
             ok(draw.startDraw());
@@ -96,6 +97,7 @@ TEST(RecordedDraw, AKilledScreenResumesTheSameBatchAndNeverDrawsItAgain)
 
         RecordedDraw again(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
         const DrawSession::Outcome opened = again.open(day.settings);
+        ImportedDay::fixNotaryNumbers(again);
         ASSERT_TRUE(opened.ok) << opened.message.toStdString();
         const bool open = crash == Crash::AfterStart || crash == Crash::AfterReveal;
         EXPECT_EQ(again.resumed(), open);
@@ -151,6 +153,7 @@ TEST(RecordedDraw, AListCopyThatCannotBeWrittenStopsTheFirstBatch)
     {
         RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
         ok(draw.open(day.settings));
+        ImportedDay::fixNotaryNumbers(draw);
         record = draw.record().path();
         const DrawSession::Outcome started = draw.startDraw();
         EXPECT_FALSE(started.ok);
@@ -159,7 +162,8 @@ TEST(RecordedDraw, AListCopyThatCannotBeWrittenStopsTheFirstBatch)
         EXPECT_EQ(draw.batchesStarted(), 0u);
         ok(draw.close());
     }
-    EXPECT_EQ(events(record), (QStringList{QStringLiteral("opened"), QStringLiteral("closed")}));
+    EXPECT_EQ(events(record), (QStringList{QStringLiteral("opened"), QStringLiteral("commitmentShown"),
+                                           QStringLiteral("notaryNumbers"), QStringLiteral("closed")}));
     const RecordReplayer::Result replayed = RecordReplayer(record, day.app.folder().root()).run();
     EXPECT_TRUE(replayed.ok) << replayed.divergence.toStdString();
     EXPECT_TRUE(replayed.report.join(u'\n').contains(QStringLiteral("缺失")))
@@ -168,6 +172,7 @@ TEST(RecordedDraw, AListCopyThatCannotBeWrittenStopsTheFirstBatch)
     ASSERT_TRUE(QDir(copy + QStringLiteral(".part")).removeRecursively());
     RecordedDraw again(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
     ok(again.open(day.settings));
+    ImportedDay::fixNotaryNumbers(again);
     ok(again.startDraw());
     EXPECT_EQ(ListFingerprint::ofFile(copy, &error), fingerprint);
     ok(again.revealDraw());
@@ -189,6 +194,7 @@ TEST(RecordedDraw, OpeningsInARowLeaveOneWholeCopy)
     for (int round = 0; round < 3; ++round) {
         RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
         ok(draw.open(day.settings));
+        ImportedDay::fixNotaryNumbers(draw);
         ok(draw.close());
     }
     ListCopyQueue::waitAll();
@@ -234,6 +240,7 @@ TEST(RecordedDraw, EachListIsNamedByItsFileBytes)
 
         RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
         ok(draw.open(day.settings));
+        ImportedDay::fixNotaryNumbers(draw);
         EXPECT_EQ(draw.session().poolSize(), 30);
         EXPECT_EQ(draw.applicantListFingerprint(), applicantFingerprint);
         EXPECT_EQ(draw.houseListFingerprint(), houseFingerprint);
@@ -255,6 +262,7 @@ TEST(RecordedDraw, ASettledBatchNamesEachFileItWroteByItsFingerprint)
         Day day;
         RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
         ok(draw.open(day.settings));
+        ImportedDay::fixNotaryNumbers(draw);
         ok(draw.startDraw());
         ok(draw.revealDraw());
         ok(save ? draw.save() : draw.discard());
@@ -297,6 +305,7 @@ TEST(RecordedDraw, ListFilesWrittenByAnotherProgramWhileOpenChangeNothingInTheDr
 
     RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
     ok(draw.open(day.settings));
+    ImportedDay::fixNotaryNumbers(draw);
     QProcess editor;
     editor.start(QStringLiteral("sh"),
                  {QStringLiteral("-c"), QStringLiteral(": > \"$1\"; printf 'x=y=z\\r\\n' > \"$2\""),
@@ -368,6 +377,7 @@ TEST(RecordedDraw, KnowingTheSecretBeforeTheNotarysNumbersDecidesNothing)
             ASSERT_TRUE(session.startDraw().ok);
             predicted = session.resultItems();
         }
+        ok(draw.showCommitment());
         ok(draw.setNotaryNumbers(QStringLiteral(" 3,5,1,6,2,4  ")));
         QStringList drawn;
         for (int i = 0; i < split.size(); ++i) {
@@ -400,6 +410,7 @@ TEST(RecordedDraw, AResumedBatchIsOnTheRecordBeforeItIsShownAgain)
             RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
             ok(draw.open(day.settings));
             record = draw.record().path();
+            ok(draw.showCommitment());
             ok(draw.setNotaryNumbers(QStringLiteral("9 9 1 2 7 3")));
             ok(draw.startDraw());
             if (revealed)
@@ -408,6 +419,7 @@ TEST(RecordedDraw, AResumedBatchIsOnTheRecordBeforeItIsShownAgain)
         }
         RecordedDraw again(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
         ok(again.open(day.settings));
+        ImportedDay::fixNotaryNumbers(again);
         ASSERT_TRUE(again.resumed());
         const DrawRecord::Reading reading = DrawRecord::read(record);
         const QJsonObject resumed = reading.lines.at(batchLine);

@@ -29,6 +29,7 @@ namespace {
 // Lines of the day's record (1-based, as the verifier names them).
 enum Line {
     OpenedLine = 1,
+    CommitmentLine,
     NotaryLine,
     FirstParametersLine,
     FirstStartedLine,
@@ -85,6 +86,7 @@ QString drawDay(const TempAppFolder &app)
     RecordedDraw draw(app.folder(), DrawSession::Form::ApplicantsAndHouses);
     auto ok = [](const DrawSession::Outcome &outcome) { EXPECT_TRUE(outcome.ok) << outcome.message.toStdString(); };
     ok(draw.open(settings));
+    ok(draw.showCommitment());
     ok(draw.setNotaryNumbers(QStringLiteral("6 2 5 1 3")));
     ok(draw.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("4")}));
     ok(draw.startDraw());
@@ -545,6 +547,7 @@ QString shortOpening(const TempAppFolder &app, bool kill = false)
     RecordedDraw draw(app.folder(), DrawSession::Form::ApplicantsAndHouses);
     auto ok = [](const DrawSession::Outcome &outcome) { EXPECT_TRUE(outcome.ok) << outcome.message.toStdString(); };
     ok(draw.open(settings));
+    ok(draw.showCommitment());
     ok(draw.setNotaryNumbers(QStringLiteral("4 8 1 5 9 2")));
     ok(draw.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")}));
     ok(draw.startDraw());

@@ -1,6 +1,9 @@
 #include "DrawEvents.h"
 
 const QString DrawEvents::Opened = QStringLiteral("opened");
+// The commitment in full on the screen / on a printed 摇号公示单: the notary's numbers are taken only after one.
+const QString DrawEvents::CommitmentShown = QStringLiteral("commitmentShown");
+const QString DrawEvents::NoticePrinted = QStringLiteral("noticePrinted");
 const QString DrawEvents::NotaryNumbers = QStringLiteral("notaryNumbers");
 const QString DrawEvents::ParametersApplied = QStringLiteral("parametersApplied");
 const QString DrawEvents::BatchStarted = QStringLiteral("batchStarted");

@@ -186,6 +186,12 @@ bool RecordReplayer::step(const QJsonObject &line, qint64 number, bool isLast)
         return resumedBatch(line, number);
     if (event == DrawEvents::ParametersApplied || event == DrawEvents::SheetPrinted)
         return true;
+    if (event == DrawEvents::CommitmentShown || event == DrawEvents::NoticePrinted) {
+        if (m_notaryRecorded || m_batch > 0)
+            return fail(number, m_batch, QStringLiteral("承诺值在公证随机数录入之后才公示")).ok;
+        m_commitmentShown = true;
+        return true;
+    }
     if (event == DrawEvents::BatchStarted)
         return started(line, number, batch);
     if (batch != m_batch || m_batch == 0)
@@ -216,6 +222,8 @@ bool RecordReplayer::notary(const QJsonObject &line, qint64 number)
         // One spelling, entered once: nothing invisible or retyped can have chosen among draws.
         if (m_notaryRecorded)
             return fail(number, 0, QStringLiteral("公证随机数录入了不止一次")).ok;
+        if (!m_commitmentShown)
+            return fail(number, 0, QStringLiteral("公证随机数在承诺值公示之前录入")).ok;
         if (!numbers.isEmpty() && !NotaryNumbers::isCanonical(numbers))
             return fail(number, 0,
                         QStringLiteral("公证随机数“%1”不是规范写法（数字分组，组间一个空格，首尾无空格）").arg(numbers))

@@ -99,6 +99,7 @@ private:
     bool m_unrevealed = false;
     bool m_batchOpen = false;
     bool m_notaryRecorded = false;
+    bool m_commitmentShown = false;
     int m_format = 1;
     QStringList m_saveIds;
     QStringList m_savedList;

@@ -234,6 +234,7 @@ DrawSession::Outcome RecordedDraw::takeOver(const QString &path, const QString &
     m_closed = false;
     m_batches = 0;
     m_notaryRecorded = false;
+    m_commitmentShown = false;
     m_opening = 0;
     m_openedAt.clear();
     m_source = std::move(loadedSource);
@@ -501,8 +502,42 @@ DrawSession::Outcome RecordedDraw::beginRecord()
     return written;
 }
 
+DrawSession::Outcome RecordedDraw::showCommitment()
+{
+    // Shown before the numbers or never: a draw resumed with its numbers fixed needs none.
+    if (m_commitmentShown || notaryNumbersFixed())
+        return {};
+    const DrawSession::Outcome written = write(DrawEvents::CommitmentShown, {});
+    if (written.ok)
+        m_commitmentShown = true;
+    return written;
+}
+
+QString RecordedDraw::applicantListFile() const
+{
+    return relativePath(m_app, DrawDataFiles(m_app).applicantListPath(m_session->groupName()));
+}
+
+QString RecordedDraw::houseListFile() const
+{
+    return relativePath(m_app, DrawDataFiles(m_app).houseListPath(m_session->groupName()));
+}
+
+DrawSession::Outcome RecordedDraw::printNotice()
+{
+    // The notice comes before the numbers, as its record line must.
+    if (notaryNumbersFixed())
+        return {false, QStringLiteral("公证随机数已经录入，摇号公示单应在录入之前打印。")};
+    const DrawSession::Outcome written = write(DrawEvents::NoticePrinted, {});
+    if (written.ok)
+        m_commitmentShown = true;
+    return written;
+}
+
 DrawSession::Outcome RecordedDraw::setNotaryNumbers(const QString &typed)
 {
+    if (!notaryNumbersFixed() && !m_commitmentShown)
+        return {false, QStringLiteral("请先公示承诺值，再录入公证随机数。")};
     if (notaryNumbersFixed())
         return {false, m_batches > 0 ? QStringLiteral("第一组摇号已经开始，公证随机数不能再改。")
                                      : QStringLiteral("公证随机数已经录入，不能再改。")};
@@ -518,6 +553,8 @@ DrawSession::Outcome RecordedDraw::declineNotaryNumbers()
 {
     if (notaryNumbersFixed())
         return {false, QStringLiteral("公证随机数已经确定，不能再改。")};
+    if (!m_commitmentShown)
+        return {false, QStringLiteral("请先公示承诺值。")};
     return recordNotaryNumbers(QString());
 }
 
@@ -572,11 +609,10 @@ DrawSession::Outcome RecordedDraw::startDraw()
     const DrawSession::Outcome copies = settleListCopies();
     if (!copies.ok)
         return copies;
-    if (!m_notaryRecorded && m_batches == 0) {
-        const DrawSession::Outcome notary = recordNotaryNumbers(m_source->notaryNumbers());
-        if (!notary.ok)
-            return notary;
-    }
+    // Drawn only once the numbers stand (or the draw goes without them, confirmed): S alone
+    // must never decide unannounced.
+    if (!m_notaryRecorded && m_batches == 0)
+        return {false, QStringLiteral("请先公示承诺值并录入公证随机数，或确认本次摇号不使用公证随机数。")};
     const qint64 applicantsLeft = m_session->poolSize();
     const qint64 housesLeft = m_session->housePoolSize();
     m_source->beginBatch(m_batches + 1);

@@ -57,7 +57,15 @@ public:
     // saved or discarded, any other is recorded as given up for reason; the record is then closed.
     static DrawSession::Outcome giveUp(const AppFolder &app, const QString &recordPath, const QString &reason);
 
-    // 公证随机数 as typed: recorded once, before the first batch, in their one spelling
+    // The commitment and the lists' fingerprints stand in full on the screen, for the hall to note:
+    // recorded once, and only from then on are the notary's numbers taken.
+    DrawSession::Outcome showCommitment();
+    bool commitmentShown() const { return m_commitmentShown; }
+    // A 摇号公示单 is printed: recorded first, so the hash of its line (record().lastLineHash())
+    // goes on the sheet; it shows the commitment as well as the screen does.
+    DrawSession::Outcome printNotice();
+
+    // 公证随机数 as typed, once the commitment was shown: recorded once, before the first batch, in their one spelling
     // (NotaryNumbers), which is then what the picks use and what is shown. Text that is not
     // digits and separators, or no digits at all, is refused.
     DrawSession::Outcome setNotaryNumbers(const QString &typed);
@@ -101,6 +109,9 @@ public:
     QString openedAt() const { return m_openedAt; }
     quint64 batchesStarted() const { return m_batches; }
     QString applicantListFingerprint() const { return m_applicantFingerprint; }
+    // The list files the opening read (relative to the application folder).
+    QString applicantListFile() const;
+    QString houseListFile() const;
     QString houseListFingerprint() const { return m_houseFingerprint; }
 
 private:
@@ -151,6 +162,7 @@ private:
     bool m_closed = false;
     bool m_notaryRecorded = false;
     bool m_resumed = false;
+    bool m_commitmentShown = false;
     qint64 m_opening = 0;
     QString m_openedAt;
     QString m_takeOverNote;

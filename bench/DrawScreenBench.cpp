@@ -33,7 +33,11 @@ public:
     {
         std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
     }
-    bool question(QWidget *, const QString &, const QString &, Answer) override { return false; }
+    // Only the confirmation of the notary's numbers is answered Yes: the pictures need a draw.
+    bool question(QWidget *, const QString &, const QString &text, Answer) override
+    {
+        return text.startsWith(QStringLiteral("公证随机数"));
+    }
     QString openFileName(QWidget *) override { return QString(); }
     QString saveFileName(QWidget *) override { return QString(); }
     bool printerSetup(QWidget *, QPrinter *) override { return false; }
@@ -110,6 +114,8 @@ bool measure(DrawScreen &screen, const char *what)
     screen.setGeometry(0, 0, 1920, 1080);
     screen.show();
     QApplication::processEvents();
+    screen.declareCommitmentShown();
+    screen.typeNotaryNumbers(QStringLiteral("3 5 1 6 2 4"));
     screen.startDraw();
     const TickTimes rows = timeTicks(screen, false);
     const TickTimes painted = timeTicks(screen, true);

@@ -241,6 +241,9 @@ void openDrawAndSave(Screens &screens, GapCounter &gaps, const QString &work)
         return;
     }
     QTimer::singleShot(0, screen, [&screens, &gaps, screen, work] {
+        // The hall's order first: the commitment shown, the notary's numbers entered.
+        screen->declareCommitmentShown();
+        screen->typeNotaryNumbers(QStringLiteral("3 5 1 6 2 4"));
         gaps.begin("draw: set a batch of 10,000");
         screen->openParameters();
         auto *size = screen->findChild<QLineEdit *>(QStringLiteral("Text4_2"));

@@ -49,7 +49,11 @@ public:
     {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
-    bool question(QWidget *, const QString &, const QString &, Answer) override { return false; }
+    // Only the confirmation of the notary's numbers is answered Yes: the pictures need a draw.
+    bool question(QWidget *, const QString &, const QString &text, Answer) override
+    {
+        return text.startsWith(QStringLiteral("公证随机数"));
+    }
     QString openFileName(QWidget *) override { return QString(); }
     QString saveFileName(QWidget *) override { return QString(); }
     bool printerSetup(QWidget *, QPrinter *) override { return false; }
@@ -129,6 +133,10 @@ bool shoot(DrawScreen &screen, const QString &out, const QString &prefix)
     screen.setGeometry(QGuiApplication::primaryScreen()->geometry());
     screen.showFullScreen();
     settle(400);
+    // First the opening: the commitment in full before the notary's numbers.
+    ok &= save(&screen, out + QStringLiteral("/%1-opening.png").arg(prefix));
+    screen.declareCommitmentShown();
+    screen.typeNotaryNumbers(QStringLiteral("3 5 1 6 2 4"));
     ok &= save(&screen, out + QStringLiteral("/%1-ready.png").arg(prefix));
     screen.openParameters();
     ok &= save(&screen, out + QStringLiteral("/%1-parameters.png").arg(prefix));
@@ -319,6 +327,8 @@ bool shootProjectorCase(DrawScreen &screen, QSize size, const QString &out, cons
     screen.setGeometry(QRect(QPoint(0, 0), size));
     screen.show();
     settle(400);
+    screen.declareCommitmentShown();
+    screen.typeNotaryNumbers(QStringLiteral("3 5 1 6 2 4"));
     screen.openParameters();
     screen.findChild<QLineEdit *>(QStringLiteral("Text4_2"))->setText(QStringLiteral("1000000"));
     screen.applyParameters();
@@ -387,6 +397,8 @@ bool shootRestored(const QString &out, Dialogs &dialogs, RandomSource &random)
     {
         DrawScreen killed(services);
         ok &= killed.load();
+        killed.declareCommitmentShown();
+        killed.typeNotaryNumbers(QStringLiteral("3 5 1 6 2 4"));
         killed.startDraw();
         killed.rollTick();
         killed.revealDraw();

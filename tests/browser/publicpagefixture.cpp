@@ -172,6 +172,7 @@ QString day(const QString &root)
         Globals g = settings(1, 1);
         RecordedDraw draw(app, DrawSession::Form::ApplicantsAndHouses);
         ok(draw.open(g), "open");
+        ok(draw.showCommitment(), "commitment shown");
         ok(draw.setNotaryNumbers(QStringLiteral("6 2 5 1 3")), "notary");
         batch(draw, 1, 0, 6, Then::SaveAndPrint);
         batch(draw, 2, 6, 3, Then::Discard);
@@ -181,6 +182,7 @@ QString day(const QString &root)
     Globals g = settings(2, 1);
     RecordedDraw alternate(app, DrawSession::Form::ApplicantsAndHouses);
     ok(alternate.open(g), "open alternate");
+    ok(alternate.showCommitment(), "commitment shown");
     ok(alternate.setNotaryNumbers(QStringLiteral("4 4 0 9")), "notary");
     batch(alternate, 1, 0, 4, Then::SaveAndPrint);
     ok(alternate.close(), "close alternate");
@@ -198,6 +200,7 @@ QString hostile(const QString &root)
     g.DrawTitle = QStringLiteral("<script>window.injected=2</script>经济适用住房");
     RecordedDraw draw(app, DrawSession::Form::Applicants);
     ok(draw.open(g), "open");
+    ok(draw.showCommitment(), "commitment shown");
     ok(draw.setNotaryNumbers(QStringLiteral("1 2")), "notary");
     batch(draw, 1, 0, 2, Then::Save);
     ok(draw.close(), "close");
@@ -217,6 +220,7 @@ QString million(const QString &root)
     Globals g = settings(1, 0);
     RecordedDraw draw(app, DrawSession::Form::Applicants);
     ok(draw.open(g), "open");
+    ok(draw.showCommitment(), "commitment shown");
     ok(draw.setNotaryNumbers(QStringLiteral("9 1 7 3 3 0")), "notary");
     batch(draw, 1, 0, 10000, Then::Save);
     batch(draw, 2, 10000, 2000, Then::Discard);

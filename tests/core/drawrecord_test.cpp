@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
 
@@ -147,7 +148,7 @@ TEST(DrawRecord, AFullDiskFailsTheAppendWithTheFileNamedAndTheRecordUnchanged)
     EXPECT_EQ(lost.lineCount(), 0);
 }
 
-TEST(DrawRecord, SecretAndListCopiesAreKeptReadOnlyBesideTheRecord)
+TEST(DrawRecord, TheSecretIsKeptOwnerOnlyApartFromTheRecordAndTheListCopiesReadOnlyBesideIt)
 {
     TempAppFolder app;
     QString error;
@@ -155,9 +156,28 @@ TEST(DrawRecord, SecretAndListCopiesAreKeptReadOnlyBesideTheRecord)
     const QByteArray secret = QByteArray::fromHex("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
     ASSERT_TRUE(record.storeSecret(secret, &error)) << error.toStdString();
     EXPECT_EQ(DrawRecord::readSecret(record.path()), secret);
-    EXPECT_FALSE(QFileInfo(DrawRecord::secretPath(record.path())).permissions() & QFileDevice::WriteOwner);
+    // In the saves' private folder, for the owner alone; nothing of it in the records' folder.
+    const QString kept = DrawRecord::secretPath(record.path());
+    EXPECT_EQ(QFileInfo(kept).absolutePath(),
+              QDir(app.folder().dataFolder()).filePath(QStringLiteral(".lottery-intent")));
+    EXPECT_EQ(QFileInfo(kept).permissions() &
+                  ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(QFileInfo(kept).absolutePath()).permissions() &
+                  (QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup),
+              QFileDevice::Permissions());
+    EXPECT_TRUE(QDir(DrawRecord::folder(app.folder())).entryList({QStringLiteral("*.secret")}, QDir::Files).isEmpty());
     // A second secret for the same record is refused: S never changes once its commitment is shown.
     EXPECT_FALSE(record.storeSecret(QByteArray(32, 'x'), &error));
+    EXPECT_EQ(DrawRecord::readSecret(record.path()), secret);
+    DrawRecord::removeSecret(record.path());
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    EXPECT_TRUE(DrawRecord::readSecret(record.path()).isEmpty());
+
+    // An earlier version's secret beside its record is still read.
+    app.writeBytes(QStringLiteral("数据库/摇号记录/") +
+                       QFileInfo(DrawRecord::earlierSecretPath(record.path())).fileName(),
+                   secret.toHex());
     EXPECT_EQ(DrawRecord::readSecret(record.path()), secret);
 
     const QByteArray list("\xd5\xc5\xc8\xfd=110101199001011234=\xb6\xab\xc3\xc5\r\n\r\n");

@@ -126,10 +126,13 @@ TEST(PickStream, WholeBatchesOfTheDrawSessionMatchTheReference)
         DrawSession::Form form;
         bool alternate;
         int houses;
+        bool oneStream; // format 2: the batches read on in one stream
     };
-    const QList<Case> cases = {{DrawSession::Form::ApplicantsAndHouses, false, 30},
-                               {DrawSession::Form::ApplicantsAndHouses, true, 0},
-                               {DrawSession::Form::Applicants, false, 0}};
+    const QList<Case> cases = {{DrawSession::Form::ApplicantsAndHouses, false, 30, false},
+                               {DrawSession::Form::ApplicantsAndHouses, true, 0, false},
+                               {DrawSession::Form::Applicants, false, 0, false},
+                               {DrawSession::Form::ApplicantsAndHouses, false, 30, true},
+                               {DrawSession::Form::Applicants, false, 0, true}};
     const QString notary = QStringLiteral("8 1 4 4 0 9");
     // The second batch is one the operator discarded: it still counts in the numbering.
     const QList<QPair<quint64, int>> batches = {{1, 5}, {2, 7}, {3, 4}, {4, 1}};
@@ -139,7 +142,9 @@ TEST(PickStream, WholeBatchesOfTheDrawSessionMatchTheReference)
         for (int i = 0; i < c.houses; ++i)
             houses.append(QStringLiteral("%1栋%2").arg(i % 3 + 1).arg(101 + i));
 
-        SessionPickSource source(kSecret, notary);
+        SessionPickSource source(kSecret, notary,
+                                 c.oneStream ? SessionPickSource::Streams::OnePerOpening
+                                             : SessionPickSource::Streams::PerBatch);
         DrawSession session(source, c.form);
         session.setUp(QStringLiteral("经济适用住房"), QStringLiteral("一居室"), c.alternate, pool, houses);
         QList<QList<QPair<QString, QString>>> drawn;
@@ -169,7 +174,8 @@ TEST(PickStream, WholeBatchesOfTheDrawSessionMatchTheReference)
                           {QStringLiteral("notary"), notary},
                           {QStringLiteral("draw"), QJsonObject{{QStringLiteral("applicants"), toJson(pool)},
                                                                {QStringLiteral("houses"), toJson(houses)},
-                                                               {QStringLiteral("batches"), requested}}}});
+                                                               {QStringLiteral("batches"), requested},
+                                                               {QStringLiteral("oneStream"), c.oneStream}}}});
         const QJsonArray expected = answer.value(QStringLiteral("draw")).toArray();
         ASSERT_EQ(expected.size(), drawn.size());
         for (int b = 0; b < drawn.size(); ++b) {

@@ -31,6 +31,7 @@ QString drawDay(const TempAppFolder &app, bool close = true)
     Globals settings = ImportedDay::settings();
     RecordedDraw draw(app.folder(), DrawSession::Form::ApplicantsAndHouses);
     ok(draw.open(settings));
+    ok(draw.showCommitment());
     ok(draw.setNotaryNumbers(QStringLiteral("6 2 5 1 3")));
     ok(draw.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("4")}));
     ok(draw.startDraw());
@@ -109,7 +110,7 @@ TEST(PublicPage, StatesTheRecordsFactsAndPublishesTheSavedBatchesMasked)
     EXPECT_EQ(ks, QList<qint64>({1, 3}));
     const QJsonObject first = batches.at(0).toObject().value(QStringLiteral("rows")).toArray().at(0).toObject();
     const QJsonObject winner =
-        reading.lines.at(4).value(QStringLiteral("winners")).toArray().at(0).toObject(); // batch 1's reveal
+        reading.lines.at(5).value(QStringLiteral("winners")).toArray().at(0).toObject(); // batch 1's reveal
     const QStringList pieces = winner.value(QStringLiteral("applicant")).toString().split(u'=');
     EXPECT_EQ(first.value(QStringLiteral("name")).toString(), pieces.at(0));
     EXPECT_EQ(first.value(QStringLiteral("id")).toString(),
@@ -152,6 +153,7 @@ TEST(PublicPage, TextFromTheListsNeverBecomesMarkup)
     {
         RecordedDraw draw(app.folder(), DrawSession::Form::Applicants);
         ok(draw.open(settings));
+        ImportedDay::fixNotaryNumbers(draw);
         ok(draw.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")}));
         ok(draw.startDraw());
         ok(draw.revealDraw());

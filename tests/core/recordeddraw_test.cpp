@@ -6,9 +6,11 @@
 #include "ImportedDay.h"
 #include "ListCopyQueue.h"
 #include "ListFingerprint.h"
+#include "PickStream.h"
 #include "RecordedDraw.h"
 #include "RecordReplayer.h"
 #include "RecordVerifier.h"
+#include "SessionPickSource.h"
 #include "TempAppFolder.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +76,7 @@ TEST(RecordedDraw, AKilledScreenResumesTheSameBatchAndNeverDrawsItAgain)
             RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
             ok(draw.open(day.settings));
             firstRecord = draw.record().path();
+            ok(draw.showCommitment());
             ok(draw.setNotaryNumbers(QStringLiteral("5 5 1")));
             ok(draw.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("4")}));
             ok(draw.startDraw());
@@ -94,6 +97,7 @@ TEST(RecordedDraw, AKilledScreenResumesTheSameBatchAndNeverDrawsItAgain)
 
         RecordedDraw again(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
         const DrawSession::Outcome opened = again.open(day.settings);
+        ImportedDay::fixNotaryNumbers(again);
         ASSERT_TRUE(opened.ok) << opened.message.toStdString();
         const bool open = crash == Crash::AfterStart || crash == Crash::AfterReveal;
         EXPECT_EQ(again.resumed(), open);
@@ -149,6 +153,7 @@ TEST(RecordedDraw, AListCopyThatCannotBeWrittenStopsTheFirstBatch)
     {
         RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
         ok(draw.open(day.settings));
+        ImportedDay::fixNotaryNumbers(draw);
         record = draw.record().path();
         const DrawSession::Outcome started = draw.startDraw();
         EXPECT_FALSE(started.ok);
@@ -157,7 +162,8 @@ TEST(RecordedDraw, AListCopyThatCannotBeWrittenStopsTheFirstBatch)
         EXPECT_EQ(draw.batchesStarted(), 0u);
         ok(draw.close());
     }
-    EXPECT_EQ(events(record), (QStringList{QStringLiteral("opened"), QStringLiteral("closed")}));
+    EXPECT_EQ(events(record), (QStringList{QStringLiteral("opened"), QStringLiteral("commitmentShown"),
+                                           QStringLiteral("notaryNumbers"), QStringLiteral("closed")}));
     const RecordReplayer::Result replayed = RecordReplayer(record, day.app.folder().root()).run();
     EXPECT_TRUE(replayed.ok) << replayed.divergence.toStdString();
     EXPECT_TRUE(replayed.report.join(u'\n').contains(QStringLiteral("缺失")))
@@ -166,6 +172,7 @@ TEST(RecordedDraw, AListCopyThatCannotBeWrittenStopsTheFirstBatch)
     ASSERT_TRUE(QDir(copy + QStringLiteral(".part")).removeRecursively());
     RecordedDraw again(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
     ok(again.open(day.settings));
+    ImportedDay::fixNotaryNumbers(again);
     ok(again.startDraw());
     EXPECT_EQ(ListFingerprint::ofFile(copy, &error), fingerprint);
     ok(again.revealDraw());
@@ -187,6 +194,7 @@ TEST(RecordedDraw, OpeningsInARowLeaveOneWholeCopy)
     for (int round = 0; round < 3; ++round) {
         RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
         ok(draw.open(day.settings));
+        ImportedDay::fixNotaryNumbers(draw);
         ok(draw.close());
     }
     ListCopyQueue::waitAll();
@@ -232,6 +240,7 @@ TEST(RecordedDraw, EachListIsNamedByItsFileBytes)
 
         RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
         ok(draw.open(day.settings));
+        ImportedDay::fixNotaryNumbers(draw);
         EXPECT_EQ(draw.session().poolSize(), 30);
         EXPECT_EQ(draw.applicantListFingerprint(), applicantFingerprint);
         EXPECT_EQ(draw.houseListFingerprint(), houseFingerprint);
@@ -253,6 +262,7 @@ TEST(RecordedDraw, ASettledBatchNamesEachFileItWroteByItsFingerprint)
         Day day;
         RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
         ok(draw.open(day.settings));
+        ImportedDay::fixNotaryNumbers(draw);
         ok(draw.startDraw());
         ok(draw.revealDraw());
         ok(save ? draw.save() : draw.discard());
@@ -295,6 +305,7 @@ TEST(RecordedDraw, ListFilesWrittenByAnotherProgramWhileOpenChangeNothingInTheDr
 
     RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
     ok(draw.open(day.settings));
+    ImportedDay::fixNotaryNumbers(draw);
     QProcess editor;
     editor.start(QStringLiteral("sh"),
                  {QStringLiteral("-c"), QStringLiteral(": > \"$1\"; printf 'x=y=z\\r\\n' > \"$2\""),
@@ -327,6 +338,105 @@ TEST(RecordedDraw, ListFilesWrittenByAnotherProgramWhileOpenChangeNothingInTheDr
     EXPECT_EQ(houses, expectedHouses);
     const RecordVerifier::Result verified = RecordVerifier::verifyFolder(day.app.folder());
     EXPECT_TRUE(verified.ok) << verified.report.join(u'\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// What the person at the keyboard can do with the secret. It is kept where only the program's
+// user reads it, never in the records' folder, and goes once the closing line holds it. Even read
+// from there before the notary's numbers, it tells nothing: the picks need the numbers, which are
+// then entered once, in one spelling; and nothing typed afterwards changes who wins in which
+// order: however the operator cuts the draw into batches or discards one, the winners in order
+// are those of one batch drawn from S and the numbers.
+TEST(RecordedDraw, KnowingTheSecretBeforeTheNotarysNumbersDecidesNothing)
+{
+    const QString numbers = QStringLiteral("3 5 1 6 2 4");
+    const QList<QList<int>> splits = {{8}, {3, 5}, {1, 1, 1, 1, 1, 1, 1, 1}, {2, -2, 4}}; // -2: 2 drawn and discarded
+    for (const QList<int> &split : splits) {
+        SCOPED_TRACE(split.size());
+        Day day;
+        RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
+        ok(draw.open(day.settings));
+        const QString record = draw.record().path();
+        EXPECT_TRUE(QDir(DrawRecord::folder(day.app.folder())).entryList({QStringLiteral("*.secret")}).isEmpty());
+        const QFileInfo kept(DrawRecord::secretPath(record));
+        EXPECT_EQ(kept.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        // The insider reads S and works out the draw for the numbers the notary will call.
+        const QByteArray stolen = DrawRecord::readSecret(record);
+        ASSERT_EQ(PickStream::commitment(stolen), draw.commitment());
+        QStringList predicted;
+        {
+            SessionPickSource source(stolen, numbers, SessionPickSource::Streams::OnePerOpening);
+            DrawSession session(source, DrawSession::Form::ApplicantsAndHouses);
+            session.setUp(QStringLiteral("经济适用住房"), ImportedDay::group(), false, draw.session().rollingPool(),
+                          draw.session().rollingHousePool());
+            ASSERT_TRUE(session.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("8")}).ok);
+            source.beginBatch(1);
+            ASSERT_TRUE(session.startDraw().ok);
+            predicted = session.resultItems();
+        }
+        ok(draw.showCommitment());
+        ok(draw.setNotaryNumbers(QStringLiteral(" 3,5,1,6,2,4  ")));
+        QStringList drawn;
+        for (int i = 0; i < split.size(); ++i) {
+            if (i > 0)
+                draw.session().prepareNextBatch();
+            ok(draw.applyParameters(
+                {QString::number(i + 1), QString::number(drawn.size()), QString::number(std::abs(split.at(i)))}));
+            ok(draw.startDraw());
+            drawn += draw.session().resultItems();
+            ok(draw.revealDraw());
+            ok(split.at(i) < 0 ? draw.discard() : draw.save());
+        }
+        EXPECT_EQ(drawn, predicted);
+        ok(draw.close());
+        EXPECT_FALSE(QFileInfo::exists(kept.filePath()));
+        const RecordVerifier::Result verified = RecordVerifier::verifyFolder(day.app.folder());
+        EXPECT_TRUE(verified.ok) << verified.report.join(u'\n').toStdString();
+    }
+}
+
+// The record says that a crash was resumed, and from which line, before the batch is shown again.
+TEST(RecordedDraw, AResumedBatchIsOnTheRecordBeforeItIsShownAgain)
+{
+    for (const bool revealed : {false, true}) {
+        SCOPED_TRACE(revealed ? "revealed" : "rolling");
+        Day day;
+        QString record;
+        qint64 batchLine = 0;
+        {
+            RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
+            ok(draw.open(day.settings));
+            record = draw.record().path();
+            ok(draw.showCommitment());
+            ok(draw.setNotaryNumbers(QStringLiteral("9 9 1 2 7 3")));
+            ok(draw.startDraw());
+            if (revealed)
+                ok(draw.revealDraw());
+            batchLine = draw.record().lineCount();
+        }
+        RecordedDraw again(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
+        ok(again.open(day.settings));
+        ImportedDay::fixNotaryNumbers(again);
+        ASSERT_TRUE(again.resumed());
+        const DrawRecord::Reading reading = DrawRecord::read(record);
+        const QJsonObject resumed = reading.lines.at(batchLine);
+        EXPECT_EQ(resumed.value(QStringLiteral("event")).toString(), QStringLiteral("resumed"));
+        EXPECT_EQ(resumed.value(QStringLiteral("batch")).toInteger(), 1);
+        EXPECT_EQ(resumed.value(QStringLiteral("state")).toString(),
+                  revealed ? QStringLiteral("revealed") : QStringLiteral("started"));
+        EXPECT_EQ(resumed.value(QStringLiteral("fromLine")).toInteger(), batchLine);
+        // A batch that was still rolling is revealed after it, from the same stream.
+        EXPECT_EQ(reading.lines.size(), batchLine + (revealed ? 1 : 2));
+        ok(again.save());
+        ok(again.close());
+        const RecordVerifier::Result verified = RecordVerifier::verifyFolder(day.app.folder());
+        EXPECT_TRUE(verified.ok) << verified.report.join(u'\n').toStdString();
+        EXPECT_TRUE(verified.report.join(u'\n').contains(QStringLiteral("按第%1行恢复第1批").arg(batchLine)))
+            << verified.report.join(u'\n').toStdString();
+    }
 }
 
 } // namespace

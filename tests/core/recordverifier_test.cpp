@@ -1,8 +1,10 @@
 #include "DatabaseClearing.h"
 #include "DrawRecord.h"
+#include "FolderChain.h"
 #include "Globals.h"
 #include "ImportRecord.h"
 #include "ImportedDay.h"
+#include "ListCopyQueue.h"
 #include "RecordVerifier.h"
 #include "RecordedDraw.h"
 #include "ResultDatabase.h"
@@ -27,6 +29,7 @@ namespace {
 // Lines of the day's record (1-based, as the verifier names them).
 enum Line {
     OpenedLine = 1,
+    CommitmentLine,
     NotaryLine,
     FirstParametersLine,
     FirstStartedLine,
@@ -83,6 +86,7 @@ QString drawDay(const TempAppFolder &app)
     RecordedDraw draw(app.folder(), DrawSession::Form::ApplicantsAndHouses);
     auto ok = [](const DrawSession::Outcome &outcome) { EXPECT_TRUE(outcome.ok) << outcome.message.toStdString(); };
     ok(draw.open(settings));
+    ok(draw.showCommitment());
     ok(draw.setNotaryNumbers(QStringLiteral("6 2 5 1 3")));
     ok(draw.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("4")}));
     ok(draw.startDraw());
@@ -134,6 +138,29 @@ void editLines(const QString &path, const std::function<void(QList<QByteArray> &
     edit(lines);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(lines.join('\n') + '\n');
+}
+
+// What a forger who rewrote the import record must do next: every later opening pinned its lines,
+// so each of those opening lines is rewritten to the new import record (its pinned line moved up by
+// removed lines when it came after removedLine), and the rest of its record relinked.
+void repinOpenings(const TempAppFolder &app, int removedLine = 0, int removed = 0)
+{
+    const DrawRecord::Reading imports = DrawRecord::read(ImportRecord::path(app.folder()));
+    for (const QString &record : FolderChain::recordFiles(app.folder())) {
+        editRecord(
+            record, 1,
+            [&](QJsonObject &o) {
+                QJsonObject pin = o.value(QStringLiteral("importRecord")).toObject();
+                qint64 lines = pin.value(QStringLiteral("lines")).toInteger();
+                if (removed > 0 && lines >= removedLine)
+                    lines -= removed;
+                pin.insert(QStringLiteral("lines"), lines);
+                pin.insert(QStringLiteral("lastLine"),
+                           lines == 0 ? DrawRecord::noPreviousLine() : imports.lineHashes.at(lines - 1));
+                o.insert(QStringLiteral("importRecord"), pin);
+            },
+            true);
+    }
 }
 
 QString verdict(const RecordVerifier::Result &result)
@@ -332,7 +359,7 @@ TEST(RecordVerifier, TheProgramPrintsTheReportAndExitsWithTheVerdict)
     EXPECT_EQ(exitCode, 1);
     EXPECT_TRUE(report.contains(QStringLiteral("验证未通过"))) << report.toStdString();
     run({}, &exitCode);
-    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(exitCode, 2);
 }
 
 // Two days with the database cleared in between: the first day's saves are gone from the
@@ -368,6 +395,13 @@ TEST(RecordVerifier, AClearingBetweenTwoDaysIsRecordedAndBothDaysVerify)
     editRecord(
         ImportRecord::path(days.app.folder()), 3,
         [](QJsonObject &o) { o.insert(QStringLiteral("time"), QStringLiteral("2000-01-01T00:00:00.000")); }, true);
+    // The second day's opening pinned the import record as it was: the rewrite shows there ...
+    const RecordVerifier::Result rewritten = RecordVerifier::verifyFolder(days.app.folder());
+    EXPECT_FALSE(rewritten.ok);
+    EXPECT_TRUE(verdict(rewritten).contains(QFileInfo(days.second).fileName() + QStringLiteral(" 第1行")))
+        << verdict(rewritten).toStdString();
+    // ... and, that opening rewritten too, the day's sheets are what still pin it; the order holds.
+    repinOpenings(days.app);
     const RecordVerifier::Result clockBack = RecordVerifier::verifyFolder(days.app.folder());
     EXPECT_TRUE(clockBack.ok) << clockBack.report.join(u'\n').toStdString();
     EXPECT_TRUE(RecordVerifier::verifyRecord(days.first).ok);
@@ -436,8 +470,17 @@ TEST(RecordVerifier, TamperingAfterAClearingFailsAtItsPlace)
              editLines(ImportRecord::path(d.app.folder()), [](QList<QByteArray> &l) { l.removeAt(2); });
          },
          [](const TwoDays &) { return QStringList{ImportRecord::fileName() + QLatin1Char(' ') + at(3)}; }},
+        // The second day's opening pinned the import record with the clearing in it.
         {"the clearing line removed, the chain rebuilt",
          [](const TwoDays &d) { removeAndRechain(ImportRecord::path(d.app.folder()), 3); },
+         [&](const TwoDays &d) {
+             return QStringList{QFileInfo(d.second).fileName() + QStringLiteral(" 第1行"), ImportRecord::fileName()};
+         }},
+        {"the clearing line removed, the import record and the later openings rewritten",
+         [](const TwoDays &d) {
+             removeAndRechain(ImportRecord::path(d.app.folder()), 3);
+             repinOpenings(d.app, 3, 1);
+         },
          // Then the first day's saves should still be in the files: the first of them is missing.
          [&](const TwoDays &d) {
              return QStringList{place(d.first, FirstSavedLine), QStringLiteral("不在")};
@@ -491,6 +534,227 @@ TEST(RecordVerifier, AnImportKeepsReadOnlyCopiesOfTheStoredLists)
         EXPECT_EQ(file.readAll(), app.readBytes(line.value(QStringLiteral("file")).toString()));
         EXPECT_FALSE(QFileInfo(copy).permissions() & QFileDevice::WriteOwner);
     }
+}
+
+} // namespace
+
+namespace {
+
+// One short opening of the day's group: the numbers, a batch of 2 saved, and closed unless killed.
+QString shortOpening(const TempAppFolder &app, bool kill = false)
+{
+    Globals settings = ImportedDay::settings();
+    RecordedDraw draw(app.folder(), DrawSession::Form::ApplicantsAndHouses);
+    auto ok = [](const DrawSession::Outcome &outcome) { EXPECT_TRUE(outcome.ok) << outcome.message.toStdString(); };
+    ok(draw.open(settings));
+    ok(draw.showCommitment());
+    ok(draw.setNotaryNumbers(QStringLiteral("4 8 1 5 9 2")));
+    ok(draw.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")}));
+    ok(draw.startDraw());
+    ok(draw.revealDraw());
+    if (!kill) {
+        ok(draw.save());
+        ok(draw.close());
+    }
+    return draw.record().path();
+}
+
+QString commitmentOf(const QString &record)
+{
+    return DrawRecord::read(record).lines.first().value(QStringLiteral("commitment")).toString();
+}
+
+void removeRecord(const QString &record)
+{
+    ASSERT_TRUE(QFile::remove(record));
+    QFile::remove(DrawRecord::secretPath(record));
+}
+
+TEST(RecordVerifier, EveryOpeningIsChainedToTheOneBeforeAndToTheImportRecord)
+{
+    TempAppFolder app;
+    ImportedDay::importLists(app, 30, 20);
+    const QStringList records = {shortOpening(app), shortOpening(app), shortOpening(app)};
+    for (int i = 0; i < records.size(); ++i) {
+        const QJsonObject opened = DrawRecord::read(records.at(i)).lines.first();
+        EXPECT_EQ(opened.value(QStringLiteral("format")).toInteger(), 2);
+        EXPECT_EQ(opened.value(QStringLiteral("opening")).toInteger(), i + 1);
+        const QJsonValue previous = opened.value(QStringLiteral("previousRecord"));
+        if (i == 0) {
+            EXPECT_TRUE(previous.isNull());
+        } else {
+            const DrawRecord::Reading before = DrawRecord::read(records.at(i - 1));
+            EXPECT_EQ(previous.toObject().value(QStringLiteral("file")).toString(),
+                      QFileInfo(records.at(i - 1)).fileName());
+            EXPECT_EQ(previous.toObject().value(QStringLiteral("lines")).toInteger(), before.lines.size());
+            EXPECT_EQ(previous.toObject().value(QStringLiteral("lastLine")).toString(), before.lineHashes.last());
+        }
+        const DrawRecord::Reading imports = DrawRecord::read(ImportRecord::path(app.folder()));
+        EXPECT_EQ(opened.value(QStringLiteral("importRecord")).toObject().value(QStringLiteral("lastLine")).toString(),
+                  imports.lineHashes.last());
+        // The secret left the private folder once the closing line held it.
+        EXPECT_FALSE(QFileInfo::exists(DrawRecord::secretPath(records.at(i))));
+    }
+    const RecordVerifier::Result all = RecordVerifier::verifyFolder(app.folder());
+    EXPECT_TRUE(all.ok) << all.report.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        all.report.join(u'\n').contains(QStringLiteral("最新一次打开：第3次，") + QFileInfo(records.last()).fileName()))
+        << all.report.join(u'\n').toStdString();
+    EXPECT_TRUE(all.report.join(u'\n').contains(commitmentOf(records.last())));
+}
+
+TEST(RecordVerifier, AnOpeningThatDisappearsIsCaught)
+{
+    struct Case
+    {
+        const char *what;
+        // Tampers with the day's three openings; returns what the notary noted, if anything.
+        std::function<RecordVerifier::Notes(TempAppFolder &, const QStringList &records)> tamper;
+        QStringList expected; // pieces of the verdict ("": passes)
+    };
+    const QList<Case> cases = {
+        {"a middle record deleted",
+         [](TempAppFolder &, const QStringList &r) {
+             removeRecord(r.at(1));
+             return RecordVerifier::Notes{};
+         },
+         {QStringLiteral("第1行"), QStringLiteral("不存在")}},
+        {"the first record deleted",
+         [](TempAppFolder &, const QStringList &r) {
+             removeRecord(r.at(0));
+             return RecordVerifier::Notes{};
+         },
+         {QStringLiteral("不存在")}},
+        {"a middle record rewritten, its own chain rebuilt",
+         [](TempAppFolder &, const QStringList &r) {
+             editRecord(
+                 r.at(1), 3, [](QJsonObject &o) { o.insert(QStringLiteral("drawCount"), 3); }, true);
+             return RecordVerifier::Notes{};
+         },
+         {QStringLiteral("哈希值不符")}},
+        {"the newest record rewritten, its own chain rebuilt",
+         [](TempAppFolder &, const QStringList &r) {
+             const QString printed = DrawRecord::read(r.at(2)).lineHashes.last();
+             editRecord(
+                 r.at(2), 3,
+                 [](QJsonObject &o) { o.insert(QStringLiteral("time"), QStringLiteral("2000-01-01T00:00:00.000")); },
+                 true);
+             return RecordVerifier::Notes{{}, {printed}};
+         },
+         {QStringLiteral("不是记录中任何一行")}},
+        // Revealed, killed, the record and its secret deleted, and drawn again: only what the notary
+        // took away from the hall shows it.
+        {"the newest opening deleted after a kill and drawn again, nothing noted",
+         [](TempAppFolder &app, const QStringList &) {
+             removeRecord(shortOpening(app, true));
+             shortOpening(app);
+             return RecordVerifier::Notes{};
+         },
+         {}},
+        {"the newest opening deleted after a kill and drawn again, its commitment noted",
+         [](TempAppFolder &app, const QStringList &) {
+             const QString killed = shortOpening(app, true);
+             const QString noted = commitmentOf(killed);
+             removeRecord(killed);
+             shortOpening(app);
+             return RecordVerifier::Notes{{noted}, {}};
+         },
+         {QStringLiteral("承诺值"), QStringLiteral("没有对应的摇号记录")}},
+        {"the newest opening deleted after a kill and drawn again, a sheet hash noted",
+         [](TempAppFolder &app, const QStringList &) {
+             const QString killed = shortOpening(app, true);
+             const QString noted = DrawRecord::read(killed).lineHashes.last().left(16);
+             removeRecord(killed);
+             shortOpening(app);
+             return RecordVerifier::Notes{{}, {noted}};
+         },
+         {QStringLiteral("不是记录中任何一行")}},
+        {"the newest opening kept, its commitment and sheet hash noted",
+         [](TempAppFolder &, const QStringList &r) {
+             return RecordVerifier::Notes{{commitmentOf(r.at(2)).left(16)},
+                                          {DrawRecord::read(r.at(2)).lineHashes.last()}};
+         },
+         {}},
+        {"a record the import record counted deleted",
+         [](TempAppFolder &app, const QStringList &) {
+             ImportedDay::importLists(app, 30, 20);
+             const QString last = shortOpening(app);
+             ImportedDay::importLists(app, 30, 20);
+             removeRecord(last);
+             return RecordVerifier::Notes{};
+         },
+         {ImportRecord::fileName(), QStringLiteral("不存在")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempAppFolder app;
+        ImportedDay::importLists(app, 30, 20);
+        const QStringList records = {shortOpening(app), shortOpening(app), shortOpening(app)};
+        const RecordVerifier::Notes notes = c.tamper(app, records);
+        ListCopyQueue::waitAll();
+        const RecordVerifier::Result result = RecordVerifier::verifyFolder(app.folder(), notes);
+        EXPECT_EQ(result.ok, c.expected.isEmpty()) << verdict(result).toStdString();
+        for (const QString &piece : c.expected)
+            EXPECT_TRUE(verdict(result).contains(piece)) << verdict(result).toStdString();
+    }
+}
+
+TEST(RecordVerifier, TheNotesAfterAFolderAreUsedAndWhatCannotBeUsedIsRefused)
+{
+    TempAppFolder app;
+    ImportedDay::importLists(app, 30, 20);
+    const QString record = shortOpening(app);
+    const QString program = QStringLiteral(LOTTERY_APP_DIR "/lottery-verify");
+    const auto exitCode = [&](const QStringList &arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return process.exitCode();
+    };
+    const QString folder = app.folder().root();
+    const QString last = DrawRecord::read(record).lineHashes.last();
+    const QString zeros(64, QLatin1Char('0'));
+    EXPECT_EQ(exitCode({folder, last}), 0);
+    EXPECT_EQ(exitCode({folder, zeros}), 1);
+    EXPECT_EQ(exitCode({folder, QStringLiteral("--sheet-hash"), zeros}), 1);
+    EXPECT_EQ(exitCode({folder, QStringLiteral("--commitment"), commitmentOf(record)}), 0);
+    EXPECT_EQ(exitCode({folder, QStringLiteral("--commitment=") + zeros}), 1);
+    EXPECT_EQ(exitCode({record, QStringLiteral("--commitment"), zeros}), 1);
+    EXPECT_EQ(exitCode({record, QStringLiteral("--commitment"), commitmentOf(record), last}), 0);
+    // Neither skipped nor guessed at: a note that is no hash, an option that does not exist.
+    EXPECT_EQ(exitCode({folder, QStringLiteral("3 5 1 6")}), 2);
+    EXPECT_EQ(exitCode({folder, QStringLiteral("--hash"), last}), 2);
+    EXPECT_EQ(exitCode({folder, QStringLiteral("--commitment")}), 2);
+    EXPECT_EQ(exitCode({folder, last.left(15)}), 2);
+}
+
+TEST(RecordVerifier, ADayRecordedByAnEarlierVersionVerifiesAndTheNextOpeningChainsOnToIt)
+{
+    TempAppFolder app;
+    QProcess copy;
+    copy.start(QStringLiteral("cp"),
+               {QStringLiteral("-R"), QStringLiteral(LOTTERY_FIXTURES_DIR "/earlier-day/."), app.folder().root()});
+    ASSERT_TRUE(copy.waitForFinished(60000));
+    ASSERT_EQ(copy.exitCode(), 0);
+    const QStringList earlier = FolderChain::recordFiles(app.folder());
+    ASSERT_EQ(earlier.size(), 1);
+    EXPECT_FALSE(DrawRecord::read(earlier.first()).lines.first().contains(QStringLiteral("format")));
+    const RecordVerifier::Result one = RecordVerifier::verifyRecord(earlier.first());
+    EXPECT_TRUE(one.ok) << one.report.join(u'\n').toStdString();
+    const RecordVerifier::Result before = RecordVerifier::verifyFolder(app.folder());
+    EXPECT_TRUE(before.ok) << before.report.join(u'\n').toStdString();
+
+    // Its secret beside it is an earlier version's: left there, and no hindrance to the next opening.
+    const QString next = shortOpening(app);
+    const QJsonObject opened = DrawRecord::read(next).lines.first();
+    EXPECT_EQ(opened.value(QStringLiteral("opening")).toInteger(), 2);
+    EXPECT_EQ(opened.value(QStringLiteral("previousRecord")).toObject().value(QStringLiteral("file")).toString(),
+              QFileInfo(earlier.first()).fileName());
+    const RecordVerifier::Result after = RecordVerifier::verifyFolder(app.folder());
+    EXPECT_TRUE(after.ok) << after.report.join(u'\n').toStdString();
+    EXPECT_TRUE(RecordVerifier::verifyRecord(earlier.first()).ok);
+    removeRecord(earlier.first());
+    EXPECT_FALSE(RecordVerifier::verifyFolder(app.folder()).ok);
 }
 
 } // namespace

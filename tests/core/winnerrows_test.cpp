@@ -1,5 +1,6 @@
 #include "DrawRecord.h"
 #include "Globals.h"
+#include "ImportedDay.h"
 #include "RecordedDraw.h"
 #include "TempAppFolder.h"
 #include "TextLayout.h"
@@ -109,6 +110,7 @@ TEST(WinnerBatches, RowsGetTheirBatchAndExactPiecesFromTheRecords)
         {
             RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
             ok(draw.open(day.settings));
+            ImportedDay::fixNotaryNumbers(draw);
             record = draw.record().path();
             ok(draw.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("3")}));
             ok(draw.startDraw());
@@ -126,6 +128,7 @@ TEST(WinnerBatches, RowsGetTheirBatchAndExactPiecesFromTheRecords)
             dropLastLine(record);
             RecordedDraw again(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
             ok(again.open(day.settings));
+            ImportedDay::fixNotaryNumbers(again);
             ok(again.close());
         }
 
@@ -154,6 +157,7 @@ TEST(WinnerBatches, RowsNoRecordHoldsStayWithoutBatch)
     {
         RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
         ok(draw.open(day.settings));
+        ImportedDay::fixNotaryNumbers(draw);
         ok(draw.applyParameters({QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("2")}));
         ok(draw.startDraw());
         ok(draw.revealDraw());

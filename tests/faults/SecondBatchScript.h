@@ -12,6 +12,7 @@
 template <typename Check> void drawUpToSecondBatch(RecordedDraw &draw, Globals settings, bool reveal, const Check &ok)
 {
     ok(draw.open(settings));
+    ok(draw.showCommitment());
     ok(draw.setNotaryNumbers(QStringLiteral("3 1 4")));
     ok(draw.applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("4")}));
     ok(draw.startDraw());

@@ -100,6 +100,7 @@ TEST(DrawCrash, AKilledDrawResumesTheSameWinnersAndTheFolderVerifies)
         RecordedDraw again(app.folder(), DrawSession::Form::ApplicantsAndHouses);
         Globals settings = ImportedDay::settings();
         ok(again.open(settings));
+        ImportedDay::fixNotaryNumbers(again);
         EXPECT_TRUE(again.resumed());
         EXPECT_EQ(again.session().resultText(), shown);
         ok(again.save());
@@ -214,6 +215,7 @@ TEST(DrawCrash, AfterAKillNothingThatCameLaterIsOverwritten)
             RecordedDraw again(app.folder(), DrawSession::Form::ApplicantsAndHouses);
             Globals settings = ImportedDay::settings();
             const DrawSession::Outcome opened = again.open(settings);
+            ImportedDay::fixNotaryNumbers(again);
             ASSERT_TRUE(opened.ok) << opened.message.toStdString();
             EXPECT_FALSE(again.resumed());
             EXPECT_TRUE(opened.message.contains(QString::fromUtf8(test.toldOfIt))) << opened.message.toStdString();
@@ -267,6 +269,7 @@ TEST(DrawCrash, AKilledBatchGivenUpBeforeAnImportIsRecordedAndNeverRestored)
         RecordedDraw again(app.folder(), DrawSession::Form::ApplicantsAndHouses);
         Globals settings = ImportedDay::settings();
         const DrawSession::Outcome opened = again.open(settings);
+        ImportedDay::fixNotaryNumbers(again);
         ASSERT_TRUE(opened.ok) << opened.message.toStdString();
         EXPECT_FALSE(again.resumed());
         EXPECT_EQ(again.session().poolSize(), 26 + 500);
@@ -311,6 +314,7 @@ TEST(DrawCrash, ASavedBatchWhoseRecordLineFailsIsSaidToBeSavedAndRecordedAtTheNe
     RecordedDraw again(app.folder(), DrawSession::Form::ApplicantsAndHouses);
     Globals settings = ImportedDay::settings();
     ok(again.open(settings));
+    ImportedDay::fixNotaryNumbers(again);
     EXPECT_FALSE(again.resumed());
     ok(again.close());
     expectWholeDay(app, 7);
@@ -361,6 +365,7 @@ TEST(DrawCrash, ASaveKilledBeforeEachOfItsCallsIsStoredOnceAndRecordedAsItWent)
         RecordedDraw again(app.folder(), DrawSession::Form::ApplicantsAndHouses);
         Globals settings = ImportedDay::settings();
         ok(again.open(settings));
+        ImportedDay::fixNotaryNumbers(again);
         EXPECT_EQ(again.resumed(), stored == 4);
         if (again.resumed()) {
             ++resumed;

@@ -147,7 +147,21 @@ template <typename Screen> struct ScreenFixture
         loaded = screen->load([this] { ++pictureShowStops; });
         screen->show();
         QApplication::processEvents();
+        if (loaded && enterNotaryNumbers && !screen->recordedDraw().notaryNumbersFixed())
+            fixNotaryNumbers(QStringLiteral("7 3 9 1 4 6"));
         return *screen;
+    }
+    // The hall's order on the opening panel: the commitment declared shown, the numbers typed and
+    // confirmed. The confirmation is answered here and left out of what the dialogs showed.
+    void fixNotaryNumbers(const QString &typed)
+    {
+        QTest::mouseClick(child<QPushButton>(QStringLiteral("CommitmentShown")), Qt::LeftButton);
+        child<QLineEdit>(QStringLiteral("NotaryNumbers"))->setText(typed);
+        const qsizetype shownBefore = dialogs.shown.size();
+        dialogs.questionAnswers.prepend(true);
+        QTest::mouseClick(child<QPushButton>(QStringLiteral("NotaryNumbersConfirm")), Qt::LeftButton);
+        while (dialogs.shown.size() > shownBefore)
+            dialogs.shown.removeLast();
     }
 
     template <typename T = QWidget> T *child(const QString &name) const
@@ -193,6 +207,8 @@ template <typename Screen> struct ScreenFixture
     std::unique_ptr<Screen> screen;
     bool loaded = false;
     int pictureShowStops = 0;
+    // open() takes the notary's numbers as the hall would, unless a test does it itself.
+    bool enterNotaryNumbers = true;
 };
 
 } // namespace drawtest

@@ -128,6 +128,12 @@ TEST(DrawMenu, AnOpenScreenIsBroughtToTheFrontOrMustBeLeftFirst)
         f.choose(QStringLiteral("SJSYH"));
         ASSERT_EQ(f.screens().size(), 1);
         DrawScreen *screen = f.screens().first();
+        // The hall's order first: the commitment shown, the notary's numbers confirmed.
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("CommitmentShown")), Qt::LeftButton);
+        screen->findChild<QLineEdit *>(QStringLiteral("NotaryNumbers"))->setText(QStringLiteral("7 3 9 1 4 6"));
+        f.dialogs.questionAnswers = {true};
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("NotaryNumbersConfirm")), Qt::LeftButton);
+        f.dialogs.clear();
         QTest::keyClick(screen->findChild<QWidget *>(QStringLiteral("Text2")), Qt::Key_CapsLock);
         ASSERT_EQ(screen->session().drawState(), DrawSession::Rolling);
 

@@ -4,6 +4,7 @@
 #include "DrawDataFiles.h"
 #include "Globals.h"
 #include "ImportLists.h"
+#include "ImportedDay.h"
 #include "ListCheckDialog.h"
 #include "LongListView.h"
 #include "MenuCommands.h"
@@ -330,6 +331,7 @@ void drawAndSave(const AppFolder &folder, Globals settings, const QList<QPair<in
 {
     RecordedDraw draw(folder, DrawSession::Form::ApplicantsAndHouses);
     ASSERT_TRUE(draw.open(settings).ok);
+    ImportedDay::fixNotaryNumbers(draw);
     int start = 0;
     for (const auto &[number, count] : batches) {
         ASSERT_TRUE(draw.applyParameters({QString::number(number), QString::number(start), QString::number(count)}).ok);

@@ -37,6 +37,7 @@ void leaveAnUnsavedBatch(const TempAppFolder &app)
     Globals settings = ImportedDay::settings();
     auto draw = std::make_unique<RecordedDraw>(app.folder(), DrawSession::Form::ApplicantsAndHouses);
     ok(draw->open(settings));
+    ok(draw->showCommitment());
     ok(draw->setNotaryNumbers(QStringLiteral("3 1 4")));
     ok(draw->applyParameters({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("4")}));
     ok(draw->startDraw());

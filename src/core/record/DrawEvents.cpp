@@ -1,6 +1,9 @@
 #include "DrawEvents.h"
 
 const QString DrawEvents::Opened = QStringLiteral("opened");
+// The commitment in full on the screen / on a printed 摇号公示单: the notary's numbers are taken only after one.
+const QString DrawEvents::CommitmentShown = QStringLiteral("commitmentShown");
+const QString DrawEvents::NoticePrinted = QStringLiteral("noticePrinted");
 const QString DrawEvents::NotaryNumbers = QStringLiteral("notaryNumbers");
 const QString DrawEvents::ParametersApplied = QStringLiteral("parametersApplied");
 const QString DrawEvents::BatchStarted = QStringLiteral("batchStarted");
@@ -12,5 +15,6 @@ const QString DrawEvents::BatchDiscarded = QStringLiteral("batchDiscarded");
 // operator gave it up to import or clear): nothing of it was stored, its winners stay in the lists.
 const QString DrawEvents::BatchGivenUp = QStringLiteral("batchGivenUp");
 const QString DrawEvents::SheetPrinted = QStringLiteral("sheetPrinted");
+const QString DrawEvents::Resumed = QStringLiteral("resumed");
 const QString DrawEvents::Closed = QStringLiteral("closed");
 const QString DrawEvents::DiscardTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");

@@ -6,8 +6,8 @@
 // draw that writes the record and everything that reads it back.
 namespace DrawEvents {
 
-extern const QString Opened, NotaryNumbers, ParametersApplied, BatchStarted, BatchRevealed, BatchSaving, BatchSaved,
-    BatchDiscarded, BatchGivenUp, SheetPrinted, Closed;
+extern const QString Opened, CommitmentShown, NoticePrinted, NotaryNumbers, ParametersApplied, BatchStarted,
+    BatchRevealed, BatchSaving, BatchSaved, BatchDiscarded, BatchGivenUp, SheetPrinted, Resumed, Closed;
 // The discard's moment as the discard file and the record's "discardedAt" hold it.
 extern const QString DiscardTimeFormat;
 

@@ -1,6 +1,7 @@
 #include "DrawRecord.h"
 
 #include "ListFingerprint.h"
+#include "SaveIntent.h"
 #include "SyncedFile.h"
 
 #include <QCryptographicHash>
@@ -50,7 +51,9 @@ DrawRecord DrawRecord::createNew(const AppFolder &app, const QString &currentGro
     const QString stem = folder(app) + QLatin1Char('/') + currentGroupName + QLatin1Char('_') +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     QString path = stem + QStringLiteral(".jsonl");
-    for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(secretPath(path)); ++n)
+    for (int n = 2;
+         QFileInfo::exists(path) || QFileInfo::exists(secretPath(path)) || QFileInfo::exists(earlierSecretPath(path));
+         ++n)
         path = stem + QStringLiteral("_%1.jsonl").arg(n);
     DrawRecord record;
     record.m_path = path;
@@ -112,7 +115,7 @@ QByteArray DrawRecord::composeLine(const QString &event, QJsonObject fields)
     return line + '\n';
 }
 
-QString DrawRecord::secretPath(const QString &recordPath)
+QString DrawRecord::earlierSecretPath(const QString &recordPath)
 {
     QString stem = recordPath;
     if (stem.endsWith(QStringLiteral(".jsonl")))
@@ -120,17 +123,44 @@ QString DrawRecord::secretPath(const QString &recordPath)
     return stem + QStringLiteral(".secret");
 }
 
+QString DrawRecord::secretPath(const QString &recordPath)
+{
+    QDir data = QFileInfo(recordPath).absoluteDir();
+    data.cdUp();
+    return QDir(data.filePath(SaveIntent::folderName())).filePath(QFileInfo(earlierSecretPath(recordPath)).fileName());
+}
+
 bool DrawRecord::storeSecret(const QByteArray &secret, QString *error) const
 {
-    return SyncedFile::createReadOnly(secretPath(m_path), secret.toHex(), error);
+    const QString path = secretPath(m_path);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        if (!QDir().mkpath(folder)) {
+            *error = QStringLiteral("无法建立文件夹“%1”").arg(QDir::toNativeSeparators(folder));
+            return false;
+        }
+        SyncedFile::syncFolder(QFileInfo(folder).absolutePath());
+    }
+    // The program's own folder: nobody else needs to look into it.
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return SyncedFile::createPrivate(path, secret.toHex(), error);
 }
 
 QByteArray DrawRecord::readSecret(const QString &recordPath)
 {
-    QFile file(secretPath(recordPath));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QByteArray::fromHex(file.readAll().trimmed());
+    for (const QString &path : {secretPath(recordPath), earlierSecretPath(recordPath)}) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            return QByteArray::fromHex(file.readAll().trimmed());
+    }
+    return {};
+}
+
+void DrawRecord::removeSecret(const QString &recordPath)
+{
+    const QString path = secretPath(recordPath);
+    if (QFile::remove(path))
+        SyncedFile::syncFolder(QFileInfo(path).absolutePath());
 }
 
 QString DrawRecord::listCopyPathIn(const QString &recordFolder, const QString &fingerprint)

@@ -12,9 +12,11 @@
 // number ("seq", from 0), the SHA-256 of the line before it ("prev"; 64 zeros
 // on the first line), the event name and the local time, so no line can be
 // changed, removed or put in between unseen. append() returns only when the
-// line is on the disk. Beside the record: the session secret (until the
-// screen closes it is the only copy that can resume a batch after a crash)
-// and the list files as loaded, named by their fingerprints, read-only.
+// line is on the disk. Beside the record: the list files as loaded, named by
+// their fingerprints, read-only. The session secret is kept apart, in the
+// saves' private folder (数据库/.lottery-intent), readable by the owner only,
+// until the closing line reveals it: until then it is the only copy that can
+// resume a batch after a crash.
 class DrawRecord
 {
 public:
@@ -43,11 +45,16 @@ public:
     // change that puts the record in place with other files (a store's intent).
     QByteArray composeLine(const QString &event, QJsonObject fields);
 
-    // The session secret beside the record (<record>.secret, hex, read-only), written and
-    // synced before its commitment is shown.
+    // The session secret (hex) in 数据库/.lottery-intent/<record name>.secret, owner-only,
+    // written and synced before its commitment is shown.
     [[nodiscard]] bool storeSecret(const QByteArray &secret, QString *error) const;
     static QString secretPath(const QString &recordPath);
+    // Where earlier versions kept it: beside the record, readable by all.
+    static QString earlierSecretPath(const QString &recordPath);
+    // The kept secret, from the private folder or, for a record of an earlier version, beside it.
     static QByteArray readSecret(const QString &recordPath);
+    // Once the closing line holds S the private copy goes (an earlier version's file is left).
+    static void removeSecret(const QString &recordPath);
 
     // Keeps bytes (a list file as loaded) in the record folder as <fingerprint>.txt,
     // read-only; an existing copy is left as it is. Returns the fingerprint, empty on failure.

@@ -3,7 +3,9 @@
 #include "DrawDataFiles.h"
 #include "DrawEvents.h"
 #include "DrawRecord.h"
+#include "FolderChain.h"
 #include "ListFingerprint.h"
+#include "NotaryNumbers.h"
 #include "PickStream.h"
 #include "ResultStore.h"
 #include "TextFile.h"
@@ -66,6 +68,7 @@ RecordReplayer::Result RecordReplayer::replay(bool closed, const QByteArray &giv
     if (!closed && isClosed)
         return fail(reading.lines.size(), 0, QStringLiteral("记录已经结束，不能再继续"));
     const QByteArray secret = closed ? QByteArray::fromHex(str(last, "secret").toLatin1()) : givenSecret;
+    m_lines = reading.lines;
     if (!setUp(reading.lines.first(), secret, closed ? reading.lines.size() : 1))
         return m_result;
     for (qsizetype i = 1; i < reading.lines.size(); ++i) {
@@ -100,6 +103,17 @@ RecordReplayer::Result RecordReplayer::fail(qint64 line, qint64 batch, const QSt
 bool RecordReplayer::setUp(const QJsonObject &opened, const QByteArray &secret, qint64 secretLine)
 {
     m_result.openedAt = str(opened, "time");
+    m_result.commitment = str(opened, "commitment");
+    m_format = FolderChain::formatOf(opened);
+    if (m_format > FolderChain::Format) {
+        fail(1, 0, QStringLiteral("记录格式%1比本程序新，请用新版的验证程序").arg(m_format));
+        return false;
+    }
+    if (m_format >= 2) {
+        m_result.opening = num(opened, "opening");
+        m_result.report.append(
+            QStringLiteral("本文件夹第%1次打开摇号界面（%2）").arg(m_result.opening).arg(str(opened, "time")));
+    }
     m_result.openedLists = opened.value(QLatin1String("lists")).toArray();
     const QString commitment = str(opened, "commitment");
     if (secret.size() != PickStream::SecretSize || PickStream::commitment(secret) != commitment) {
@@ -141,7 +155,10 @@ bool RecordReplayer::setUp(const QJsonObject &opened, const QByteArray &secret, 
     const DrawSession::Form form = str(opened, "form") == QStringLiteral("houses")
                                        ? DrawSession::Form::ApplicantsAndHouses
                                        : DrawSession::Form::Applicants;
-    m_source = std::make_unique<SessionPickSource>(secret, QString());
+    // Since format 2 one stream serves the whole opening; before, batch k had stream k.
+    m_source = std::make_unique<SessionPickSource>(secret, QString(),
+                                                   m_format >= 2 ? SessionPickSource::Streams::OnePerOpening
+                                                                 : SessionPickSource::Streams::PerBatch);
     m_session = std::make_unique<DrawSession>(*m_source, form, m_rolling);
     m_session->setUp(m_drawTitle, str(opened, "group"), opened.value(QLatin1String("alternate")).toBool(), applicants,
                      houses);
@@ -163,16 +180,18 @@ bool RecordReplayer::step(const QJsonObject &line, qint64 number, bool isLast)
             return fail(number, 0, QStringLiteral("“关闭”之后还有记录行")).ok;
         return true;
     }
-    if (event == DrawEvents::NotaryNumbers) {
-        if (m_batch > 0)
-            return fail(number, m_batch, QStringLiteral("摇号开始后公证随机数被改动")).ok;
-        m_source->setNotaryNumbers(str(line, "numbers"));
-        m_notaryRecorded = true;
-        m_result.report.append(QStringLiteral("公证随机数：“%1”").arg(str(line, "numbers")));
-        return true;
-    }
+    if (event == DrawEvents::NotaryNumbers)
+        return notary(line, number);
+    if (event == DrawEvents::Resumed)
+        return resumedBatch(line, number);
     if (event == DrawEvents::ParametersApplied || event == DrawEvents::SheetPrinted)
         return true;
+    if (event == DrawEvents::CommitmentShown || event == DrawEvents::NoticePrinted) {
+        if (m_notaryRecorded || m_batch > 0)
+            return fail(number, m_batch, QStringLiteral("承诺值在公证随机数录入之后才公示")).ok;
+        m_commitmentShown = true;
+        return true;
+    }
     if (event == DrawEvents::BatchStarted)
         return started(line, number, batch);
     if (batch != m_batch || m_batch == 0)
@@ -194,8 +213,54 @@ bool RecordReplayer::step(const QJsonObject &line, qint64 number, bool isLast)
     return fail(number, batch, QStringLiteral("未知的记录类型“%1”").arg(event)).ok;
 }
 
+bool RecordReplayer::notary(const QJsonObject &line, qint64 number)
+{
+    if (m_batch > 0)
+        return fail(number, m_batch, QStringLiteral("摇号开始后公证随机数被改动")).ok;
+    const QString numbers = str(line, "numbers");
+    if (m_format >= 2) {
+        // One spelling, entered once: nothing invisible or retyped can have chosen among draws.
+        if (m_notaryRecorded)
+            return fail(number, 0, QStringLiteral("公证随机数录入了不止一次")).ok;
+        if (!m_commitmentShown)
+            return fail(number, 0, QStringLiteral("公证随机数在承诺值公示之前录入")).ok;
+        if (!numbers.isEmpty() && !NotaryNumbers::isCanonical(numbers))
+            return fail(number, 0,
+                        QStringLiteral("公证随机数“%1”不是规范写法（数字分组，组间一个空格，首尾无空格）").arg(numbers))
+                .ok;
+    }
+    m_source->setNotaryNumbers(numbers);
+    m_notaryRecorded = true;
+    if (numbers.isEmpty()) {
+        m_result.report.append(QStringLiteral("公证随机数：无。") + NotaryNumbers::withoutStatement());
+    } else {
+        m_result.report.append(QStringLiteral("公证随机数：“%1”").arg(numbers));
+        if (NotaryNumbers::digitCount(NotaryNumbers::read(numbers).canonical) < NotaryNumbers::MinimumDigits)
+            m_result.report.append(QStringLiteral("注意：公证随机数不足%1位数字").arg(NotaryNumbers::MinimumDigits));
+    }
+    return true;
+}
+
+bool RecordReplayer::resumedBatch(const QJsonObject &line, qint64 number)
+{
+    // A screen reopened after a crash took over the open batch: it names what it restored.
+    const QString state = str(line, "state");
+    const qint64 from = num(line, "fromLine");
+    const QJsonObject named = from >= 1 && from < number ? m_lines.at(from - 1) : QJsonObject();
+    const QString expected = m_unrevealed ? DrawEvents::BatchStarted : DrawEvents::BatchRevealed;
+    if (!m_batchOpen || num(line, "batch") != m_batch ||
+        state != (m_unrevealed ? QStringLiteral("started") : QStringLiteral("revealed")) ||
+        str(named, "event") != expected || num(named, "batch") != m_batch)
+        return fail(number, m_batch, QStringLiteral("恢复记录与记录中未完成的批次不符")).ok;
+    m_result.report.append(
+        QStringLiteral("第%1行：界面意外关闭后重新打开，按第%2行恢复第%3批").arg(number).arg(from).arg(m_batch));
+    return true;
+}
+
 bool RecordReplayer::started(const QJsonObject &line, qint64 number, qint64 batch)
 {
+    if (m_format >= 2 && !m_notaryRecorded)
+        return fail(number, batch, QStringLiteral("摇号开始前没有录入公证随机数（也没有确认不用）")).ok;
     if (!m_missingCopy.isEmpty())
         return fail(number, batch, m_missingCopy).ok;
     if (m_unrevealed)

@@ -42,6 +42,8 @@ public:
         QStringList report;
         QString recordName; // the record's file name
         QString openedAt;
+        QString commitment;
+        qint64 opening = 0;        // the folder's number of the opening (0 before format 2)
         QJsonArray openedLists;    // the lists of the opened line
         QList<StoredBatch> stored; // in the record's order
     };
@@ -70,11 +72,14 @@ public:
 
 private:
     Result replay(bool closed, const QByteArray &givenSecret);
+    QList<QJsonObject> m_lines; // the record's lines, for the lines a later one names
     Result fail(qint64 line, qint64 batch, const QString &what);
     bool setUp(const QJsonObject &opened, const QByteArray &secret, qint64 secretLine);
     bool step(const QJsonObject &line, qint64 number, bool isLast);
     bool started(const QJsonObject &line, qint64 number, qint64 batch);
     bool revealed(const QJsonObject &line, qint64 number);
+    bool notary(const QJsonObject &line, qint64 number);
+    bool resumedBatch(const QJsonObject &line, qint64 number);
     bool savedBatch(const QJsonObject &line, qint64 number);
     bool discardedBatch(const QJsonObject &line, qint64 number);
     bool givenUpBatch(const QJsonObject &line, qint64 number);
@@ -94,6 +99,8 @@ private:
     bool m_unrevealed = false;
     bool m_batchOpen = false;
     bool m_notaryRecorded = false;
+    bool m_commitmentShown = false;
+    int m_format = 1;
     QStringList m_saveIds;
     QStringList m_savedList;
     QStringList m_discarded;

@@ -1,6 +1,7 @@
 #include "RecordVerifier.h"
 
 #include "DrawRecord.h"
+#include "FolderChain.h"
 #include "FolderTimeline.h"
 #include "ImportRecord.h"
 #include "RecordReplayer.h"
@@ -40,25 +41,75 @@ QString RecordVerifier::appFolderOf(const QString &recordPath)
 
 QStringList RecordVerifier::recordFiles(const AppFolder &app)
 {
-    const QDir folder(DrawRecord::folder(app));
-    QList<QPair<QString, QString>> records;
-    for (const QString &name : folder.entryList({QStringLiteral("*.jsonl")}, QDir::Files, QDir::Name)) {
-        if (name == ImportRecord::fileName())
-            continue;
-        const QString path = folder.filePath(name);
-        const DrawRecord::Reading reading = DrawRecord::read(path);
-        const QString openedAt =
-            reading.lines.isEmpty() ? QString() : reading.lines.first().value(QLatin1String("time")).toString();
-        records.append({openedAt, path});
+    return FolderChain::recordFiles(app);
+}
+
+QString RecordVerifier::normalizedHash(const QString &noted)
+{
+    QString hash = noted.toLower();
+    hash.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+    if (hash.size() < 16 || hash.size() > DrawRecord::HashHexSize)
+        return QString();
+    for (const QChar c : hash) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return QString();
     }
-    std::stable_sort(records.begin(), records.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    QStringList paths;
-    for (const auto &record : records)
-        paths.append(record.second);
-    return paths;
+    return hash;
 }
 
 RecordVerifier::Result RecordVerifier::verifyRecord(const QString &recordPath, const QStringList &sheetHashes)
+{
+    return verifyRecord(recordPath, Notes{{}, sheetHashes});
+}
+
+namespace {
+
+// Where a noted sheet hash is a line of one of the records: "<record> 第N行", empty when nowhere.
+QString lineOf(const QString &hash, const QStringList &records)
+{
+    for (const QString &path : records) {
+        const QStringList lineHashes = DrawRecord::read(path).lineHashes;
+        const auto found = std::find_if(lineHashes.begin(), lineHashes.end(),
+                                        [&](const QString &line) { return line.startsWith(hash); });
+        if (found != lineHashes.end())
+            return QStringLiteral("%1 第%2行").arg(QFileInfo(path).fileName()).arg(found - lineHashes.begin() + 1);
+    }
+    return QString();
+}
+
+// Checks every note against the records; the first that has none is the divergence.
+QString checkNotes(const RecordVerifier::Notes &notes, const QStringList &records, QStringList *report)
+{
+    for (const QString &given : notes.commitments) {
+        const QString hash = RecordVerifier::normalizedHash(given);
+        QString found;
+        for (const QString &path : records) {
+            const DrawRecord::Reading reading = DrawRecord::read(path);
+            if (!hash.isEmpty() && !reading.lines.isEmpty() &&
+                reading.lines.first().value(QLatin1String("commitment")).toString().startsWith(hash)) {
+                const qint64 opening = reading.lines.first().value(QLatin1String("opening")).toInteger(0);
+                found = QFileInfo(path).fileName() +
+                        (opening > 0 ? QStringLiteral("（第%1次打开）").arg(opening) : QString());
+            }
+        }
+        if (found.isEmpty())
+            return QStringLiteral("记下的承诺值 %1 没有对应的摇号记录（该次打开的记录被删除或改写）").arg(given);
+        report->append(QStringLiteral("记下的承诺值 %1 是 %2 的承诺值").arg(given, found));
+    }
+    for (const QString &given : notes.sheetHashes) {
+        const QString hash = RecordVerifier::normalizedHash(given);
+        const QString place = hash.isEmpty() ? QString() : lineOf(hash, records);
+        if (place.isEmpty())
+            return QStringLiteral("打印单上的哈希值 %1 不是记录中任何一行的哈希值（记录在打印后被改写或删除）")
+                .arg(given);
+        report->append(QStringLiteral("打印单上的哈希值 %1 对应 %2，此前各行与打印时一致").arg(given, place));
+    }
+    return QString();
+}
+
+} // namespace
+
+RecordVerifier::Result RecordVerifier::verifyRecord(const QString &recordPath, const Notes &notes)
 {
     Result result;
     const QString appRoot = appFolderOf(recordPath);
@@ -67,21 +118,9 @@ RecordVerifier::Result RecordVerifier::verifyRecord(const QString &recordPath, c
     result.report = replay.report;
     if (!replay.ok)
         return finish(result, replay.divergence);
-    const QStringList lineHashes = DrawRecord::read(recordPath).lineHashes;
-    for (const QString &given : sheetHashes) {
-        // The short form is the first 16 hex digits, in groups.
-        const QString hash = given.toLower().remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
-        const auto found = std::find_if(lineHashes.begin(), lineHashes.end(), [&](const QString &line) {
-            return hash.size() >= 16 && line.startsWith(hash);
-        });
-        if (found == lineHashes.end())
-            return finish(
-                result,
-                QStringLiteral("打印单上的哈希值 %1 不是记录中任何一行的哈希值（记录在打印后被改写）").arg(given));
-        result.report.append(QStringLiteral("打印单上的哈希值 %1 对应记录第%2行，此前各行与打印时一致")
-                                 .arg(given)
-                                 .arg(found - lineHashes.begin() + 1));
-    }
+    const QString noted = checkNotes(notes, {recordPath}, &result.report);
+    if (!noted.isEmpty())
+        return finish(result, noted);
     QString divergence;
     if (appRoot.isEmpty()) {
         result.report.append(QStringLiteral("记录不在程序文件夹的“数据库/摇号记录”中：中签名单和数据库未核对"));
@@ -103,7 +142,7 @@ RecordVerifier::Result RecordVerifier::verifyRecord(const QString &recordPath, c
     return finish(result, divergence);
 }
 
-RecordVerifier::Result RecordVerifier::verifyFolder(const AppFolder &app)
+RecordVerifier::Result RecordVerifier::verifyFolder(const AppFolder &app, const Notes &notes)
 {
     Result result;
     const QStringList records = recordFiles(app);
@@ -117,6 +156,23 @@ RecordVerifier::Result RecordVerifier::verifyFolder(const AppFolder &app)
             return finish(result, replay.divergence);
         replays.append(std::move(replay));
     }
+    // No opening can go unseen: the records and the import record are one chain.
+    const FolderChain::Result chain = FolderChain::check(app);
+    result.report.append(chain.report);
+    if (!chain.ok)
+        return finish(result, chain.divergence);
+    if (!chain.openings.isEmpty()) {
+        const FolderChain::Opening &newest = chain.openings.last();
+        result.report.append(QStringLiteral("最新一次打开：第%1次，%2（%3，打开于%4），承诺值 %5；请与摇号公示单核对")
+                                 .arg(newest.number)
+                                 .arg(newest.file, newest.group, newest.openedAt, newest.commitment));
+    }
+    QStringList withImports = records;
+    if (QFileInfo::exists(ImportRecord::path(app)))
+        withImports.append(ImportRecord::path(app));
+    const QString noted = checkNotes(notes, withImports, &result.report);
+    if (!noted.isEmpty())
+        return finish(result, noted);
     const FolderTimeline::Result history = FolderTimeline::walk(app, replays);
     result.report.append(history.report);
     if (!history.ok)

@@ -2,12 +2,13 @@
 
 #include "DrawDataFiles.h"
 #include "DrawEvents.h"
+#include "FolderChain.h"
 #include "Globals.h"
 #include "ImportRecord.h"
 #include "ListCopyQueue.h"
 #include "ListFingerprint.h"
+#include "NotaryNumbers.h"
 #include "RecordReplayer.h"
-#include "RecordVerifier.h"
 #include "SaveIntent.h"
 #include "SourceText.h"
 #include "TextFile.h"
@@ -47,9 +48,11 @@ QJsonObject fileEntry(const AppFolder &app, const QString &path, const ResultSto
 
 RecordedDraw::RecordedDraw(AppFolder app, DrawSession::Form form, RandomSource *rolling)
     : m_app(app),
-      m_rolling(rolling),
-      m_source(std::make_unique<SessionPickSource>(PickStream::newSecret(), QString())),
-      m_session(std::make_unique<DrawSession>(*m_source, form, rolling)),
+      m_ownRolling(rolling ? nullptr : std::make_unique<SystemRandomSource>()),
+      m_rolling(rolling ? rolling : m_ownRolling.get()),
+      m_source(std::make_unique<SessionPickSource>(PickStream::newSecret(), QString(),
+                                                   SessionPickSource::Streams::OnePerOpening)),
+      m_session(std::make_unique<DrawSession>(*m_source, form, m_rolling)),
       m_store(app)
 {}
 
@@ -123,7 +126,7 @@ DrawSession::Outcome RecordedDraw::open(Globals &settings)
 QString RecordedDraw::unfinishedRecord(const AppFolder &app, const QString &currentGroupName)
 {
     QString found;
-    for (const QString &path : RecordVerifier::recordFiles(app)) {
+    for (const QString &path : FolderChain::recordFiles(app)) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
@@ -160,7 +163,11 @@ DrawSession::Outcome RecordedDraw::takeOver(const QString &path, const QString &
     // The session the screen loaded stays aside, for when nothing is left to restore.
     std::unique_ptr<SessionPickSource> loadedSource = std::exchange(m_source, replayer.takeSource());
     std::unique_ptr<DrawSession> loadedSession = std::exchange(m_session, replayer.takeSession());
-    const QJsonArray lists = DrawRecord::read(path).lines.first().value(QStringLiteral("lists")).toArray();
+    const DrawRecord::Reading reading = DrawRecord::read(path);
+    const QJsonObject opened = reading.lines.first();
+    m_opening = opened.value(QStringLiteral("opening")).toInteger(0);
+    m_openedAt = opened.value(QStringLiteral("time")).toString();
+    const QJsonArray lists = opened.value(QStringLiteral("lists")).toArray();
     for (const QJsonValue &list : lists) {
         const QString fingerprint = list.toObject().value(QStringLiteral("fingerprint")).toString();
         (list.toObject().value(QStringLiteral("role")).toString() == QStringLiteral("houses")
@@ -178,8 +185,25 @@ DrawSession::Outcome RecordedDraw::takeOver(const QString &path, const QString &
             // cleared or edited since: it is given up, on the record, and its winners stay listed.
             const ListsSince since = giveUpReason.isEmpty() ? listsSince(replayed) : ListsSince{};
             if (giveUpReason.isEmpty() && since.files.isEmpty()) {
+                // On the record before the batch is shown again: what is restored, from which line.
+                const bool rolling = m_session->drawState() == DrawSession::Rolling;
+                qint64 fromLine = 0;
+                for (qsizetype i = reading.lines.size() - 1; i >= 0 && fromLine == 0; --i) {
+                    const QJsonObject &line = reading.lines.at(i);
+                    const QString event = line.value(QStringLiteral("event")).toString();
+                    if (line.value(QStringLiteral("batch")).toInteger() == qint64(m_batches) &&
+                        event == (rolling ? DrawEvents::BatchStarted : DrawEvents::BatchRevealed))
+                        fromLine = i + 1;
+                }
+                const DrawSession::Outcome noted =
+                    write(DrawEvents::Resumed,
+                          {{QStringLiteral("batch"), qint64(m_batches)},
+                           {QStringLiteral("state"), rolling ? QStringLiteral("started") : QStringLiteral("revealed")},
+                           {QStringLiteral("fromLine"), fromLine}});
+                if (!noted.ok)
+                    return noted;
                 // The same winners again, for saving: never a new draw of the batch.
-                if (m_session->drawState() == DrawSession::Rolling) {
+                if (rolling) {
                     const DrawSession::Outcome revealed = revealDraw();
                     if (!revealed.ok)
                         return revealed;
@@ -210,6 +234,9 @@ DrawSession::Outcome RecordedDraw::takeOver(const QString &path, const QString &
     m_closed = false;
     m_batches = 0;
     m_notaryRecorded = false;
+    m_commitmentShown = false;
+    m_opening = 0;
+    m_openedAt.clear();
     m_source = std::move(loadedSource);
     m_session = std::move(loadedSession);
     m_applicantFingerprint.clear();
@@ -274,7 +301,7 @@ RecordedDraw::ListsSince RecordedDraw::listsSince(const RecordReplayer::Result &
 QList<RecordedDraw::UnsettledDraw> RecordedDraw::unsettledDraws(const AppFolder &app, const QString &groupName)
 {
     QList<UnsettledDraw> found;
-    for (const QString &path : RecordVerifier::recordFiles(app)) {
+    for (const QString &path : FolderChain::recordFiles(app)) {
         // Only a record without its closing line can hold an open batch: the others are passed over
         // on their last line, without parsing their (long) batch lines.
         QFile file(path);
@@ -447,31 +474,95 @@ DrawSession::Outcome RecordedDraw::beginRecord()
     if (!kept.ok)
         return kept;
 
+    // Where this opening stands in the folder's chain, taken before its own record exists.
+    const QJsonObject links = FolderChain::linksForNewOpening(m_app);
     QString error;
     m_record = DrawRecord::createNew(m_app, m_session->currentGroupName(), &error);
     // S is on the disk before anyone sees its commitment, so a crash cannot change the draw.
     if (!m_record.isValid() || !m_record.storeSecret(m_source->secret(), &error))
         return {false, error};
-    return write(
-        DrawEvents::Opened,
-        {{QStringLiteral("program"), QCoreApplication::applicationName()},
-         {QStringLiteral("version"), QCoreApplication::applicationVersion()},
-         {QStringLiteral("group"), m_session->groupName()},
-         {QStringLiteral("currentGroupName"), m_session->currentGroupName()},
-         {QStringLiteral("form"),
-          m_session->form() == DrawSession::Form::Applicants ? QStringLiteral("applicants") : QStringLiteral("houses")},
-         {QStringLiteral("alternate"), m_session->currentGroupName() != m_session->groupName()},
-         {QStringLiteral("lists"), lists},
-         {QStringLiteral("commitment"), commitment()}});
+    QJsonObject fields{{QStringLiteral("program"), QCoreApplication::applicationName()},
+                       {QStringLiteral("version"), QCoreApplication::applicationVersion()},
+                       {QStringLiteral("group"), m_session->groupName()},
+                       {QStringLiteral("currentGroupName"), m_session->currentGroupName()},
+                       {QStringLiteral("form"), m_session->form() == DrawSession::Form::Applicants
+                                                    ? QStringLiteral("applicants")
+                                                    : QStringLiteral("houses")},
+                       {QStringLiteral("alternate"), m_session->currentGroupName() != m_session->groupName()},
+                       {QStringLiteral("lists"), lists},
+                       {QStringLiteral("commitment"), commitment()},
+                       {QStringLiteral("format"), FolderChain::Format}};
+    for (auto it = links.begin(); it != links.end(); ++it)
+        fields.insert(it.key(), it.value());
+    const DrawSession::Outcome written = write(DrawEvents::Opened, fields);
+    if (written.ok) {
+        m_opening = links.value(QStringLiteral("opening")).toInteger();
+        m_openedAt = DrawRecord::read(m_record.path()).lines.value(0).value(QStringLiteral("time")).toString();
+    }
+    return written;
 }
 
-DrawSession::Outcome RecordedDraw::setNotaryNumbers(const QString &numbers)
+DrawSession::Outcome RecordedDraw::showCommitment()
+{
+    // Shown before the numbers or never: a draw resumed with its numbers fixed needs none.
+    if (m_commitmentShown || notaryNumbersFixed())
+        return {};
+    const DrawSession::Outcome written = write(DrawEvents::CommitmentShown, {});
+    if (written.ok)
+        m_commitmentShown = true;
+    return written;
+}
+
+QString RecordedDraw::applicantListFile() const
+{
+    return relativePath(m_app, DrawDataFiles(m_app).applicantListPath(m_session->groupName()));
+}
+
+QString RecordedDraw::houseListFile() const
+{
+    return relativePath(m_app, DrawDataFiles(m_app).houseListPath(m_session->groupName()));
+}
+
+DrawSession::Outcome RecordedDraw::printNotice()
+{
+    // The notice comes before the numbers, as its record line must.
+    if (notaryNumbersFixed())
+        return {false, QStringLiteral("公证随机数已经录入，摇号公示单应在录入之前打印。")};
+    const DrawSession::Outcome written = write(DrawEvents::NoticePrinted, {});
+    if (written.ok)
+        m_commitmentShown = true;
+    return written;
+}
+
+DrawSession::Outcome RecordedDraw::setNotaryNumbers(const QString &typed)
+{
+    if (!notaryNumbersFixed() && !m_commitmentShown)
+        return {false, QStringLiteral("请先公示承诺值，再录入公证随机数。")};
+    if (notaryNumbersFixed())
+        return {false, m_batches > 0 ? QStringLiteral("第一组摇号已经开始，公证随机数不能再改。")
+                                     : QStringLiteral("公证随机数已经录入，不能再改。")};
+    const NotaryNumbers::Reading reading = NotaryNumbers::read(typed);
+    if (!reading.ok())
+        return {false, reading.problem + QStringLiteral("。")};
+    if (reading.canonical.isEmpty())
+        return {false, QStringLiteral("请输入公证随机数。")};
+    return recordNotaryNumbers(reading.canonical);
+}
+
+DrawSession::Outcome RecordedDraw::declineNotaryNumbers()
 {
     if (notaryNumbersFixed())
-        return {false, QStringLiteral("第一组摇号已经开始，公证随机数不能再改。")};
-    const DrawSession::Outcome written = write(DrawEvents::NotaryNumbers, {{QStringLiteral("numbers"), numbers}});
+        return {false, QStringLiteral("公证随机数已经确定，不能再改。")};
+    if (!m_commitmentShown)
+        return {false, QStringLiteral("请先公示承诺值。")};
+    return recordNotaryNumbers(QString());
+}
+
+DrawSession::Outcome RecordedDraw::recordNotaryNumbers(const QString &canonical)
+{
+    const DrawSession::Outcome written = write(DrawEvents::NotaryNumbers, {{QStringLiteral("numbers"), canonical}});
     if (written.ok) {
-        m_source->setNotaryNumbers(numbers);
+        m_source->setNotaryNumbers(canonical);
         m_notaryRecorded = true;
     }
     return written;
@@ -518,11 +609,10 @@ DrawSession::Outcome RecordedDraw::startDraw()
     const DrawSession::Outcome copies = settleListCopies();
     if (!copies.ok)
         return copies;
-    if (!m_notaryRecorded && m_batches == 0) {
-        const DrawSession::Outcome notary = setNotaryNumbers(m_source->notaryNumbers());
-        if (!notary.ok)
-            return notary;
-    }
+    // Drawn only once the numbers stand (or the draw goes without them, confirmed): S alone
+    // must never decide unannounced.
+    if (!m_notaryRecorded && m_batches == 0)
+        return {false, QStringLiteral("请先公示承诺值并录入公证随机数，或确认本次摇号不使用公证随机数。")};
     const qint64 applicantsLeft = m_session->poolSize();
     const qint64 housesLeft = m_session->housePoolSize();
     m_source->beginBatch(m_batches + 1);
@@ -675,7 +765,10 @@ DrawSession::Outcome RecordedDraw::close()
     const DrawSession::Outcome written =
         write(DrawEvents::Closed, {{QStringLiteral("secret"), QString::fromLatin1(m_source->secret().toHex())},
                                    {QStringLiteral("batches"), qint64(m_batches)}});
-    if (written.ok)
+    if (written.ok) {
         m_closed = true;
+        // The record now holds S for everyone: the private copy has served its purpose.
+        DrawRecord::removeSecret(m_record.path());
+    }
     return written;
 }

@@ -57,9 +57,21 @@ public:
     // saved or discarded, any other is recorded as given up for reason; the record is then closed.
     static DrawSession::Outcome giveUp(const AppFolder &app, const QString &recordPath, const QString &reason);
 
-    // 公证随机数: only before the first batch; recorded, empty or not (the first batch records
-    // them as they stand when they were never set).
-    DrawSession::Outcome setNotaryNumbers(const QString &numbers);
+    // The commitment and the lists' fingerprints stand in full on the screen, for the hall to note:
+    // recorded once, and only from then on are the notary's numbers taken.
+    DrawSession::Outcome showCommitment();
+    bool commitmentShown() const { return m_commitmentShown; }
+    // A 摇号公示单 is printed: recorded first, so the hash of its line (record().lastLineHash())
+    // goes on the sheet; it shows the commitment as well as the screen does.
+    DrawSession::Outcome printNotice();
+
+    // 公证随机数 as typed, once the commitment was shown: recorded once, before the first batch, in their one spelling
+    // (NotaryNumbers), which is then what the picks use and what is shown. Text that is not
+    // digits and separators, or no digits at all, is refused.
+    DrawSession::Outcome setNotaryNumbers(const QString &typed);
+    // The operator confirmed that this draw goes without them: recorded as empty, and from then
+    // on NotaryNumbers::withoutStatement() stands on the screen and on every sheet.
+    DrawSession::Outcome declineNotaryNumbers();
     DrawSession::Outcome applyParameters(const DrawSession::PanelTexts &texts);
     // Whether the copies of the lists queued at the opening are still being written.
     bool listCopiesPending() const;
@@ -90,9 +102,16 @@ public:
     const DrawRecord &record() const { return m_record; }
     QString commitment() const;
     QString notaryNumbers() const { return m_source->notaryNumbers(); }
-    bool notaryNumbersFixed() const { return m_batches > 0; }
+    // Entered (or declined) and recorded, or a batch drew with them: they can no longer change.
+    bool notaryNumbersFixed() const { return m_notaryRecorded || m_batches > 0; }
+    // The folder's number of this opening (the record's "opening"; 0 for a record of an earlier version).
+    qint64 openingNumber() const { return m_opening; }
+    QString openedAt() const { return m_openedAt; }
     quint64 batchesStarted() const { return m_batches; }
     QString applicantListFingerprint() const { return m_applicantFingerprint; }
+    // The list files the opening read (relative to the application folder).
+    QString applicantListFile() const;
+    QString houseListFile() const;
     QString houseListFingerprint() const { return m_houseFingerprint; }
 
 private:
@@ -107,6 +126,7 @@ private:
         QString what;
     };
     ListsSince listsSince(const RecordReplayer::Result &replayed) const;
+    DrawSession::Outcome recordNotaryNumbers(const QString &canonical);
     // The open batch of a record taken over after a crash: a save the database holds or a
     // discard the files hold is recorded now, so it is never offered again.
     DrawSession::Outcome settleOpenBatch(const QStringList &saveIds, bool *settled);
@@ -129,6 +149,9 @@ private:
                              const std::shared_future<QString> &hashedAsRead);
 
     AppFolder m_app;
+    // Rolling rows never read the picks' stream: one stream serves a whole opening, and what the
+    // rolling took from it would change the next batch.
+    std::unique_ptr<RandomSource> m_ownRolling;
     RandomSource *m_rolling = nullptr;
     std::unique_ptr<SessionPickSource> m_source;
     std::unique_ptr<DrawSession> m_session;
@@ -139,6 +162,9 @@ private:
     bool m_closed = false;
     bool m_notaryRecorded = false;
     bool m_resumed = false;
+    bool m_commitmentShown = false;
+    qint64 m_opening = 0;
+    QString m_openedAt;
     QString m_takeOverNote;
     QString m_drawTitle;
     QString m_applicantFingerprint;

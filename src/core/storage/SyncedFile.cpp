@@ -122,3 +122,27 @@ bool SyncedFile::createReadOnly(const QString &path, const QByteArray &bytes, QS
     }
     return true;
 }
+
+bool SyncedFile::createPrivate(const QString &path, const QByteArray &bytes, QString *error)
+{
+    // O_EXCL: an existing file (or a link planted in its place) is never written through.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        *error = errno == EEXIST ? failure(path, QStringLiteral("文件已存在")) : failure(path, errno);
+        return false;
+    }
+    const int code = writeAndSync(fd, bytes);
+    if (code != 0 || ::close(fd) != 0) {
+        *error = failure(path, code != 0 ? code : errno);
+        if (code != 0)
+            ::close(fd);
+        ::unlink(name.constData());
+        return false;
+    }
+    if (!syncFolder(QFileInfo(path).absolutePath())) {
+        *error = failure(path, QStringLiteral("文件夹无法同步到磁盘"));
+        return false;
+    }
+    return true;
+}

@@ -13,6 +13,9 @@ public:
     [[nodiscard]] static bool append(const QString &path, const QByteArray &bytes, QString *error);
     // Creates path with bytes (through a temporary name) and makes it read-only. Fails when path exists.
     [[nodiscard]] static bool createReadOnly(const QString &path, const QByteArray &bytes, QString *error);
+    // Creates path with bytes, readable and writable by the owner alone from its first byte on
+    // (no other user ever sees it, not even empty), synced. Fails when path exists.
+    [[nodiscard]] static bool createPrivate(const QString &path, const QByteArray &bytes, QString *error);
     // Makes a folder's entries (new or renamed files) durable.
     static bool syncFolder(const QString &folder);
 };

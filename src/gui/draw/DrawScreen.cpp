@@ -8,6 +8,9 @@
 #include "DrawSession.h"
 #include "Globals.h"
 #include "IntervalTimer.h"
+#include "NotaryNumbers.h"
+#include "OpeningNotice.h"
+#include "OpeningPanel.h"
 #include "ParametersPanel.h"
 #include "ResultReport.h"
 #include "ResultStore.h"
@@ -124,6 +127,11 @@ void DrawScreen::build()
     m_parametersPanel = new ParametersPanel(this);
     connect(m_parametersPanel, &ParametersPanel::applyRequested, this, &DrawScreen::applyParameters);
     connect(m_parametersPanel, &ParametersPanel::closeRequested, this, &DrawScreen::hideParameters);
+    m_openingPanel = new OpeningPanel(this);
+    connect(m_openingPanel, &OpeningPanel::printNoticeRequested, this, &DrawScreen::printNotice);
+    connect(m_openingPanel, &OpeningPanel::commitmentShownRequested, this, &DrawScreen::declareCommitmentShown);
+    connect(m_openingPanel, &OpeningPanel::numbersEntered, this, &DrawScreen::enterNotaryNumbers);
+    connect(m_openingPanel, &OpeningPanel::withoutNumbersRequested, this, &DrawScreen::goWithoutNotaryNumbers);
 
     m_rollTimer = new IntervalTimer(this, 0);
     m_rollTimer->setObjectName(QStringLiteral("Timer1"));
@@ -136,6 +144,7 @@ void DrawScreen::build()
     m_focusHolder->lower();
     m_topBand->raise();
     m_buttonBand->raise();
+    m_openingPanel->raise();
     m_parametersPanel->raise();
     placeControls();
 }
@@ -219,7 +228,10 @@ void DrawScreen::placeControls()
     const int bandTop = s.y(kButtonBandTop);
     m_buttonBand->place(s, bandTop, size());
     m_parametersPanel->place(s);
-    // Under the buttons, small: what the notary notes down before the first batch.
+    // Between the bands, the width of the screen: the commitment in full, large.
+    m_openingPanel->place(
+        s, QRect(0, s.y(kTopBandHeight) + s.length(60), width(), bandTop - s.y(kTopBandHeight) - s.length(120)));
+    // Under the buttons, small: what was fixed before the first batch.
     m_verification->place(s, bandTop);
 }
 
@@ -537,18 +549,136 @@ bool DrawScreen::load(const std::function<void()> &stopPictureShow, const std::f
     m_scrollTimer->setInterval(0);
     if (m_draw->resumed()) {
         // The restored batch stands revealed and unsaved, as after the reveal key.
-        m_parametersPanel->showNotaryNumbers(m_draw->notaryNumbers());
-        m_parametersPanel->setNotaryNumbersFixed(true);
         showRevealedBand();
         m_restored = true;
         showTitle();
         m_services.dialogs->inform(this, outcome.message);
         return true;
     }
+    // Before anything can be drawn, the hall sees what the draw is committed to.
+    showOpening();
     // The lists loaded, but some lines were malformed: the operator should know.
     if (!outcome.message.isEmpty())
         m_services.dialogs->error(this, outcome.message);
     return true;
+}
+
+void DrawScreen::showOpening()
+{
+    m_openingPanel->showDraw(*m_draw);
+    m_openingPanel->setVisible(m_draw->batchesStarted() == 0);
+    if (m_openingPanel->isVisible())
+        m_openingPanel->raise();
+    showVerification();
+}
+
+void DrawScreen::printNotice()
+{
+    const DrawSession::Outcome printed = m_draw->printNotice();
+    if (!printed.ok) {
+        m_services.dialogs->inform(this, printed.message);
+        return;
+    }
+    OpeningNotice::Notice notice;
+    notice.drawTitle = globals().DrawTitle;
+    notice.currentGroupName = m_session->currentGroupName();
+    notice.opening = m_draw->openingNumber();
+    notice.openedAt = m_draw->openedAt();
+    if (!m_draw->applicantListFingerprint().isEmpty())
+        notice.lists.append({QStringLiteral("申购名单"), m_draw->applicantListFile(), m_session->poolSize(),
+                             m_draw->applicantListFingerprint()});
+    if (!m_draw->houseListFingerprint().isEmpty())
+        notice.lists.append({QStringLiteral("房源编号"), m_draw->houseListFile(), m_session->housePoolSize(),
+                             m_draw->houseListFingerprint()});
+    notice.commitment = m_draw->commitment();
+    // The notice's own line is the record's last: its hash on the signed paper pins the opening.
+    notice.recordHash = m_draw->record().lastLineHash();
+    notice.printTime = QDateTime::currentDateTime();
+    showOpening();
+    QPrinter *noticePrinter = printer();
+    if (!isA4Portrait(*noticePrinter)) {
+        m_services.dialogs->message(this, QApplication::applicationDisplayName(),
+                                    QStringLiteral("请设置打印页面为纵向，纸张为A4！"), Dialogs::Icon::None);
+        m_services.dialogs->printerSetup(this, noticePrinter);
+    }
+    if (!isA4Portrait(*noticePrinter))
+        return;
+    if (m_preview) {
+        m_preview->close();
+        delete m_preview.data();
+    }
+    auto *preview = new QPrintPreviewDialog(noticePrinter, this);
+    preview->setObjectName(QStringLiteral("OpeningNoticePreview"));
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setWindowTitle(notice.currentGroupName + notice.titleText());
+    connect(preview, &QPrintPreviewDialog::paintRequested, this, [this, notice](QPrinter *device) {
+        QString failure;
+        if (!OpeningNotice::paint(notice, device, &failure))
+            m_services.dialogs->error(this, failure);
+    });
+    m_preview = preview;
+    preview->setWindowState(preview->windowState() | Qt::WindowMaximized);
+    preview->open();
+}
+
+void DrawScreen::declareCommitmentShown()
+{
+    const DrawSession::Outcome shown = m_draw->showCommitment();
+    if (!shown.ok) {
+        m_services.dialogs->error(this, shown.message);
+        return;
+    }
+    showOpening();
+    m_openingPanel->focusNumbers();
+}
+
+void DrawScreen::enterNotaryNumbers()
+{
+    const NotaryNumbers::Reading reading = NotaryNumbers::read(m_openingPanel->typedNumbers());
+    if (!reading.ok() || reading.canonical.isEmpty()) {
+        m_services.dialogs->inform(this, reading.ok() ? QStringLiteral("请输入公证随机数。") : reading.problem + u'。');
+        m_openingPanel->focusNumbers();
+        return;
+    }
+    // Asked in the one spelling that will be recorded, shown and printed.
+    const int digits = NotaryNumbers::digitCount(reading.canonical);
+    const QString question =
+        digits < NotaryNumbers::MinimumDigits
+            ? QStringLiteral("公证随机数“%1”只有%2位数字，应至少%3位。仍然使用这组数字？确认后不能再改。")
+                  .arg(reading.canonical)
+                  .arg(digits)
+                  .arg(NotaryNumbers::MinimumDigits)
+            : QStringLiteral("公证随机数为“%1”，确认后不能再改。是否确认？").arg(reading.canonical);
+    if (!m_services.dialogs->ask(this, question, Dialogs::Answer::No)) {
+        m_openingPanel->focusNumbers();
+        return;
+    }
+    const DrawSession::Outcome entered = m_draw->setNotaryNumbers(reading.canonical);
+    if (!entered.ok) {
+        m_services.dialogs->inform(this, entered.message);
+        return;
+    }
+    showOpening();
+    parkFocus();
+}
+
+void DrawScreen::typeNotaryNumbers(const QString &typed)
+{
+    m_openingPanel->showTyped(typed);
+    enterNotaryNumbers();
+}
+
+void DrawScreen::goWithoutNotaryNumbers()
+{
+    if (!m_services.dialogs->ask(this, NotaryNumbers::withoutStatement(), Dialogs::Answer::No))
+        return;
+    const DrawSession::Outcome declined = m_draw->declineNotaryNumbers();
+    if (!declined.ok) {
+        m_services.dialogs->inform(this, declined.message);
+        return;
+    }
+    showOpening();
+    parkFocus();
 }
 
 // The menu opens a normal house draw when either of the group's two lists
@@ -602,8 +732,6 @@ void DrawScreen::startDraw()
         runBusy(QStringLiteral("正在保存名单副本…"),
                 [&](BackgroundWork::Progress &) { (void)m_draw->settleListCopies(); });
     const DrawSession::Outcome outcome = m_draw->startDraw();
-    // The notary's numbers are part of the draw from its first batch on.
-    m_parametersPanel->setNotaryNumbersFixed(m_draw->notaryNumbersFixed());
     if (!outcome.ok) {
         if (!outcome.message.isEmpty())
             m_services.dialogs->inform(this, outcome.message);
@@ -613,8 +741,9 @@ void DrawScreen::startDraw()
                                                     FasterButton, SlowerButton, ParametersButton, NextBatchButton});
         return;
     }
-    // The panel belongs to the time between batches: it closes showing what is drawn.
+    // The panels belong to the time between batches: they close showing what is drawn.
     m_parametersPanel->hide();
+    m_openingPanel->hide();
     showPanelTexts();
     parkFocus();
     // The buttons and timers change before queued events run, so a reveal key
@@ -687,9 +816,7 @@ void DrawScreen::applyParameters()
         return;
     }
     const DrawSession::PanelTexts texts = m_parametersPanel->texts();
-    DrawSession::Outcome outcome = m_draw->applyParameters(texts);
-    if (outcome.ok && !m_draw->notaryNumbersFixed() && m_parametersPanel->notaryNumbers() != m_draw->notaryNumbers())
-        outcome = m_draw->setNotaryNumbers(m_parametersPanel->notaryNumbers());
+    const DrawSession::Outcome outcome = m_draw->applyParameters(texts);
     if (!outcome.ok) {
         // The panel stays open on the refused value.
         m_services.dialogs->inform(this, outcome.message);
@@ -774,10 +901,12 @@ void DrawScreen::printResults()
     if (!m_draw->houseListFingerprint().isEmpty())
         sheet.verification.append(QStringLiteral("房源指纹     ") + m_draw->houseListFingerprint());
     sheet.verification.append(QStringLiteral("承诺值       ") + m_draw->commitment());
+    // The numbers in the one spelling the picks used, or the statement that there were none.
     sheet.verification.append(
-        QStringLiteral("公证随机数 %1    摇号记录 %2")
-            .arg(m_draw->notaryNumbers().isEmpty() ? QStringLiteral("（无）") : m_draw->notaryNumbers(),
-                 QFileInfo(m_draw->record().path()).fileName()));
+        (m_draw->notaryNumbers().isEmpty() ? NotaryNumbers::withoutStatement()
+                                           : QStringLiteral("公证随机数   ") + m_draw->notaryNumbers()) +
+        (m_draw->openingNumber() > 0 ? QStringLiteral("    第%1次打开").arg(m_draw->openingNumber()) : QString()) +
+        QStringLiteral("    摇号记录 ") + QFileInfo(m_draw->record().path()).fileName());
     // The sheet printed line is the record's last: its hash on the signed paper pins the record.
     sheet.recordHash = m_draw->record().lastLineHash();
     sheet.batchNumber = m_session->batchNumber();

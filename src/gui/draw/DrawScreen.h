@@ -21,6 +21,7 @@ class QLineEdit;
 class QPrintPreviewDialog;
 class QPrinter;
 class ParametersPanel;
+class OpeningPanel;
 class RowBox;
 class VerificationStrip;
 struct Globals;
@@ -64,6 +65,16 @@ public:
 
     // Prepares the next batch.
     void prepareNextBatch(); // XZYH
+
+    // The opening panel, in the order of the hall: the 摇号公示单 printed, the commitment
+    // declared shown, then the notary's numbers entered (asked to be confirmed in their one
+    // spelling) or the draw declared to go without them (asked to be confirmed).
+    void printNotice();
+    void declareCommitmentShown();
+    void enterNotaryNumbers();
+    // The numbers typed into the panel's field, then entered as above.
+    void typeNotaryNumbers(const QString &typed);
+    void goWithoutNotaryNumbers();
 
     // The operations behind the ten buttons.
     void saveResults();
@@ -129,6 +140,7 @@ private:
     void runBusy(const QString &caption, const BackgroundWork::Task &task, QWidget *host = nullptr);
     static bool isA4Portrait(const QPrinter &printer);
     void showPreview(const ResultReport::Sheet &sheet);
+    void showOpening();
     void parkFocus();
     void letEventsRun();
     void setResultText(const QString &text);
@@ -161,6 +173,7 @@ private:
     ButtonBand *m_buttonBand = nullptr;           // Frame2
     VerificationStrip *m_verification = nullptr;  // Verification, on the band
     ParametersPanel *m_parametersPanel = nullptr; // Frame3
+    OpeningPanel *m_openingPanel = nullptr;       // OpeningPanel, until the first batch
     IntervalTimer *m_rollTimer = nullptr;         // Timer1: the names rolling in the result box
     IntervalTimer *m_scrollTimer = nullptr;       // Timer2: the result box scrolling
 

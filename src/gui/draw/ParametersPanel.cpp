@@ -31,11 +31,6 @@ ParametersPanel::ParametersPanel(QWidget *parent) : QGroupBox(QStringLiteral("�
         *fields[i] = new QLineEdit(designTexts[i], this);
         (*fields[i])->setObjectName(QStringLiteral("Text4_") + QString::number(i));
     }
-    m_notaryCaption = new QLabel(QStringLiteral("公证随机数"), this);
-    m_notaryCaption->setObjectName(QStringLiteral("NotaryNumbersCaption"));
-    m_notaryNumbers = new QLineEdit(this);
-    m_notaryNumbers->setObjectName(QStringLiteral("NotaryNumbers"));
-    m_notaryNumbers->setPlaceholderText(QStringLiteral("可不填"));
     m_note = new QLabel(QStringLiteral("注：设置“开始序号”应是本      组的开始序号减1."), this);
     m_note->setObjectName(QStringLiteral("Label2_1"));
     m_note->setWordWrap(true);
@@ -61,21 +56,6 @@ void ParametersPanel::showTexts(const DrawSession::PanelTexts &texts)
     m_batchSize->setText(texts.drawCount);
 }
 
-QString ParametersPanel::notaryNumbers() const
-{
-    return m_notaryNumbers->text();
-}
-
-void ParametersPanel::showNotaryNumbers(const QString &numbers)
-{
-    m_notaryNumbers->setText(numbers);
-}
-
-void ParametersPanel::setNotaryNumbersFixed(bool fixed)
-{
-    m_notaryNumbers->setReadOnly(fixed);
-}
-
 void ParametersPanel::place(const Twips::Scale &scale)
 {
     const Twips::Scale &s = scale;
@@ -89,10 +69,6 @@ void ParametersPanel::place(const Twips::Scale &scale)
         m_captions[i]->setGeometry(s.length(600), s.length(720 + i * 900), s.length(2400), s.length(600));
         fields[i]->setGeometry(s.length(3120), s.length(720 + i * 900), s.length(2760), s.length(600));
     }
-    m_notaryCaption->setFont(panelFont);
-    m_notaryNumbers->setFont(panelFont);
-    m_notaryCaption->setGeometry(s.length(600), s.length(3420), s.length(2400), s.length(600));
-    m_notaryNumbers->setGeometry(s.length(3120), s.length(3420), s.length(2760), s.length(600));
     m_note->setFont(s.font(Twips::serifFamily(), 10.5, false));
     m_note->setGeometry(s.length(600), s.length(4320), s.length(5400), s.length(720));
     for (QPushButton *button : {m_applyButton, m_closeButton})

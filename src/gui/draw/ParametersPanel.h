@@ -13,10 +13,9 @@ class Scale;
 }
 
 // The panel in which the operator sets the next batch between batches: its
-// number, the number it starts after, how many it draws, and the notary's
-// numbers. 确 定 asks for the values to be applied, 退 出 for the panel to close;
-// the screen decides.
-// System name: Frame3 (its objectName).
+// number, the number it starts after and how many it draws (the notary's numbers
+// are taken on the opening panel, once, before the first batch). 确 定 asks for the values to be applied, 退 出 for the
+// panel to close; the screen decides. System name: Frame3 (its objectName).
 class ParametersPanel : public QGroupBox
 {
     Q_OBJECT
@@ -25,10 +24,6 @@ public:
 
     DrawSession::PanelTexts texts() const;
     void showTexts(const DrawSession::PanelTexts &texts);
-    QString notaryNumbers() const;
-    void showNotaryNumbers(const QString &numbers);
-    // The notary's numbers are part of the draw from its first batch on.
-    void setNotaryNumbersFixed(bool fixed);
 
     // In the middle of the screen, over the rows.
     void place(const Twips::Scale &scale);
@@ -43,8 +38,6 @@ private:
     QLineEdit *m_batchSize = nullptr;     // Text4(2)
     QLabel *m_captions[3] = {};           // Label2(5), Label2(3), Label2(4): the three fields'
     QLabel *m_note = nullptr;             // Label2(1)
-    QLabel *m_notaryCaption = nullptr;    // NotaryNumbersCaption
-    QLineEdit *m_notaryNumbers = nullptr; // NotaryNumbers: 公证随机数
     QPushButton *m_applyButton = nullptr; // Command1
     QPushButton *m_closeButton = nullptr; // Command2
 };

@@ -1,6 +1,7 @@
 #include "VerificationStrip.h"
 
 #include "ListFingerprint.h"
+#include "NotaryNumbers.h"
 #include "RecordedDraw.h"
 #include "Twips.h"
 
@@ -24,9 +25,15 @@ void VerificationStrip::showDraw(const RecordedDraw &draw)
         parts.append(QStringLiteral("申购名单指纹 ") + ListFingerprint::shortForm(draw.applicantListFingerprint()));
     if (!draw.houseListFingerprint().isEmpty())
         parts.append(QStringLiteral("房源指纹 ") + ListFingerprint::shortForm(draw.houseListFingerprint()));
+    if (draw.openingNumber() > 0)
+        parts.prepend(QStringLiteral("第%1次打开").arg(draw.openingNumber()));
     parts.append(QStringLiteral("承诺值 ") + ListFingerprint::shortForm(draw.commitment()));
-    parts.append(QStringLiteral("公证随机数 ") +
-                 (draw.notaryNumbers().isEmpty() ? QStringLiteral("（无）") : draw.notaryNumbers()));
+    // Once fixed, the numbers in the spelling the picks use, or the statement that stands for them.
+    if (draw.notaryNumbersFixed())
+        parts.append(draw.notaryNumbers().isEmpty() ? NotaryNumbers::withoutStatement()
+                                                    : QStringLiteral("公证随机数 ") + draw.notaryNumbers());
+    else
+        parts.append(QStringLiteral("公证随机数（未录入）"));
     setText(parts.join(QStringLiteral("    ")));
 }
 

@@ -8,9 +8,10 @@ namespace Twips {
 class Scale;
 }
 
-// The small line under the draw screen's buttons: the lists' fingerprints, the
-// commitment and the notary's numbers, which the notary notes down before the
-// first batch and finds again on every printed sheet.
+// The small line under the draw screen's buttons: the opening, the lists'
+// fingerprints, the commitment (short forms; the opening panel shows them in
+// full) and the notary's numbers or the statement that the draw has none, as
+// every printed sheet carries them.
 // System name: Verification (its objectName).
 class VerificationStrip : public QLabel
 {

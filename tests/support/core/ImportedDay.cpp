@@ -43,4 +43,14 @@ Globals settings()
     return settings;
 }
 
+void fixNotaryNumbers(RecordedDraw &draw, const QString &numbers)
+{
+    if (draw.notaryNumbersFixed())
+        return;
+    const DrawSession::Outcome shown = draw.showCommitment();
+    EXPECT_TRUE(shown.ok) << shown.message.toStdString();
+    const DrawSession::Outcome entered = draw.setNotaryNumbers(numbers);
+    EXPECT_TRUE(entered.ok) << entered.message.toStdString();
+}
+
 } // namespace ImportedDay

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Globals.h"
+#include "RecordedDraw.h"
 #include "TempAppFolder.h"
 
 #include <QString>
@@ -21,5 +22,8 @@ QString applicantLine(int i);
 void importLists(const TempAppFolder &app, int applicants, int houses);
 // Group 1 is the day's group.
 Globals settings();
+// The order of the hall on an opened draw: the commitment shown, then the notary's numbers
+// (nothing when a resumed draw has them fixed already).
+void fixNotaryNumbers(RecordedDraw &draw, const QString &numbers = QStringLiteral("7 3 9 1 4 6"));
 
 } // namespace ImportedDay

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
@@ -161,6 +162,17 @@ int main(int argc, char *argv[])
     DrawScreen *screen = window->findChild<DrawScreen *>();
     if (!screen || !screen->isVisible()) {
         say(QStringLiteral("no draw screen"));
+        return 1;
+    }
+    // The hall's order: the commitment shown, then the notary's numbers typed and confirmed.
+    auto *numbers = screen->findChild<QLineEdit *>(QStringLiteral("NotaryNumbers"));
+    if (!click(screen, QStringLiteral("CommitmentShown")) || !numbers) {
+        say(QStringLiteral("no opening panel"));
+        return 1;
+    }
+    numbers->setText(QStringLiteral("7 3 9 1 4 6"));
+    if (!click(screen, QStringLiteral("NotaryNumbersConfirm")) || !screen->recordedDraw().notaryNumbersFixed()) {
+        say(QStringLiteral("the notary's numbers were not fixed"));
         return 1;
     }
     QWidget *keys = screen->findChild<QWidget *>(QStringLiteral("Text2"));

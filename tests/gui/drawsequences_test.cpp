@@ -138,7 +138,10 @@ template <typename Screen> struct Sequence
             EXPECT_TRUE(winners[i].startsWith(table[i].number.trimmed() + QLatin1Char(' '))) << i;
         }
         // The winners and discards are exactly what was shown, less a batch still on the screen unsaved.
-        QStringList stored = winners + discarded;
+        // (as the screen showed them: in its columns, the ID numbers masked)
+        QStringList stored;
+        for (const QString &row : winners + discarded)
+            stored.append(f.shown(row));
         if (onScreenUnsaved())
             stored += f.resultBox()->lines();
         QStringList seen = shown;
@@ -223,7 +226,8 @@ template <typename Screen> QList<Case<Screen>> cases()
          [](S &s) {
              s.f.applyPanel(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("5"));
              s.batch();
-             const QStringList first = s.f.resultBox()->lines();
+             EXPECT_EQ(s.f.resultBox()->text(), s.f.shown(s.f.session().resultText()));
+             const QStringList first = s.f.session().resultText().split(QStringLiteral("\r\n"));
              s.f.dialogs.questionAnswers = {false};
              s.start();
              EXPECT_EQ(s.f.dialogs.lastText(), kUnsaved);

@@ -9,6 +9,7 @@
 #include "Globals.h"
 #include "IntervalTimer.h"
 #include "ParametersPanel.h"
+#include "ProjectorRows.h"
 #include "ResultReport.h"
 #include "ResultStore.h"
 #include "RowBox.h"
@@ -298,7 +299,8 @@ void DrawScreen::placeRows()
 {
     const Twips::Scale &s = m_scale;
     QFont rowFont = s.font(Twips::monoFamily(), 26.25, true);
-    const int shiftColumns = m_houses ? 1 : 3;
+    m_heading->setText(ProjectorRows::heading(ProjectorRows::columns(*m_session, globals().ProjectorFullIds)));
+    const int shiftColumns = ProjectorRows::headingShift(m_houses);
     const int headingColumns = TextLayout::gbkWidth(m_heading->text()) - shiftColumns;
     const int columns = std::max(m_session->widestRowColumns(), headingColumns);
     // In the fixed font a half-width column is half the pixel size.
@@ -977,7 +979,8 @@ void DrawScreen::showVerification()
     m_verification->showDraw(*m_draw);
 }
 
+// The hall sees the rows in the screen's columns, the ID numbers masked unless the settings say 完整.
 void DrawScreen::setResultText(const QString &text)
 {
-    m_resultBox->setText(text);
+    m_resultBox->setText(ProjectorRows::text(text, ProjectorRows::columns(*m_session, globals().ProjectorFullIds)));
 }

@@ -90,8 +90,7 @@ TEST(DrawScreen, ControlsCarryTheirCaptions)
     EXPECT_EQ(f.labelText(QStringLiteral("Label2_5")), QStringLiteral("本组组号是"));
     EXPECT_EQ(f.labelText(QStringLiteral("Label2_3")), QStringLiteral("本组开始序号"));
     EXPECT_EQ(f.labelText(QStringLiteral("Label2_4")), QStringLiteral("本组摇出数量"));
-    EXPECT_EQ(f.labelText(QStringLiteral("Label2_1")),
-              QStringLiteral("注：设置“开始序号”应是本      组的开始序号减1."));
+    EXPECT_EQ(f.labelText(QStringLiteral("Label2_1")), QStringLiteral("注：设置“开始序号”应是本组的开始序号减1."));
     EXPECT_EQ(f.child<QGroupBox>(QStringLiteral("Frame3"))->title(), QStringLiteral("参数设置"));
     EXPECT_EQ(f.child<QPushButton>(QStringLiteral("Command1"))->text(), QStringLiteral("确 定"));
     EXPECT_EQ(f.child<QPushButton>(QStringLiteral("Command2"))->text(), QStringLiteral("退 出"));
@@ -908,6 +907,43 @@ TEST(DrawScreen, MaskedIdsOnTheScreenLeaveEveryStoredFileWhole)
     // Nothing stored holds a mask.
     for (const QString &file : {winnersFile(QStringLiteral("一居室")), applicantFile(QStringLiteral("一居室"))})
         EXPECT_FALSE(f.app.readText(file).contains(QStringLiteral("********"))) << file.toStdString();
+}
+
+// The start key's question over a revealed batch goes where it hides no row in sight: for a
+// short batch below its rows, for a full screen of rows over the button band or the top band.
+TEST(DrawScreen, RestartQuestionHidesNoRow)
+{
+    for (const int count : {3, 18}) {
+        for (const QSize &size : {QSize(1024, 768), QSize(1920, 1080)}) {
+            Fixture f;
+            f.writeApplicants(QStringLiteral("一居室"), applicantLines(60));
+            f.open(1, size);
+            f.applyPanel(QStringLiteral("1"), QStringLiteral("0"), QString::number(count));
+            f.drawBatch();
+            f.dialogs.questionAnswers = {true};
+            f.key(Qt::Key_CapsLock);
+            ASSERT_EQ(f.dialogs.shown.size(), 1);
+            const RowBox *rows = f.resultBox();
+            const int bandTop = f.child<QWidget>(QStringLiteral("Frame2"))->y();
+            const int topBand = f.child<QWidget>(QStringLiteral("Frame1"))->height();
+            const QVariantList areas = f.screen->property(Dialogs::freeAreasProperty()).toList();
+            ASSERT_EQ(areas.size(), 2);
+            for (int i = 0; i < count; ++i) {
+                // What is in sight of the row: the bands cover the rest.
+                const QRect row = QRect(rows->x(), rows->y() + i * rows->linePitch(), rows->width(), rows->linePitch())
+                                      .intersected(QRect(0, topBand, size.width(), bandTop - topBand));
+                if (row.isEmpty())
+                    continue;
+                for (const QVariant &area : areas)
+                    EXPECT_FALSE(area.toRect().intersects(row)) << count << " row " << i;
+            }
+            // The box goes in the middle of the first area that holds it.
+            const QRect first = areas.first().toRect();
+            const QSize box(400, std::min(first.height(), 90));
+            const QPoint at = Dialogs::placeIn({first, areas.last().toRect()}, box);
+            EXPECT_TRUE(first.contains(QRect(at, box))) << count;
+        }
+    }
 }
 
 } // namespace

@@ -21,6 +21,8 @@ namespace {
 
 const QString kGroup = QStringLiteral("一居室");
 const QString kUnsaved = QStringLiteral("摇号结果还没有保存，是否保存结果！");
+// The start key's question over a revealed batch says what 否 does.
+const QString kRestart = kUnsaved + QStringLiteral("\n选“否”：本批结果作废，重新摇号。");
 
 QString discardFile(const QString &currentGroup)
 {
@@ -213,7 +215,7 @@ template <typename Screen> QList<Case<Screen>> cases()
              s.batch();
              s.f.dialogs.questionAnswers = {true};
              s.start();
-             EXPECT_EQ(s.f.dialogs.lastText(), kUnsaved);
+             EXPECT_EQ(s.f.dialogs.lastText(), kRestart);
              EXPECT_EQ(s.f.session().drawState(), DrawSession::Ready) << "nothing started";
              EXPECT_TRUE(s.f.session().hasUnsavedBatch());
              EXPECT_EQ(enabledButtons(s.f.screen.get()), (QSet<int>{0, 2, 3, 4, 9}));
@@ -230,7 +232,7 @@ template <typename Screen> QList<Case<Screen>> cases()
              const QStringList first = s.f.session().resultText().split(QStringLiteral("\r\n"));
              s.f.dialogs.questionAnswers = {false};
              s.start();
-             EXPECT_EQ(s.f.dialogs.lastText(), kUnsaved);
+             EXPECT_EQ(s.f.dialogs.lastText(), kRestart);
              EXPECT_EQ(s.f.session().drawState(), DrawSession::Rolling) << "discarded, then started";
              QStringList recorded = linesOf(s.f.app, discardFile(kGroup));
              ASSERT_EQ(recorded.size(), 5);

@@ -595,7 +595,7 @@ void DrawScreen::startDraw()
             m_services.dialogs->inform(this, check.message);
             return;
         }
-        if (!settleUnsavedBatch())
+        if (!settleUnsavedBatch(true, restartQuestion()))
             return;
     }
     // The copies of the lists are written while the screen is shown; a start key pressed before
@@ -883,9 +883,10 @@ void DrawScreen::nextBatch()
 // returned (and, going on to a new batch, only saving or leaving is offered).
 // No: the batch is recorded as discarded and leaves the screen; false when
 // that record could not be written.
-bool DrawScreen::settleUnsavedBatch(bool offerSaveOnly)
+bool DrawScreen::settleUnsavedBatch(bool offerSaveOnly, const QString &question)
 {
-    if (m_services.dialogs->ask(this, unsavedQuestion())) {
+    setProperty(Dialogs::freeAreasProperty(), questionAreas());
+    if (m_services.dialogs->ask(this, question.isEmpty() ? unsavedQuestion() : question)) {
         if (offerSaveOnly)
             m_buttonBand->setButtons({SaveButton}, {NextBatchButton, ParametersButton});
         return false;
@@ -948,6 +949,22 @@ void DrawScreen::closeEvent(QCloseEvent *event)
 QString DrawScreen::unsavedQuestion()
 {
     return QStringLiteral("摇号结果还没有保存，是否保存结果！");
+}
+
+QString DrawScreen::restartQuestion()
+{
+    return unsavedQuestion() + QStringLiteral("\n选“否”：本批结果作废，重新摇号。");
+}
+
+// Where a question hides no row: below the last row in sight (over the button band at least),
+// then above the first, over the top band.
+QVariantList DrawScreen::questionAreas() const
+{
+    const int bandTop = m_buttonBand->y();
+    const int rowsTop = std::max(m_topBand->height(), m_resultBox->y());
+    const int rowsBottom = m_resultBox->y() + int(m_resultBox->lines().size()) * m_resultBox->linePitch();
+    const int below = std::clamp(rowsBottom, rowsTop, bandTop);
+    return {QRect(0, below, width(), height() - below), QRect(0, 0, width(), std::min(rowsTop, bandTop))};
 }
 
 void DrawScreen::showTitle()

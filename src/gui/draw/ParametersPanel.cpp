@@ -36,7 +36,7 @@ ParametersPanel::ParametersPanel(QWidget *parent) : QGroupBox(QStringLiteral("�
     m_notaryNumbers = new QLineEdit(this);
     m_notaryNumbers->setObjectName(QStringLiteral("NotaryNumbers"));
     m_notaryNumbers->setPlaceholderText(QStringLiteral("可不填"));
-    m_note = new QLabel(QStringLiteral("注：设置“开始序号”应是本      组的开始序号减1."), this);
+    m_note = new QLabel(QStringLiteral("注：设置“开始序号”应是本组的开始序号减1."), this);
     m_note->setObjectName(QStringLiteral("Label2_1"));
     m_note->setWordWrap(true);
 

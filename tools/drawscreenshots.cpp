@@ -81,6 +81,9 @@ QStringList sampleApplicants(int count)
         name += given.at((i * 13) % given.size());
         if (i % 3 != 0)
             name += given.at((i * 5 + 3) % given.size());
+        // Names of four characters too, so the pictures show the columns holding.
+        if (i % 5 == 4)
+            name += given.at((i * 3 + 1) % given.size());
         // Some applicants still hold the old 15-digit card.
         const QString id =
             i % 11 == 5

@@ -189,7 +189,7 @@ TEST(SettingsFile, WriteTrimsValuesAndNeverStoresThePrefix)
         app.readText(QStringLiteral("Parameter.ini")),
         QStringLiteral(
             "滚动字幕=欢迎\r\n摇号形式=1\r\n分组类型=0\r\n第一组名称=一居室\r\n第二组名称=\r\n第三组名称=三居室\r\n"
-            "摇号名称=经济适用住房\r\n"));
+            "摇号名称=经济适用住房\r\n投影显示身份证号=遮蔽\r\n"));
     Globals g;
     ASSERT_TRUE(SettingsFile::readStartup(app.path(QStringLiteral("Parameter.ini")), g, &error));
     EXPECT_EQ(g.DrawTitle, QStringLiteral("Velmora经济适用住房"));
@@ -212,3 +212,50 @@ TEST(SettingsFile, NoDrawFormSelectedStillWritesAReadableFile)
 }
 
 } // namespace
+
+// Line 8 says how the draw screens show ID numbers: only 完整 shows them whole. A file of seven
+// lines (as every older one) keeps them masked, and lines 1 to 7 mean the same with or without it.
+TEST(SettingsFile, EighthLineChoosesFullOrMaskedIdsOnTheProjector)
+{
+    const QString seven = QStringLiteral("滚动字幕=欢迎\r\n摇号形式=1\r\n分组类型=2\r\n第一组名称=一居室\r\n"
+                                         "第二组名称=二居室\r\n第三组名称=三居室\r\n摇号名称=经济适用住房\r\n");
+    const struct
+    {
+        QString eighth;
+        bool full;
+    } cases[] = {
+        {QString(), false},
+        {QStringLiteral("投影显示身份证号=遮蔽\r\n"), false},
+        {QStringLiteral("投影显示身份证号=完整\r\n"), true},
+        {QStringLiteral("  投影显示身份证号=完整  \r\n"), true},
+        {QStringLiteral("投影显示身份证号=全部\r\n"), false},
+        {QStringLiteral("投影显示身份证号\r\n"), false},
+        {QStringLiteral("\r\n"), false},
+    };
+    for (const auto &c : cases) {
+        TempAppFolder app(false);
+        app.writeText(QStringLiteral("Parameter.ini"), seven + c.eighth);
+        Globals g;
+        g.ProjectorFullIds = !c.full;
+        QString error;
+        ASSERT_TRUE(SettingsFile::readStartup(app.path(QStringLiteral("Parameter.ini")), g, &error))
+            << c.eighth.toStdString() << error.toStdString();
+        EXPECT_EQ(g.ProjectorFullIds, c.full) << c.eighth.toStdString();
+        EXPECT_EQ(g.ScrollText, QStringLiteral("欢迎"));
+        EXPECT_EQ(g.DrawForm, 1);
+        EXPECT_EQ(g.GroupType, 2);
+        EXPECT_EQ(g.GroupName3, QStringLiteral("三居室"));
+        EXPECT_EQ(g.DrawTitle, QStringLiteral("Velmora经济适用住房"));
+    }
+    // Written back: seven lines as before, then line 8.
+    SettingsFile::Fields fields;
+    fields.drawFormIndex = 0;
+    fields.groupName1 = QStringLiteral("一居室");
+    for (const bool full : {false, true}) {
+        fields.projectorFullIds = full;
+        const QStringList lines = SettingsFile::text(fields).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 9); // eight lines and the line end after the last
+        EXPECT_EQ(lines[6], QStringLiteral("摇号名称="));
+        EXPECT_EQ(lines[7], full ? QStringLiteral("投影显示身份证号=完整") : QStringLiteral("投影显示身份证号=遮蔽"));
+    }
+}

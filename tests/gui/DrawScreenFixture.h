@@ -8,6 +8,7 @@
 #include "DrawScreen.h"
 #include "Globals.h"
 #include "ImportRecord.h"
+#include "ProjectorRows.h"
 #include "IntervalTimer.h"
 #include "QtPrinters.h"
 #include "RandomSource.h"
@@ -175,6 +176,11 @@ template <typename Screen> struct ScreenFixture
     RowBox *resultBox() const { return child<RowBox>(QStringLiteral("RichTextBox1")); }
     QString labelText(const QString &name) const { return child<QLabel>(name)->text(); }
     const DrawSession &session() const { return screen->session(); }
+    // Rows as the screen shows them: in its columns, the ID numbers as the settings say.
+    QString shown(const QString &rows) const
+    {
+        return ProjectorRows::text(rows, ProjectorRows::columns(session(), globals().ProjectorFullIds));
+    }
 
     void click(int index) const { QTest::mouseClick(button(index), Qt::LeftButton); }
     // A key as the keyboard delivers it: to the control that has the focus.

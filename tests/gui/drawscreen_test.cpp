@@ -1,5 +1,8 @@
 #include "DrawScreenFixture.h"
 
+#include "ChineseIdNumber.h"
+#include "DrawRecord.h"
+
 #include "ResultDatabase.h"
 #include "ResultReport.h"
 #include "TextFile.h"
@@ -7,6 +10,10 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -77,14 +84,13 @@ TEST(DrawScreen, ControlsCarryTheirCaptions)
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(f.button(i)->text(), captions[i]);
     EXPECT_EQ(f.child<RowBox>(QStringLiteral("Text1"))->text(),
-              QStringLiteral("  排序号 姓 名     身  份  证   号   所属社区"));
+              QStringLiteral("  排序号 姓 名        身  份  证  号    所属社区"));
     EXPECT_EQ(f.labelText(QStringLiteral("Label2_0")), QStringLiteral("本组参选数量      户"));
     EXPECT_EQ(f.labelText(QStringLiteral("Label2_2")), QStringLiteral("本组摇出      户"));
     EXPECT_EQ(f.labelText(QStringLiteral("Label2_5")), QStringLiteral("本组组号是"));
     EXPECT_EQ(f.labelText(QStringLiteral("Label2_3")), QStringLiteral("本组开始序号"));
     EXPECT_EQ(f.labelText(QStringLiteral("Label2_4")), QStringLiteral("本组摇出数量"));
-    EXPECT_EQ(f.labelText(QStringLiteral("Label2_1")),
-              QStringLiteral("注：设置“开始序号”应是本      组的开始序号减1."));
+    EXPECT_EQ(f.labelText(QStringLiteral("Label2_1")), QStringLiteral("注：设置“开始序号”应是本组的开始序号减1."));
     EXPECT_EQ(f.child<QGroupBox>(QStringLiteral("Frame3"))->title(), QStringLiteral("参数设置"));
     EXPECT_EQ(f.child<QPushButton>(QStringLiteral("Command1"))->text(), QStringLiteral("确 定"));
     EXPECT_EQ(f.child<QPushButton>(QStringLiteral("Command2"))->text(), QStringLiteral("退 出"));
@@ -129,11 +135,11 @@ TEST(DrawScreen, WholeBatchByKeys)
     f.key(Qt::Key_Space);
     EXPECT_EQ(f.session().drawState(), DrawSession::Ready);
     EXPECT_EQ(f.session().saveState(), DrawSession::Unsaved);
-    EXPECT_EQ(f.resultBox()->text(), f.session().resultText());
+    EXPECT_EQ(f.resultBox()->text(), f.shown(f.session().resultText()));
     const QStringList rows = f.resultBox()->lines();
     ASSERT_EQ(rows.size(), 18);
     for (int i = 0; i < 18; ++i)
-        EXPECT_EQ(rows[i], TextLayout::DrawRow(i + 1, f.session().winners().at(i).recordLine));
+        EXPECT_EQ(rows[i], f.shown(TextLayout::DrawRow(i + 1, f.session().winners().at(i).recordLine)));
     EXPECT_EQ(f.screen->rollTimer()->interval(), 0);
     EXPECT_FALSE(f.screen->rollTimer()->isTicking());
     // The scroll buttons too, so the whole batch can be seen before it is saved.
@@ -141,7 +147,7 @@ TEST(DrawScreen, WholeBatchByKeys)
 
     // A tick that was already queued finds the screen ready and changes nothing.
     f.screen->rollTick();
-    EXPECT_EQ(f.resultBox()->text(), f.session().resultText());
+    EXPECT_EQ(f.resultBox()->text(), f.shown(f.session().resultText()));
     EXPECT_TRUE(f.dialogs.shown.isEmpty());
 }
 
@@ -172,7 +178,7 @@ TEST(DrawScreen, KeysReachTheScreenFromAnyControl)
         f.key(Qt::Key_Space, to);
         EXPECT_EQ(f.session().drawState(), DrawSession::Ready) << target.toStdString();
         EXPECT_EQ(f.session().winners().size(), winners.size());
-        EXPECT_EQ(f.resultBox()->text(), f.session().resultText()) << target.toStdString();
+        EXPECT_EQ(f.resultBox()->text(), f.shown(f.session().resultText())) << target.toStdString();
     }
 }
 
@@ -406,7 +412,7 @@ TEST(DrawScreen, NextBatchAsksAboutAnUnsavedBatch)
         if (saveFirst) {
             EXPECT_EQ(enabledButtons(f.screen.get()), (QSet<int>{0, 2, 3, 4, 9}));
             EXPECT_EQ(f.session().batchNumber(), 1);
-            EXPECT_EQ(f.resultBox()->text(), f.session().resultText());
+            EXPECT_EQ(f.resultBox()->text(), f.shown(f.session().resultText()));
         } else {
             // Discarded: recorded as such, the next batch is prepared, the winners stay out of the pool.
             const QString discarded = f.app.readText(QStringLiteral("数据库/中签数据/一居室作废名单.txt"));
@@ -527,40 +533,67 @@ TEST(DrawScreen, LayoutScalesUniformly)
     }
 }
 
-// The heading's column words stand over the columns of the rows: both are in
-// the 2:1 font, and each word starts in the column of its field.
+// The heading's column words stand over the columns of the rows as the screen shows them: both
+// are in the 2:1 font, and names of two, three and four characters, 18- and 15-digit ID numbers,
+// masked or whole, leave every field starting in the same column, under its word.
 TEST(DrawScreen, HeadingStandsOverTheRowColumns)
 {
+    struct Row
+    {
+        const char16_t *name;
+        const char16_t *id;
+    };
+    const Row cases[] = {
+        {u"李明", u"123456789012345678"}, {u"王小五", u"12345678901234567X"}, {u"欧阳晓峰", u"123456789012345"}};
     for (const QSize &size : {QSize(1024, 768), QSize(1920, 1080)}) {
-        Fixture f;
-        f.writeApplicants(QStringLiteral("一居室"), applicantLines(3));
-        f.open(1, size);
-        const RowBox *heading = f.child<RowBox>(QStringLiteral("Text1"));
-        const RowBox *rows = f.resultBox();
-        const QFontMetrics metrics(rows->font());
-        EXPECT_EQ(heading->font(), rows->font());
-        EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("李")), 2 * metrics.horizontalAdvance(QLatin1Char('0')));
-        const QString headingText = heading->text();
-        const QString row = TextLayout::DrawRow(19, QStringLiteral("李明=123456789012345678=东门社区"));
-        auto headingX = [&](const QString &word) {
-            return heading->x() + metrics.horizontalAdvance(headingText.left(headingText.indexOf(word)));
-        };
-        auto rowX = [&](const QString &field) {
-            return rows->x() + metrics.horizontalAdvance(row.left(row.indexOf(field)));
-        };
-        auto rowEnd = [&](const QString &field) {
-            return rows->x() + metrics.horizontalAdvance(row.left(row.indexOf(field) + field.size()));
-        };
-        // The name and community start exactly under their words; the number
-        // and the ID card number lie under the words that head them.
-        EXPECT_EQ(headingX(QStringLiteral("姓")), rowX(QStringLiteral("李")));
-        EXPECT_EQ(headingX(QStringLiteral("所属社区")), rowX(QStringLiteral("东门社区")));
-        EXPECT_GE(rowX(QStringLiteral("19")), headingX(QStringLiteral("排序号")));
-        EXPECT_LE(rowEnd(QStringLiteral("19")),
-                  headingX(QStringLiteral("排序号")) + metrics.horizontalAdvance(QStringLiteral("排序号")));
-        EXPECT_LE(rowX(QStringLiteral("123456789012345678")), headingX(QStringLiteral("身")));
-        EXPECT_GE(rowEnd(QStringLiteral("123456789012345678")),
-                  headingX(QStringLiteral("号")) + metrics.horizontalAdvance(QStringLiteral("号")));
+        for (const bool fullIds : {false, true}) {
+            Fixture f;
+            f.writeApplicants(QStringLiteral("一居室"), applicantLines(3));
+            globals().ProjectorFullIds = fullIds;
+            f.open(1, size);
+            const RowBox *heading = f.child<RowBox>(QStringLiteral("Text1"));
+            const RowBox *rows = f.resultBox();
+            const QFontMetrics metrics(rows->font());
+            EXPECT_EQ(heading->font(), rows->font());
+            EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("李")), 2 * metrics.horizontalAdvance(QLatin1Char('0')));
+            const QString headingText = heading->text();
+            auto headingX = [&](const QString &word) {
+                return heading->x() + metrics.horizontalAdvance(headingText.left(headingText.indexOf(word)));
+            };
+            // The last 号 of the heading: the first one ends 排序号.
+            const int idWordEnd =
+                heading->x() + metrics.horizontalAdvance(headingText.left(headingText.lastIndexOf(u'号') + 1));
+            QSet<int> idColumns;
+            for (const Row &c : cases) {
+                const QString name = QString::fromUtf16(c.name);
+                const QString id =
+                    fullIds ? QString::fromUtf16(c.id) : ChineseIdNumber::masked(QString::fromUtf16(c.id));
+                const QString row = f.shown(
+                    TextLayout::DrawRow(19, name + u'=' + QString::fromUtf16(c.id) + QStringLiteral("=东门社区")));
+                SCOPED_TRACE(row.toStdString());
+                ASSERT_TRUE(row.contains(id));
+                auto rowX = [&](const QString &field) {
+                    return rows->x() + metrics.horizontalAdvance(row.left(row.indexOf(field)));
+                };
+                auto rowEnd = [&](const QString &field) { return rowX(field) + metrics.horizontalAdvance(field); };
+                EXPECT_EQ(headingX(QStringLiteral("姓")), rowX(name.left(1)));
+                EXPECT_EQ(headingX(QStringLiteral("所属社区")), rowX(QStringLiteral("东门社区")));
+                EXPECT_GE(rowX(QStringLiteral("19")), headingX(QStringLiteral("排序号")));
+                EXPECT_LE(rowEnd(QStringLiteral("19")),
+                          headingX(QStringLiteral("排序号")) + metrics.horizontalAdvance(QStringLiteral("排序号")));
+                // The ID word lies over the numbers, with as much of them on either side.
+                idColumns.insert(rowX(id));
+                EXPECT_LE(rowX(id), headingX(QStringLiteral("身")));
+                if (id.size() >= 16) {
+                    const int wordEnd = idWordEnd;
+                    EXPECT_GE(rowEnd(id), wordEnd);
+                    if (id.size() == 18) {
+                        EXPECT_EQ(headingX(QStringLiteral("身")) - rowX(id), rowEnd(id) - wordEnd);
+                    }
+                }
+            }
+            EXPECT_EQ(idColumns.size(), 1);
+        }
     }
 }
 
@@ -815,6 +848,102 @@ TEST(DrawScreen, DefaultPrinterNeedsNoSetUp)
     EXPECT_TRUE(f.dialogs.shown.isEmpty()) << f.dialogs.lastText().toStdString();
     ASSERT_TRUE(f.screen->preview());
     f.screen->preview()->close();
+}
+
+// Masking is for the hall only: a batch saved while the screen masks the ID numbers and one
+// saved while it shows them whole are stored alike, in full, in the winners file, the table
+// and the record: exactly the rows the session drew.
+TEST(DrawScreen, MaskedIdsOnTheScreenLeaveEveryStoredFileWhole)
+{
+    Fixture f;
+    f.writeApplicants(QStringLiteral("一居室"), applicantLines(50));
+    f.open();
+    QStringList batches;
+    QStringList lines;
+    for (const bool fullIds : {false, true}) {
+        globals().ProjectorFullIds = fullIds;
+        if (!batches.isEmpty())
+            f.click(8);
+        f.drawBatch();
+        const QString rows = f.session().resultText();
+        EXPECT_EQ(f.resultBox()->text(), f.shown(rows));
+        // Every ID number of the batch, whole on the screen only when set so.
+        for (const QString &line : f.session().resultItems()) {
+            const QString id = line.section(u'=', 1, 1);
+            EXPECT_EQ(f.resultBox()->text().contains(id), fullIds) << id.toStdString();
+            EXPECT_EQ(f.resultBox()->text().contains(ChineseIdNumber::masked(id)), !fullIds) << id.toStdString();
+            lines.append(line);
+        }
+        f.click(0);
+        EXPECT_EQ(f.session().saveState(), DrawSession::NothingUnsaved);
+        batches.append(rows);
+    }
+    // The winners file: the session's rows of both batches, as DrawRow makes them from the lines.
+    const QStringList stored = f.app.readText(winnersFile(QStringLiteral("一居室"))).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(stored.size(), 37);
+    for (int i = 0; i < 36; ++i)
+        EXPECT_EQ(stored[i], TextLayout::DrawRow(i + 1, lines[i]));
+    EXPECT_EQ(stored.mid(0, 36).join(QStringLiteral("\r\n")), batches.join(QStringLiteral("\r\n")));
+    // The table: ResultLine of each line, with its full number.
+    const QList<ResultRow> table = tableRows(f.app, ResultDatabase::Table::Results);
+    ASSERT_EQ(table.size(), 36);
+    for (int i = 0; i < 36; ++i)
+        EXPECT_EQ(table[i].content, TextLayout::ResultLine(lines[i]));
+    // The record: each batch's rows as drawn.
+    QFile record(f.screen->recordedDraw().record().path());
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    QStringList recordedBatches;
+    for (const QByteArray &json : record.readAll().split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(json).object();
+        if (!event.contains(QLatin1String("rows")))
+            continue;
+        QStringList rows;
+        for (const QJsonValue &row : event.value(QLatin1String("rows")).toArray())
+            rows.append(row.toString());
+        if (recordedBatches.isEmpty() || recordedBatches.last() != rows.join(QStringLiteral("\r\n")))
+            recordedBatches.append(rows.join(QStringLiteral("\r\n")));
+    }
+    EXPECT_EQ(recordedBatches, batches);
+    // Nothing stored holds a mask.
+    for (const QString &file : {winnersFile(QStringLiteral("一居室")), applicantFile(QStringLiteral("一居室"))})
+        EXPECT_FALSE(f.app.readText(file).contains(QStringLiteral("********"))) << file.toStdString();
+}
+
+// The start key's question over a revealed batch goes where it hides no row in sight: for a
+// short batch below its rows, for a full screen of rows over the button band or the top band.
+TEST(DrawScreen, RestartQuestionHidesNoRow)
+{
+    for (const int count : {3, 18}) {
+        for (const QSize &size : {QSize(1024, 768), QSize(1920, 1080)}) {
+            Fixture f;
+            f.writeApplicants(QStringLiteral("一居室"), applicantLines(60));
+            f.open(1, size);
+            f.applyPanel(QStringLiteral("1"), QStringLiteral("0"), QString::number(count));
+            f.drawBatch();
+            f.dialogs.questionAnswers = {true};
+            f.key(Qt::Key_CapsLock);
+            ASSERT_EQ(f.dialogs.shown.size(), 1);
+            const RowBox *rows = f.resultBox();
+            const int bandTop = f.child<QWidget>(QStringLiteral("Frame2"))->y();
+            const int topBand = f.child<QWidget>(QStringLiteral("Frame1"))->height();
+            const QVariantList areas = f.screen->property(Dialogs::freeAreasProperty()).toList();
+            ASSERT_EQ(areas.size(), 2);
+            for (int i = 0; i < count; ++i) {
+                // What is in sight of the row: the bands cover the rest.
+                const QRect row = QRect(rows->x(), rows->y() + i * rows->linePitch(), rows->width(), rows->linePitch())
+                                      .intersected(QRect(0, topBand, size.width(), bandTop - topBand));
+                if (row.isEmpty())
+                    continue;
+                for (const QVariant &area : areas)
+                    EXPECT_FALSE(area.toRect().intersects(row)) << count << " row " << i;
+            }
+            // The box goes in the middle of the first area that holds it.
+            const QRect first = areas.first().toRect();
+            const QSize box(400, std::min(first.height(), 90));
+            const QPoint at = Dialogs::placeIn({first, areas.last().toRect()}, box);
+            EXPECT_TRUE(first.contains(QRect(at, box))) << count;
+        }
+    }
 }
 
 } // namespace

@@ -24,6 +24,8 @@ namespace {
 
 const QString kGroup = QStringLiteral("一居室");
 const QString kUnsaved = QStringLiteral("摇号结果还没有保存，是否保存结果！");
+// The start key's question over a revealed batch says what 否 does.
+const QString kRestart = kUnsaved + QStringLiteral("\n选“否”：本批结果作废，重新摇号。");
 
 QString discardFile(const QString &currentGroup)
 {
@@ -157,7 +159,10 @@ template <typename Screen> struct Sequence
             EXPECT_TRUE(winners[i].startsWith(table[i].number.trimmed() + QLatin1Char(' '))) << i;
         }
         // The winners and discards are exactly what was shown, less a batch still on the screen unsaved.
-        QStringList stored = winners + discarded;
+        // (as the screen showed them: in its columns, the ID numbers masked)
+        QStringList stored;
+        for (const QString &row : winners + discarded)
+            stored.append(f.shown(row));
         if (onScreenUnsaved())
             stored += f.resultBox()->lines();
         QStringList seen = shown;
@@ -229,7 +234,7 @@ template <typename Screen> QList<Case<Screen>> cases()
              s.batch();
              s.f.dialogs.questionAnswers = {true};
              s.start();
-             EXPECT_EQ(s.f.dialogs.lastText(), kUnsaved);
+             EXPECT_EQ(s.f.dialogs.lastText(), kRestart);
              EXPECT_EQ(s.f.session().drawState(), DrawSession::Ready) << "nothing started";
              EXPECT_TRUE(s.f.session().hasUnsavedBatch());
              EXPECT_EQ(enabledButtons(s.f.screen.get()), (QSet<int>{0, 2, 3, 4, 9}));
@@ -242,10 +247,11 @@ template <typename Screen> QList<Case<Screen>> cases()
          [](S &s) {
              s.f.applyPanel(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("5"));
              s.batch();
-             const QStringList first = s.f.resultBox()->lines();
+             EXPECT_EQ(s.f.resultBox()->text(), s.f.shown(s.f.session().resultText()));
+             const QStringList first = s.f.session().resultText().split(QStringLiteral("\r\n"));
              s.f.dialogs.questionAnswers = {false};
              s.start();
-             EXPECT_EQ(s.f.dialogs.lastText(), kUnsaved);
+             EXPECT_EQ(s.f.dialogs.lastText(), kRestart);
              EXPECT_EQ(s.f.session().drawState(), DrawSession::Rolling) << "discarded, then started";
              QStringList recorded = linesOf(s.f.app, discardFile(kGroup));
              ASSERT_EQ(recorded.size(), 5);

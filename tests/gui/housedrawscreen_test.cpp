@@ -43,7 +43,7 @@ TEST(HouseDrawScreen, ShowsTheHouseCountAndColumn)
     EXPECT_EQ(f.labelText(QStringLiteral("Label4")), QStringLiteral("18"));
     EXPECT_EQ(f.labelText(QStringLiteral("Label2_6")), QStringLiteral("本组房源      套"));
     EXPECT_EQ(f.child<RowBox>(QStringLiteral("Text1"))->text(),
-              QStringLiteral("序号 姓 名    身 份 证 号      所属社区  房屋编号"));
+              QStringLiteral("序号 姓 名          身 份 证 号     所属社区  房屋编号"));
     EXPECT_EQ(f.labelText(QStringLiteral("Label1")), QStringLiteral("Velmora经济适用住房二居室第1组摇号"));
     // The three counters stand left to right on the top band, each number in its caption's blank.
     const QLabel *pool = f.child<QLabel>(QStringLiteral("Label2_0"));
@@ -84,7 +84,7 @@ TEST(HouseDrawScreen, BatchPairsEveryWinnerWithADifferentHouse)
     for (int i = 0; i < 18; ++i) {
         ASSERT_TRUE(winners[i].hasHouse);
         paired.insert(winners[i].house);
-        EXPECT_EQ(rows[i], TextLayout::HouseDrawRow(i + 1, winners[i].recordLine, winners[i].house));
+        EXPECT_EQ(rows[i], f.shown(TextLayout::HouseDrawRow(i + 1, winners[i].recordLine, winners[i].house)));
     }
     EXPECT_EQ(paired.size(), 18);
     EXPECT_EQ(f.session().pool().size(), 102);
@@ -153,7 +153,7 @@ TEST(HouseDrawScreen, AlternateDrawHasNoHouses)
         EXPECT_TRUE(item.endsWith(QLatin1Char('='))) << item.toStdString();
     for (int i = 0; i < 18; ++i)
         EXPECT_EQ(f.resultBox()->lines().at(i),
-                  TextLayout::WinnerRowWithoutHouse(i + 1, f.session().winners()[i].recordLine));
+                  f.shown(TextLayout::WinnerRowWithoutHouse(i + 1, f.session().winners()[i].recordLine)));
 
     f.click(0);
     EXPECT_EQ(f.session().saveState(), DrawSession::NothingUnsaved);
@@ -310,8 +310,8 @@ TEST(HouseDrawScreen, HeadingStandsOverTheHouseRows)
     const RowBox *rows = f.resultBox();
     const QFontMetrics metrics(rows->font());
     const QString headingText = heading->text();
-    const QString row =
-        TextLayout::HouseDrawRow(12, QStringLiteral("甲乙丙=123456789012345=西城社区"), QStringLiteral("A栋101"));
+    const QString row = f.shown(
+        TextLayout::HouseDrawRow(12, QStringLiteral("甲乙丙=123456789012345=西城社区"), QStringLiteral("A栋101")));
     auto headingX = [&](const QString &word) {
         return heading->x() + metrics.horizontalAdvance(headingText.left(headingText.indexOf(word)));
     };
@@ -322,7 +322,7 @@ TEST(HouseDrawScreen, HeadingStandsOverTheHouseRows)
     EXPECT_EQ(headingX(QStringLiteral("所属社区")), rowX(QStringLiteral("西城社区")));
     EXPECT_EQ(headingX(QStringLiteral("房屋编号")), rowX(QStringLiteral("A栋101")));
     EXPECT_LE(headingX(QStringLiteral("序号")), rowX(QStringLiteral("12")));
-    EXPECT_LE(rowX(QStringLiteral("123456789012345")), headingX(QStringLiteral("身")));
+    EXPECT_LE(rowX(QStringLiteral("1234********2345")), headingX(QStringLiteral("身")));
     // The whole house row fits in the box on the projector.
     EXPECT_LE(metrics.horizontalAdvance(row), rows->width());
 }

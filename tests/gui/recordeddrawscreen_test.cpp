@@ -119,7 +119,7 @@ TEST(RecordedDrawScreen, AScreenKilledWhileRollingReopensWithTheSameBatchReadyTo
     f.open();
     ASSERT_TRUE(f.loaded);
     EXPECT_TRUE(f.dialogs.lastText().contains(QStringLiteral("第1批"))) << f.dialogs.lastText().toStdString();
-    EXPECT_EQ(f.resultBox()->text(), rows);
+    EXPECT_EQ(f.resultBox()->text(), f.shown(rows));
     // As after the reveal key: the notary can scroll through the whole batch before it is saved,
     // and the screen says the batch is the restored one until it is.
     EXPECT_EQ(enabledButtons(f.screen.get()), QSet<int>({0, 2, 3, 4, 8, 9}));

@@ -306,7 +306,7 @@ QString written(const QString &scroll, const QString &drawForm, const QString &g
                 const QString &n2, const QString &n3, const QString &drawName)
 {
     return QStringLiteral("滚动字幕=%1\r\n摇号形式=%2\r\n分组类型=%3\r\n第一组名称=%4\r\n第二组名称=%5\r\n第三组名称=%"
-                          "6\r\n摇号名称=%7\r\n")
+                          "6\r\n摇号名称=%7\r\n投影显示身份证号=遮蔽\r\n")
         .arg(scroll, drawForm, groupType, n1, n2, n3, drawName);
 }
 
@@ -576,7 +576,8 @@ TEST(SettingsDialog, FailedWriteIsReportedAndTheDialogStaysOpen)
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     clickConfirm(dialog.get());
     EXPECT_EQ(fixture.dialogs.lastText(), QStringLiteral("设置成功！"));
-    EXPECT_TRUE(fixture.app.readText(QStringLiteral("Parameter.ini")).endsWith(QStringLiteral("摇号名称=限价房\r\n")));
+    EXPECT_TRUE(fixture.app.readText(QStringLiteral("Parameter.ini"))
+                    .endsWith(QStringLiteral("摇号名称=限价房\r\n投影显示身份证号=遮蔽\r\n")));
     EXPECT_EQ(globals().DrawTitle, QStringLiteral("Velmora限价房"));
 }
 
@@ -600,3 +601,44 @@ TEST(SettingsDialog, OpensFromTheMenuAsAModalDialog)
 }
 
 } // namespace
+
+// 投影显示身份证号: the dialog shows line 8 (遮蔽 when the file has none), writes the choice as line 8
+// and puts it in force at once.
+TEST(SettingsDialog, ProjectorIdChoiceIsReadWrittenAndApplied)
+{
+    const struct
+    {
+        QString eighth;
+        int shown;  // Option2(i) selected when the dialog opens
+        int chosen; // the operator's choice
+    } cases[] = {
+        {QString(), 0, 1},
+        {QStringLiteral("投影显示身份证号=完整\r\n"), 1, 0},
+        {QStringLiteral("投影显示身份证号=遮蔽\r\n"), 0, 0},
+    };
+    for (const auto &c : cases) {
+        SettingsFixture fixture(settingsText(QStringLiteral("0"), QStringLiteral("2")) + c.eighth);
+        EXPECT_EQ(globals().ProjectorFullIds, c.shown == 1);
+        auto dialog = fixture.openDialog();
+        ASSERT_TRUE(dialog);
+        auto *frame = dialog->findChild<QGroupBox *>(QStringLiteral("Frame1_4"));
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->title(), QStringLiteral("投影显示身份证号"));
+        QRadioButton *options[2];
+        const QString captions[] = {QStringLiteral("遮蔽"), QStringLiteral("完整")};
+        for (int i = 0; i < 2; ++i) {
+            options[i] = dialog->findChild<QRadioButton *>(QStringLiteral("Option2_%1").arg(i));
+            ASSERT_TRUE(options[i]);
+            EXPECT_EQ(options[i]->text(), captions[i]);
+            EXPECT_EQ(options[i]->parent(), frame);
+            EXPECT_EQ(options[i]->isChecked(), i == c.shown) << c.eighth.toStdString();
+        }
+        options[c.chosen]->click();
+        clickConfirm(dialog.get());
+        EXPECT_EQ(fixture.dialogs.lastText(), QStringLiteral("设置成功！"));
+        EXPECT_EQ(fixture.app.readText(QStringLiteral("Parameter.ini")),
+                  settingsText(QStringLiteral("0"), QStringLiteral("2")) + QStringLiteral("投影显示身份证号=") +
+                      captions[c.chosen] + QStringLiteral("\r\n"));
+        EXPECT_EQ(globals().ProjectorFullIds, c.chosen == 1);
+    }
+}

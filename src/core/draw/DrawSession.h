@@ -196,6 +196,15 @@ public:
     // name, ID card number, community and house of the loaded lists with the
     // batch's largest row number, so every row fits a box this wide.
     int widestRowColumns() const;
+    // The widest piece of each kind in the loaded lists, in half-width columns (a name as spaced out).
+    struct Widths
+    {
+        int name = 0;
+        int id = 0;
+        int community = 0;
+        int house = 0;
+    };
+    Widths widestPieces() const { return {m_widestName, m_widestId, m_widestCommunity, m_widestHouse}; }
     qint64 resultBoxTop() const { return m_boxTop; }
     qint64 resultBoxHeight() const { return qint64(m_drawCount) * ResultRowHeight; }
 

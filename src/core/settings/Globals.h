@@ -17,6 +17,8 @@ struct Globals
     int DrawForm = 0;   // 0 applicants only, anything else applicants and houses
     int GroupType = 0;  // 0, 1 or 2: one, two or three groups
     int MenuChoice = 0; // which menu command opened the current screen
+    // 投影显示身份证号: the draw screens show ID numbers in full (完整) or masked (遮蔽, the default).
+    bool ProjectorFullIds = false;
 
     // GroupName1..3 for group 1..3; empty for any other number.
     QString groupName(int group) const;

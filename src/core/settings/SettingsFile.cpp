@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int kLineCount = 7;
+// Line 8 is read when present; a file of seven lines keeps its meaning, and masked IDs.
+constexpr int kProjectorIdsLine = 8;
 
 // The text between the first and the second "=" of the trimmed line.
 std::optional<QString> valueOf(const QString &line)
@@ -134,6 +136,11 @@ SettingsFile::ReadResult SettingsFile::read(const QString &path)
     values.groupName2 = texts[4];
     values.groupName3 = texts[5];
     values.drawName = texts[6];
+    // Only the word 完整 shows full numbers: anything else, or no line, keeps them masked.
+    if (file.lines.size() >= kProjectorIdsLine) {
+        const std::optional<QString> value = valueOf(file.lines.at(kProjectorIdsLine - 1));
+        values.projectorFullIds = value && TextFile::trimSpaces(*value) == projectorIdsValue(true);
+    }
     return result;
 }
 
@@ -154,6 +161,7 @@ bool SettingsFile::readStartup(const QString &path, Globals &globals, QString *e
     globals.GroupName2 = values.groupName2;
     globals.GroupName3 = values.groupName3;
     globals.DrawTitle = Globals::drawTitlePrefix() + values.drawName;
+    globals.ProjectorFullIds = values.projectorFullIds;
     return true;
 }
 
@@ -169,8 +177,14 @@ QString SettingsFile::text(const Fields &fields)
         QStringLiteral("第二组名称=") + TextFile::trimSpaces(fields.groupName2),
         QStringLiteral("第三组名称=") + TextFile::trimSpaces(fields.groupName3),
         QStringLiteral("摇号名称=") + TextFile::trimSpaces(fields.drawName),
+        QStringLiteral("投影显示身份证号=") + projectorIdsValue(fields.projectorFullIds),
     };
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+QString SettingsFile::projectorIdsValue(bool fullIds)
+{
+    return fullIds ? QStringLiteral("完整") : QStringLiteral("遮蔽");
 }
 
 bool SettingsFile::write(const QString &path, const Fields &fields, QString *error)

@@ -6,7 +6,8 @@
 
 #include <optional>
 
-// Parameter.ini: seven lines "key=value", read strictly by position.
+// Parameter.ini: seven lines "key=value", read strictly by position, and an eighth that
+// readers of seven lines never look at: 投影显示身份证号=遮蔽 or 完整 (missing: 遮蔽).
 class SettingsFile
 {
 public:
@@ -23,7 +24,8 @@ public:
         QString groupName1;
         QString groupName2;
         QString groupName3;
-        QString drawName; // without the prefix
+        QString drawName;              // without the prefix
+        bool projectorFullIds = false; // line 8 is 完整
     };
 
     // The fields of the settings dialog, as the operator left them.
@@ -36,6 +38,7 @@ public:
         QString groupName2;
         QString groupName3;
         QString drawName;
+        bool projectorFullIds = false;
     };
 
     struct ReadResult
@@ -50,6 +53,8 @@ public:
     [[nodiscard]] static bool readStartup(const QString &path, Globals &globals, QString *error);
 
     static QString text(const Fields &fields);
+    // The value of line 8: "完整" for full ID numbers on the draw screens, "遮蔽" for masked ones.
+    static QString projectorIdsValue(bool fullIds);
     [[nodiscard]] static bool write(const QString &path, const Fields &fields, QString *error);
 
     // A value of line 2 or 3 as the system converts it to a 16-bit integer.

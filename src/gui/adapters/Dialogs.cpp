@@ -16,6 +16,8 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QStyle>
+#include <QVariant>
 
 QString Dialogs::systemTitle()
 {
@@ -37,6 +39,28 @@ void Dialogs::error(QWidget *parent, const QString &text)
     message(parent, systemTitle(), text, Icon::Warning);
 }
 
+QPoint Dialogs::placeIn(const QList<QRect> &areas, QSize box)
+{
+    if (areas.isEmpty())
+        return {};
+    QRect chosen = areas.first();
+    bool fits = false;
+    for (const QRect &area : areas) {
+        if (area.height() >= box.height() && area.width() >= box.width()) {
+            chosen = area;
+            fits = true;
+            break;
+        }
+    }
+    if (!fits) {
+        for (const QRect &area : areas) {
+            if (area.height() > chosen.height())
+                chosen = area;
+        }
+    }
+    return {chosen.x() + (chosen.width() - box.width()) / 2, chosen.y() + (chosen.height() - box.height()) / 2};
+}
+
 namespace {
 // A box over a window that set its own font (the draw screens scale theirs
 // with the screen) takes that font, so it is legible where the window is.
@@ -45,6 +69,27 @@ void takeWindowFont(QMessageBox *box, QWidget *parent)
     QWidget *window = parent ? parent->window() : nullptr;
     if (window && window->testAttribute(Qt::WA_SetFont))
         box->setFont(window->font());
+}
+} // namespace
+
+namespace {
+// Moves the box into the free areas its window gives, if any (see Dialogs::freeAreasProperty).
+void placeOverFreeArea(QMessageBox *box, QWidget *parent)
+{
+    QWidget *window = parent ? parent->window() : nullptr;
+    if (!window)
+        return;
+    const QVariantList given = window->property(Dialogs::freeAreasProperty()).toList();
+    if (given.isEmpty())
+        return;
+    QList<QRect> areas;
+    for (const QVariant &area : given)
+        areas.append(QRect(window->mapToGlobal(area.toRect().topLeft()), area.toRect().size()));
+    box->adjustSize();
+    // The window manager's frame comes on top of the box.
+    const int frame = box->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QSize size = box->size() + QSize(0, frame);
+    box->move(Dialogs::placeIn(areas, size));
 }
 } // namespace
 
@@ -78,6 +123,7 @@ bool WidgetDialogs::question(QWidget *parent, const QString &title, const QStrin
     box.setIcon(QMessageBox::Information);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(defaultAnswer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
+    placeOverFreeArea(&box, parent);
     return box.exec() == QMessageBox::Yes;
 }
 

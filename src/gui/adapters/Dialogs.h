@@ -4,6 +4,9 @@
 #include "SheetColumns.h"
 #include "SheetTable.h"
 
+#include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +54,12 @@ public:
     void error(QWidget *parent, const QString &text);
 
     static QString systemTitle();
+
+    // A window may say where its questions go, so they hide nothing the audience must see: the
+    // property holds a QVariantList of QRect in the window's coordinates, best first. A question
+    // goes in the middle of the first that holds it, else of the tallest.
+    static const char *freeAreasProperty() { return "questionAreas"; }
+    static QPoint placeIn(const QList<QRect> &areas, QSize box);
 };
 
 // The real dialogs on Qt widgets.

@@ -12,6 +12,7 @@
 #include "OpeningNotice.h"
 #include "OpeningPanel.h"
 #include "ParametersPanel.h"
+#include "ProjectorRows.h"
 #include "ResultReport.h"
 #include "ResultStore.h"
 #include "RowBox.h"
@@ -310,7 +311,8 @@ void DrawScreen::placeRows()
 {
     const Twips::Scale &s = m_scale;
     QFont rowFont = s.font(Twips::monoFamily(), 26.25, true);
-    const int shiftColumns = m_houses ? 1 : 3;
+    m_heading->setText(ProjectorRows::heading(ProjectorRows::columns(*m_session, globals().ProjectorFullIds)));
+    const int shiftColumns = ProjectorRows::headingShift(m_houses);
     const int headingColumns = TextLayout::gbkWidth(m_heading->text()) - shiftColumns;
     const int columns = std::max(m_session->widestRowColumns(), headingColumns);
     // In the fixed font a half-width column is half the pixel size.
@@ -723,7 +725,7 @@ void DrawScreen::startDraw()
             m_services.dialogs->inform(this, check.message);
             return;
         }
-        if (!settleUnsavedBatch())
+        if (!settleUnsavedBatch(true, restartQuestion()))
             return;
     }
     // The copies of the lists are written while the screen is shown; a start key pressed before
@@ -1019,9 +1021,10 @@ void DrawScreen::nextBatch()
 // returned (and, going on to a new batch, only saving or leaving is offered).
 // No: the batch is recorded as discarded and leaves the screen; false when
 // that record could not be written.
-bool DrawScreen::settleUnsavedBatch(bool offerSaveOnly)
+bool DrawScreen::settleUnsavedBatch(bool offerSaveOnly, const QString &question)
 {
-    if (m_services.dialogs->ask(this, unsavedQuestion())) {
+    setProperty(Dialogs::freeAreasProperty(), questionAreas());
+    if (m_services.dialogs->ask(this, question.isEmpty() ? unsavedQuestion() : question)) {
         if (offerSaveOnly)
             m_buttonBand->setButtons({SaveButton}, {NextBatchButton, ParametersButton});
         return false;
@@ -1086,6 +1089,22 @@ QString DrawScreen::unsavedQuestion()
     return QStringLiteral("摇号结果还没有保存，是否保存结果！");
 }
 
+QString DrawScreen::restartQuestion()
+{
+    return unsavedQuestion() + QStringLiteral("\n选“否”：本批结果作废，重新摇号。");
+}
+
+// Where a question hides no row: below the last row in sight (over the button band at least),
+// then above the first, over the top band.
+QVariantList DrawScreen::questionAreas() const
+{
+    const int bandTop = m_buttonBand->y();
+    const int rowsTop = std::max(m_topBand->height(), m_resultBox->y());
+    const int rowsBottom = m_resultBox->y() + int(m_resultBox->lines().size()) * m_resultBox->linePitch();
+    const int below = std::clamp(rowsBottom, rowsTop, bandTop);
+    return {QRect(0, below, width(), height() - below), QRect(0, 0, width(), std::min(rowsTop, bandTop))};
+}
+
 void DrawScreen::showTitle()
 {
     // A batch restored after a crash says so until it is saved or discarded.
@@ -1115,7 +1134,8 @@ void DrawScreen::showVerification()
     m_verification->showDraw(*m_draw);
 }
 
+// The hall sees the rows in the screen's columns, the ID numbers masked unless the settings say 完整.
 void DrawScreen::setResultText(const QString &text)
 {
-    m_resultBox->setText(text);
+    m_resultBox->setText(ProjectorRows::text(text, ProjectorRows::columns(*m_session, globals().ProjectorFullIds)));
 }

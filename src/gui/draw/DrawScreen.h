@@ -9,6 +9,7 @@
 #include "Twips.h"
 
 #include <QPointer>
+#include <QVariantList>
 #include <QWidget>
 
 #include <functional>
@@ -129,7 +130,10 @@ private:
     void showRevealedBand();
     void showPanelTexts();
     static QString unsavedQuestion();
-    bool settleUnsavedBatch(bool offerSaveOnly = true);
+    // The start key's question: 否 voids the revealed batch and rolls a new one.
+    static QString restartQuestion();
+    QVariantList questionAreas() const;
+    bool settleUnsavedBatch(bool offerSaveOnly = true, const QString &question = QString());
     bool discardBatch();
     void fitTitle();
     void placeCounters();

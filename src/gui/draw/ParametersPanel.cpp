@@ -31,7 +31,7 @@ ParametersPanel::ParametersPanel(QWidget *parent) : QGroupBox(QStringLiteral("�
         *fields[i] = new QLineEdit(designTexts[i], this);
         (*fields[i])->setObjectName(QStringLiteral("Text4_") + QString::number(i));
     }
-    m_note = new QLabel(QStringLiteral("注：设置“开始序号”应是本      组的开始序号减1."), this);
+    m_note = new QLabel(QStringLiteral("注：设置“开始序号”应是本组的开始序号减1."), this);
     m_note->setObjectName(QStringLiteral("Label2_1"));
     m_note->setWordWrap(true);
 

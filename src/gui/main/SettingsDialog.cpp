@@ -52,8 +52,8 @@ SettingsDialog::SettingsDialog(const AppServices &services, QWidget *parent) : Q
     layout->addWidget(m_heading);
 
     const QString frameCaptions[] = {QStringLiteral("滚动字幕"), QStringLiteral("摇号形式"), QStringLiteral("分组类型"),
-                                     QStringLiteral("摇号名称")};
-    for (int i = 0; i < 4; ++i) {
+                                     QStringLiteral("摇号名称"), QStringLiteral("投影显示身份证号")};
+    for (int i = 0; i < 5; ++i) {
         m_sections[i] = new QGroupBox(frameCaptions[i], this);
         m_sections[i]->setObjectName(indexed("Frame1", i));
     }
@@ -115,6 +115,19 @@ SettingsDialog::SettingsDialog(const AppServices &services, QWidget *parent) : Q
     titleLayout->addWidget(m_drawName);
     titleLayout->addWidget(m_drawNameHint);
 
+    // Frame1(4): what the hall sees of the ID numbers; the files and sheets keep them whole.
+    auto *projectorIds = new QButtonGroup(this);
+    auto *projectorLayout = new QHBoxLayout(m_sections[4]);
+    const QString projectorCaptions[] = {QStringLiteral("遮蔽"), QStringLiteral("完整")};
+    for (int i = 0; i < 2; ++i) {
+        m_projectorIds[i] = new QRadioButton(projectorCaptions[i], m_sections[4]);
+        m_projectorIds[i]->setObjectName(indexed("Option2", i));
+        projectorIds->addButton(m_projectorIds[i], i);
+        projectorLayout->addWidget(m_projectorIds[i]);
+    }
+    m_projectorIds[0]->setChecked(true);
+    projectorLayout->addStretch();
+
     for (QGroupBox *frame : m_sections)
         layout->addWidget(frame);
 
@@ -154,6 +167,7 @@ bool SettingsDialog::load()
     m_groupName2->setText(values.groupName2);
     m_groupName3->setText(values.groupName3);
     m_drawName->setText(values.drawName);
+    m_projectorIds[values.projectorFullIds ? 1 : 0]->setChecked(true);
     return true;
 }
 
@@ -186,6 +200,7 @@ SettingsFile::Fields SettingsDialog::fields() const
     result.groupName2 = m_groupName2->text();
     result.groupName3 = m_groupName3->text();
     result.drawName = m_drawName->text();
+    result.projectorFullIds = m_projectorIds[1]->isChecked();
     return result;
 }
 
@@ -243,6 +258,7 @@ void SettingsDialog::confirm()
     g.GroupName1 = TextFile::trimSpaces(entered.groupName1);
     g.GroupName2 = TextFile::trimSpaces(entered.groupName2);
     g.GroupName3 = TextFile::trimSpaces(entered.groupName3);
+    g.ProjectorFullIds = entered.projectorFullIds;
     emit groupNamesApplied();
     g.DrawTitle = Globals::drawTitlePrefix() + TextFile::trimSpaces(entered.drawName);
 

@@ -11,7 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// The settings dialog: the seven settings of Parameter.ini. Its confirmation
+// The settings dialog: the settings of Parameter.ini. Its confirmation
 // applies them at once to the globals and the main window's menu and rewrites
 // the file; closing it by the frame changes nothing.
 // System name: Frmcsz (its objectName).
@@ -42,10 +42,12 @@ signals:
 private:
     QLabel *m_heading = nullptr;            // Label1(0)
     QLabel *m_drawNameHint = nullptr;       // Label1(1)
-    QGroupBox *m_sections[4] = {};          // Frame1(0) to Frame1(3): scroll text, draw form, groups, draw name
+    QGroupBox *m_sections[5] = {};          // Frame1(0) to Frame1(4): scroll text, draw form, groups, draw name,
+                                            // ID numbers on the draw screens
     QLineEdit *m_scrollText = nullptr;      // Text1
     QRadioButton *m_drawForms[2] = {};      // Option1(0), Option1(1)
     QRadioButton *m_groupTypes[3] = {};     // Option3(0) to Option3(2)
+    QRadioButton *m_projectorIds[2] = {};   // Option2(0) 遮蔽, Option2(1) 完整
     QLabel *m_groupNameCaptions[3] = {};    // Label2(0) to Label2(2)
     QLineEdit *m_groupName1 = nullptr;      // Text2
     QLineEdit *m_groupName2 = nullptr;      // Text3

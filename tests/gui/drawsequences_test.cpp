@@ -365,7 +365,7 @@ template <typename Screen> QList<Case<Screen>> cases()
              EXPECT_FALSE(recordedEarly);
              EXPECT_EQ(lastRecordEvent(s.f.app), DrawEvents::BatchRevealed);
              EXPECT_EQ(s.f.session().batchPhase(), DrawSession::BatchPhase::Revealed);
-             EXPECT_EQ(s.f.resultBox()->text(), s.f.session().resultBoxText());
+             EXPECT_EQ(s.f.resultBox()->text(), s.f.shown(s.f.session().resultBoxText()));
              s.f.click(0);
          }},
         {"Esc, 退 出, Caps Lock and closing during the save",

@@ -2,6 +2,7 @@
 
 #include "BackgroundWork.h"
 #include "CheckReport.h"
+#include "CheckReportPreview.h"
 #include "ListCheckDialog.h"
 #include "ResultReport.h"
 #include "SheetColumnDialog.h"
@@ -15,6 +16,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSettings>
 #include <QStandardPaths>
@@ -184,21 +186,11 @@ bool WidgetDialogs::confirmListCheck(QWidget *parent, const QString &groupName, 
 {
     ListCheckDialog dialog(groupName, report, parent);
     QObject::connect(&dialog, &ListCheckDialog::printRequested, &dialog, [&] {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageLayout(ResultReport::a4Portrait());
-        if (!printerSetup(&dialog, &printer))
-            return;
-        // Thousands of pages for a long report: painted page by page from the rows on a worker.
-        QString error;
-        bool painted = false;
+        // The pages first, then the printer: the same preview as the result sheet's.
         const CheckReport::Content content{groupName, report, QDateTime::currentDateTime()};
-        const CheckReport::Rows rows = dialog.allRows();
-        BackgroundWork::run(&dialog, QStringLiteral("正在打印名单检查报告…"), [&](BackgroundWork::Progress &progress) {
-            painted = CheckReport::paint(content, &printer, &error, rows,
-                                         [&progress](qsizetype page, qsizetype pages) { progress.report(page, pages); });
-        });
-        if (!painted)
-            this->error(&dialog, error);
+        QPrintPreviewDialog *preview = CheckReportPreview::create(
+            &dialog, content, dialog.allRows(), [this](QWidget *parent, const QString &text) { error(parent, text); });
+        preview->exec();
     });
     return dialog.exec() == QDialog::Accepted;
 }

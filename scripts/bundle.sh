@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes the portable bundle: one folder with the program, lottery-verify, the Qt
+# Makes the portable bundle: one folder with the program, lottery-verify, the workbooks'
+# reader lottery-sheet-reader (the program's child process), the Qt
 # libraries and plugins they load, every other shared library a desktop may lack,
 # the CJK fonts, a start script and the empty application folder; packed as
 # <out>/lottery-<version>-linux-x86_64.tar.gz with <out>/SHA256SUMS beside it.
@@ -22,7 +23,7 @@ out="$(realpath -m "${2:-$build/dist}")"
 if [ "$prebuilt" -eq 0 ]; then
   "$root/scripts/install-deps.sh"
   if [ -f "$build/CMakeCache.txt" ]; then
-    cmake --build "$build" --target lottery lottery-verify makepictures
+    cmake --build "$build" --target lottery lottery-verify lottery-sheet-reader makepictures
   else
     BUILD_TYPE=Release "$root/scripts/build.sh" "$build" -DLOTTERY_BUILD_TESTS=OFF -DLOTTERY_BUILD_BENCH=OFF
   fi
@@ -43,7 +44,7 @@ rm -rf "$stage"
 mkdir -p "$stage/lib" "$stage/plugins" "$stage/translations" "$stage/fonts" "$stage/licenses"
 
 # The programs, without their debugging symbols.
-for program in lottery lottery-verify; do
+for program in lottery lottery-verify lottery-sheet-reader; do
   install -m 755 "$build/bin/$program" "$stage/$program"
   strip --strip-all "$stage/$program"
 done
@@ -75,7 +76,7 @@ is_system_library() {
   done
   return 1
 }
-elves=("$stage/lottery" "$stage/lottery-verify")
+elves=("$stage/lottery" "$stage/lottery-verify" "$stage/lottery-sheet-reader")
 for plugin in "${plugins[@]}"; do elves+=("$stage/plugins/$plugin"); done
 declare -A bundled=()
 for elf in "${elves[@]}"; do
@@ -95,7 +96,7 @@ done
 # Libraries are found through the bundle's relative paths. DT_RPATH, unlike
 # DT_RUNPATH, is searched before LD_LIBRARY_PATH and also for the libraries'
 # own dependencies, so no other Qt on the machine can step in.
-patchelf --force-rpath --set-rpath '$ORIGIN/lib' "$stage/lottery" "$stage/lottery-verify"
+patchelf --force-rpath --set-rpath '$ORIGIN/lib' "$stage/lottery" "$stage/lottery-verify" "$stage/lottery-sheet-reader"
 for library in "$stage"/lib/*; do
   patchelf --force-rpath --set-rpath '$ORIGIN' "$library"
 done
@@ -130,7 +131,7 @@ done
 (
   cd "$stage"
   {
-    sha256sum lottery lottery-verify
+    sha256sum lottery lottery-verify lottery-sheet-reader
     find lib plugins fonts translations licenses qt.conf lottery.sh -type f -print0 | LC_ALL=C sort -z |
       xargs -0 sha256sum
   } >SHA256SUMS

@@ -28,7 +28,8 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&translator);
     QApplication::setFont(Twips::font(Twips::sansFamily(), 10.5));
 
-    WidgetDialogs dialogs;
+    // The last folder used is remembered across runs, in the operator's own settings file.
+    WidgetDialogs dialogs(WidgetDialogs::defaultSettingsFile());
     SystemRandomSource random;
     // Installed under /opt, the program keeps its data in a folder the operator chose.
     const std::optional<AppFolder> folder = AppFolderPrompt::choose(

@@ -1,6 +1,8 @@
 #include "CheckReport.h"
 
 #include "CheckedFile.h"
+#include "PdfTextLayer.h"
+#include "PrintTarget.h"
 #include "ResultReport.h"
 #include "Twips.h"
 
@@ -9,6 +11,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <QStringList>
 #include <QBuffer>
 
 #include <algorithm>
@@ -97,8 +101,14 @@ QString CheckReport::Content::titleText() const
     return groupName + QStringLiteral("名单检查报告");
 }
 
-bool CheckReport::paint(const Content &content, QPagedPaintDevice *device, QString *error, const Rows &given,
+bool CheckReport::paint(const Content &content, QPagedPaintDevice *device, QString *error, const Rows &rows,
                         const Progress &progress)
+{
+    return paintRecording(content, device, error, rows, progress, nullptr);
+}
+
+bool CheckReport::paintRecording(const Content &content, QPagedPaintDevice *device, QString *error,
+                                 const Rows &given, const Progress &progress, QStringList *painted)
 {
     const Rows rows = given.total() > 0 ? given : Rows(content.report);
     QPainter painter;
@@ -108,6 +118,12 @@ bool CheckReport::paint(const Content &content, QPagedPaintDevice *device, QStri
         return false;
     }
     const double dpi = device->logicalDpiY();
+    // Every text of the report is drawn here, so the record of what was painted is complete.
+    const auto drawText = [&](const QRectF &box, int flags, const QString &text) {
+        painter.drawText(box, flags, text);
+        if (painted)
+            painted->append(text);
+    };
     const QRectF page = device->pageLayout().paintRectPixels(int(std::lround(dpi)));
     const double margin = kMarginInch * dpi;
     const QRectF area(margin, margin, std::max(1.0, page.width() - 2 * margin),
@@ -134,27 +150,27 @@ bool CheckReport::paint(const Content &content, QPagedPaintDevice *device, QStri
         }
         double y = area.top();
         painter.setFont(title);
-        painter.drawText(QRectF(area.left(), y, area.width(), titleHeight), Qt::AlignHCenter | Qt::AlignVCenter,
+        drawText(QRectF(area.left(), y, area.width(), titleHeight), Qt::AlignHCenter | Qt::AlignVCenter,
                          content.titleText());
         y += titleHeight;
         painter.setFont(body);
         // The summary may take two lines on a narrow page.
-        painter.drawText(QRectF(area.left(), y, area.width(), 2 * lineHeight),
+        drawText(QRectF(area.left(), y, area.width(), 2 * lineHeight),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, rows.summary());
         y += 2 * lineHeight;
-        painter.drawText(QRectF(area.left(), y, area.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        drawText(QRectF(area.left(), y, area.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                          QStringLiteral("检查时间:") + ResultReport::generalDateTime(content.time));
         y += 2 * lineHeight;
         for (qsizetype i = p * perPage; i < std::min<qsizetype>(rows.size(), (p + 1) * perPage); ++i) {
-            painter.drawText(QRectF(area.left(), y, area.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            drawText(QRectF(area.left(), y, area.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                              rows.line(i));
             y += lineHeight;
         }
         const double footer = area.bottom() - footerHeight;
         painter.drawLine(QPointF(area.left(), footer), QPointF(area.right(), footer));
-        painter.drawText(QRectF(area.left(), footer + lineHeight * 0.3, area.width(), lineHeight),
+        drawText(QRectF(area.left(), footer + lineHeight * 0.3, area.width(), lineHeight),
                          Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("公证人员签字："));
-        painter.drawText(QRectF(area.left(), footer + lineHeight * 1.6, area.width(), lineHeight),
+        drawText(QRectF(area.left(), footer + lineHeight * 1.6, area.width(), lineHeight),
                          Qt::AlignHCenter | Qt::AlignVCenter, ResultReport::Sheet::pageText(int(p + 1), int(pages)));
     }
     if (!painter.end()) {
@@ -165,21 +181,39 @@ bool CheckReport::paint(const Content &content, QPagedPaintDevice *device, QStri
     return true;
 }
 
-bool CheckReport::writePdf(const Content &content, const QString &path, QString *error)
+bool CheckReport::writePdf(const Content &content, const QString &path, QString *error, const Rows &rows,
+                           const Progress &progress)
 {
+    const auto fail = [&](const QString &reason) {
+        if (error)
+            *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
+        return false;
+    };
     // Painted into memory, then put on disk through the checked write path.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
+    QByteArray painted;
+    QStringList texts;
     {
+        QBuffer buffer(&painted);
+        buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setPageLayout(ResultReport::a4Portrait());
         writer.setTitle(content.titleText());
         QString paintError;
-        if (!paint(content, &writer, &paintError)) {
-            if (error)
-                *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), paintError);
-            return false;
-        }
+        if (!paintRecording(content, &writer, &paintError, rows, progress, &texts))
+            return fail(paintError);
     }
-    return CheckedFile::replace(path, buffer.data(), error);
+    // The text layer carries the characters painted, so the report can be searched.
+    QByteArray bytes;
+    QString layerError;
+    if (!PdfTextLayer::rewrite(painted, texts, &bytes, &layerError))
+        return fail(layerError);
+    return CheckedFile::replace(path, bytes, error);
+}
+
+bool CheckReport::print(const Content &content, QPrinter *printer, QString *error, const Rows &rows,
+                        const Progress &progress)
+{
+    if (printer && PrintTarget::isPdfFile(*printer))
+        return writePdf(content, printer->outputFileName(), error, rows, progress);
+    return paint(content, printer, error, rows, progress);
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 class QPagedPaintDevice;
+class QPrinter;
 
 // 名单检查报告: the list check's findings on paper, for the notary to see and
 // sign before the list is stored; painted onto any paged device (printer, PDF).
@@ -64,6 +66,17 @@ public:
     // long report is never built as one list of lines. May run on a worker thread.
     [[nodiscard]] static bool paint(const Content &content, QPagedPaintDevice *device, QString *error,
                                     const Rows &rows = Rows(), const Progress &progress = Progress());
-    // Written on A4 portrait; the file is replaced only when complete.
-    [[nodiscard]] static bool writePdf(const Content &content, const QString &path, QString *error);
+    // Written on A4 portrait, with a text layer of the characters painted; the file is replaced
+    // only when complete. May run on a worker thread.
+    [[nodiscard]] static bool writePdf(const Content &content, const QString &path, QString *error,
+                                       const Rows &rows = Rows(), const Progress &progress = Progress());
+    // Prints onto printer, as the print preview asks: a "print to file" PDF is written by writePdf,
+    // anything else is painted.
+    [[nodiscard]] static bool print(const Content &content, QPrinter *printer, QString *error,
+                                    const Rows &rows = Rows(), const Progress &progress = Progress());
+
+private:
+    // painted, when given, receives every text drawn, in drawing order.
+    static bool paintRecording(const Content &content, QPagedPaintDevice *device, QString *error, const Rows &rows,
+                               const Progress &progress, QStringList *painted);
 };

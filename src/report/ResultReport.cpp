@@ -2,6 +2,7 @@
 
 #include "CheckedFile.h"
 #include "PdfTextLayer.h"
+#include "PrintTarget.h"
 
 #include "AppFolder.h"
 #include "QrCode.h"
@@ -11,6 +12,7 @@
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 #include <QBuffer>
 #include <QPdfWriter>
 #include <QBuffer>
@@ -486,6 +488,13 @@ bool ResultReport::paintRecording(const QList<Sheet> &sheets, QPagedPaintDevice 
         return false;
     }
     return true;
+}
+
+bool ResultReport::print(const Sheet &sheet, QPrinter *printer, QString *error)
+{
+    if (printer && PrintTarget::isPdfFile(*printer))
+        return writePdf(sheet, printer->outputFileName(), error);
+    return paint(sheet, printer, error);
 }
 
 bool ResultReport::writePdf(const Sheet &sheet, const QString &path, QString *error)

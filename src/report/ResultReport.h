@@ -10,6 +10,7 @@
 
 class AppFolder;
 class QPagedPaintDevice;
+class QPrinter;
 
 // The signed result sheet of the batch printed last: DataReport1 for the
 // applicant draw, DataReport2 with the house column for the house draw. One
@@ -58,6 +59,10 @@ public:
     // Writes the sheet to a PDF file on A4 portrait paper; the file is replaced only when complete.
     [[nodiscard]] static bool writePdf(const Sheet &sheet, const QString &path, QString *error);
     [[nodiscard]] static bool writePdf(const QList<Sheet> &sheets, const QString &path, QString *error);
+
+    // Prints onto printer, as the print preview asks: a "print to file" PDF is written by writePdf
+    // (with the text layer), anything else is painted.
+    [[nodiscard]] static bool print(const Sheet &sheet, QPrinter *printer, QString *error);
 
     // A4 portrait with no margins of its own: the sheet keeps its margins itself.
     static QPageLayout a4Portrait();

@@ -170,9 +170,9 @@ chmod 700 "$work/run"
 tar -C "$work/桌面" -xzf "$archive"
 app="$work/桌面/lottery-$version"
 (cd "$app" && sha256sum -c --quiet SHA256SUMS) || fail "SHA256SUMS in the bundle"
-[ "$(head -2 "$app/SHA256SUMS" | awk '{ print $2 }' | tr '\n' ' ')" = "lottery lottery-verify " ] ||
+[ "$(head -3 "$app/SHA256SUMS" | awk '{ print $2 }' | tr '\n' ' ')" = "lottery lottery-verify lottery-sheet-reader " ] ||
   fail "SHA256SUMS does not start with the programs"
-for entry in lottery lottery-verify lottery.sh qt.conf Parameter.ini LOOG/1.jpg 数据库/摇号数据 数据库/中签数据 \
+for entry in lottery lottery-verify lottery-sheet-reader lottery.sh qt.conf Parameter.ini LOOG/1.jpg 数据库/摇号数据 数据库/中签数据 \
              plugins/sqldrivers/libqsqlite.so plugins/printsupport/libcupsprintersupport.so \
              plugins/imageformats/libqjpeg.so fonts/NotoSerifCJK-Regular.ttc; do
   [ -e "$app/$entry" ] || fail "the bundle lacks $entry"
@@ -182,6 +182,11 @@ done
 
 step "ldd on the machine without Qt"
 run_hidden "$app/lib" "$work/home" "$0" --check-libraries "$app" || fail "libraries outside the bundle"
+
+step "the bundle's workbook reader reads an .xls with the machine's libraries hidden"
+run_hidden "$app/lib" "$work/home" "$app/lottery-sheet-reader" --sheet -1 -- "$root/tests/fixtures/applicants.xls" \
+  >"$work/sheet.out" || fail "lottery-sheet-reader in the bundle"
+[ "$(head -c 4 "$work/sheet.out")" = "LSR1" ] || fail "lottery-sheet-reader wrote no table"
 
 step "the main window under Xvfb"
 exec 3< <(Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4>&1 2>/dev/null & echo "pid $!")

@@ -19,6 +19,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 
 using namespace drawtest;
 
@@ -776,6 +777,34 @@ TEST(DrawScreen, PrintBeforeSavingMarksTheSheetUnsaved)
     f.click(1);
     ASSERT_TRUE(f.screen->preview());
     EXPECT_EQ(f.screen->preview()->windowTitle(), QStringLiteral("一居室中签结果"));
+    f.screen->preview()->close();
+}
+
+// "Print to file" from the preview writes the sheet through the report's PDF path, so the file's
+// text layer carries the characters painted (一, not the radical ⼀ Qt's engine would name).
+TEST(DrawScreen, PrintingThePreviewToAFileGivesARightTextLayer)
+{
+    Fixture f;
+    f.writeApplicants(QStringLiteral("一居室"), applicantLines(30));
+    f.open();
+    f.screen->printer()->setPageLayout(ResultReport::a4Portrait());
+    f.drawBatch();
+    f.click(0);
+    f.click(1);
+    ASSERT_TRUE(f.screen->preview());
+    auto *pages = f.screen->preview()->findChild<QPrintPreviewWidget *>();
+    ASSERT_TRUE(pages);
+    const QString pdf = f.app.path(QStringLiteral("打印.pdf"));
+    f.screen->printer()->setOutputFormat(QPrinter::PdfFormat);
+    f.screen->printer()->setOutputFileName(pdf);
+    pages->print();
+    EXPECT_TRUE(f.dialogs.shown.isEmpty()) << f.dialogs.lastText().toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QStringLiteral("一居室中签结果"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QChar(0x2F00))) << printed.toStdString();
     f.screen->preview()->close();
 }
 

@@ -4,9 +4,16 @@
 #include "ScriptedDialogs.h"
 #include "TempAppFolder.h"
 #include "ApplicantSourcePicker.h"
+#include "Dialogs.h"
 #include "SourcePreview.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QListWidget>
 
@@ -335,3 +342,94 @@ TEST(SourcePreview, HouseFileThatIsValidUtf8ReadsAsGbkUnlessTheOperatorSaysOther
 }
 
 } // namespace
+
+namespace {
+
+// Sends a drag carrying urls onto widget, then the drop when the drag was accepted; true when
+// the drop was taken.
+bool dropOnto(QWidget *widget, const QList<QUrl> &urls)
+{
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QPoint at = widget->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+// One local file dropped on a picker is taken as if chosen with "浏 览"; several files, a folder,
+// a file that is not there or a link are refused and change nothing.
+TEST(ApplicantSourcePicker, TakesOneDroppedFileAndRefusesAnythingElse)
+{
+    PickerFixture f;
+    const struct
+    {
+        const char *what;
+        QList<QUrl> urls;
+        bool taken;
+    } cases[] = {
+        {"two files", {QUrl::fromLocalFile(f.path("a.txt")), QUrl::fromLocalFile(f.path("b.txt"))}, false},
+        {"a folder", {QUrl::fromLocalFile(f.app.path(QString()))}, false},
+        {"a file not there", {QUrl::fromLocalFile(f.path("none.txt"))}, false},
+        {"a link", {QUrl(QStringLiteral("https://example.org/a.txt"))}, false},
+        {"one file", {QUrl::fromLocalFile(f.path("a.txt"))}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ApplicantSourcePicker picker(f.lists, f.dialogs);
+        picker.show();
+        EXPECT_EQ(dropOnto(&picker, c.urls), c.taken);
+        EXPECT_EQ(picker.pathBox()->text(), c.taken ? f.path("a.txt") : QString());
+        EXPECT_EQ(picker.button(1)->isEnabled(), c.taken);
+        if (!c.taken)
+            continue;
+        picker.pressButton(1);
+        EXPECT_EQ(f.lists.applicantCount(), 2) << "the dropped file reads as a chosen one";
+    }
+}
+
+// On the two-step picker a drop fills the box of the step it is at: applicants first, then the house file.
+TEST(ApplicantAndHouseSourcePicker, ADroppedFileGoesToTheStepThePickerIsAt)
+{
+    PickerFixture f;
+    ApplicantAndHouseSourcePicker picker(f.lists, f.dialogs);
+    picker.show();
+    ASSERT_TRUE(dropOnto(&picker, {QUrl::fromLocalFile(f.path("a.txt"))}));
+    EXPECT_EQ(picker.pathBox(0)->text(), f.path("a.txt"));
+    EXPECT_EQ(enabledStates(picker, 4), (QList<bool>{true, true, false, false}));
+    picker.pressButton(1);
+    ASSERT_EQ(f.lists.applicantCount(), 2);
+    ASSERT_TRUE(dropOnto(&picker, {QUrl::fromLocalFile(f.path("h.txt"))}));
+    EXPECT_EQ(picker.pathBox(1)->text(), f.path("h.txt"));
+    EXPECT_EQ(picker.pathBox(0)->text(), f.path("a.txt"));
+    EXPECT_EQ(enabledStates(picker, 4), (QList<bool>{true, false, true, true}));
+    // A drop on the path box itself reaches the picker, not the box as typed text.
+    EXPECT_FALSE(picker.pathBox(1)->acceptDrops());
+}
+
+// The folder of the file chosen last is where the dialogs start, in this run and the next; a folder
+// since removed is not offered.
+TEST(WidgetDialogs, RemembersTheLastFolderAcrossRuns)
+{
+    PickerFixture f;
+    const QString settings = f.app.path(QStringLiteral("config/operator.ini"));
+    QDir(f.app.path(QString())).mkpath(QStringLiteral("名单 2026"));
+    const QString folder = f.app.path(QStringLiteral("名单 2026"));
+    {
+        WidgetDialogs run(settings);
+        EXPECT_EQ(run.lastFolder(), QString());
+        run.rememberFolderOf(folder + QStringLiteral("/一居室.xlsx"));
+        EXPECT_EQ(run.lastFolder(), folder);
+    }
+    EXPECT_TRUE(QFileInfo(settings).isFile()) << "the program wrote its own settings file";
+    EXPECT_EQ(WidgetDialogs(settings).lastFolder(), folder) << "the next run starts there";
+    EXPECT_EQ(WidgetDialogs().lastFolder(), QString()) << "no settings file, nothing remembered";
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_EQ(WidgetDialogs(settings).lastFolder(), QString());
+}

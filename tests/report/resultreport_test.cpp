@@ -132,6 +132,24 @@ QString rawPdfText(const QString &pdf)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// "Print to file" from the print dialog writes the sheet through the same PDF path, text layer
+// and all; a preview or a real printer is painted as before.
+TEST_F(ReportTest, PrintingToAPdfFileGivesTheSameTextLayer)
+{
+    ResultReport::Sheet sheet = sampleSheet(Kind::DataReport1, 3);
+    sheet.rows.append({TextLayout::NumberText(4), TextLayout::ResultLine(QStringLiteral("𫖮一门=110101199001011234=一门社区")),
+                       sheet.currentGroupName, QString()});
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(app.path(QStringLiteral("printed.pdf")));
+    printer.setPageLayout(ResultReport::a4Portrait());
+    ASSERT_TRUE(ResultReport::print(sheet, &printer, &error)) << error.toStdString();
+    const QString printed = rawPdfText(app.path(QStringLiteral("printed.pdf")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("𫖮一门"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("一居室中签结果")));
+    EXPECT_EQ(printed, rawPdfText(writePdf(sheet)));
+}
+
 // An archived sheet can be searched for any character painted on it: every
 // character of the sample lists, 一 and 门 (which the CJK fonts share with the
 // radicals ⼀ and ⻔), and 𫖮 beyond the BMP. No normalisation of the text.

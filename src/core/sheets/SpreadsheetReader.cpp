@@ -2,6 +2,7 @@
 
 #include "DelimitedTextReader.h"
 #include "SheetColumns.h"
+#include "SheetReaderProcess.h"
 #include "SourceTextDecoding.h"
 #include "XlsReader.h"
 #include "XlsxReader.h"
@@ -41,6 +42,13 @@ bool SpreadsheetReader::isWorkbook(const QString &path)
 }
 
 SheetTable SpreadsheetReader::read(const QString &path, int sheetIndex)
+{
+    if (isWorkbook(path))
+        return SheetReaderProcess::read(path, sheetIndex);
+    return readInThisProcess(path, sheetIndex);
+}
+
+SheetTable SpreadsheetReader::readInThisProcess(const QString &path, int sheetIndex)
 {
     const QString suffix = suffixOf(path);
     const auto readSheet = [&](int index) {

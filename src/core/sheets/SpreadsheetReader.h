@@ -15,8 +15,11 @@ public:
     // .xlsx and .xls: files of cells, with no encoding to choose.
     static bool isWorkbook(const QString &path);
     // The sheet at sheetIndex; -1: the first sheet with a header row, else the first that holds
-    // a row (a note sheet before the list is passed over).
+    // a row (a note sheet before the list is passed over). A workbook is read by the child
+    // process (SheetReaderProcess): the spreadsheet libraries never run in the program.
     static SheetTable read(const QString &path, int sheetIndex = -1);
+    // The same, here: for the child process itself.
+    static SheetTable readInThisProcess(const QString &path, int sheetIndex = -1);
     // "*.xlsx *.xls *.csv *.txt" and the like, for the file-open dialog.
     static QString fileDialogFilter();
 };

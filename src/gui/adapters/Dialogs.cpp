@@ -2,6 +2,7 @@
 
 #include "BackgroundWork.h"
 #include "CheckReport.h"
+#include "CheckReportPreview.h"
 #include "ListCheckDialog.h"
 #include "ResultReport.h"
 #include "SheetColumnDialog.h"
@@ -15,7 +16,10 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QVariant>
 
@@ -127,20 +131,57 @@ bool WidgetDialogs::question(QWidget *parent, const QString &title, const QStrin
     return box.exec() == QMessageBox::Yes;
 }
 
+namespace {
+
+const QString kLastFolderKey = QStringLiteral("Dialogs/LastFolder");
+
+} // namespace
+
+WidgetDialogs::WidgetDialogs(const QString &settingsFile) : m_settingsFile(settingsFile)
+{
+    if (!m_settingsFile.isEmpty())
+        m_lastFolder = QSettings(m_settingsFile, QSettings::IniFormat).value(kLastFolderKey).toString();
+}
+
+QString WidgetDialogs::defaultSettingsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/housing-lottery/operator.ini");
+}
+
+QString WidgetDialogs::lastFolder() const
+{
+    return !m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir() ? m_lastFolder : QString();
+}
+
+void WidgetDialogs::rememberFolderOf(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (folder == m_lastFolder)
+        return;
+    m_lastFolder = folder;
+    // A comfort only: a settings file that cannot be written leaves the folder remembered for this run.
+    if (!m_settingsFile.isEmpty()) {
+        QSettings settings(m_settingsFile, QSettings::IniFormat);
+        settings.setValue(kLastFolderKey, folder);
+        settings.sync();
+    }
+}
+
 QString WidgetDialogs::openFileName(QWidget *parent)
 {
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), m_lastFolder);
-    if (!path.isEmpty())
-        m_lastFolder = QFileInfo(path).absolutePath();
+    const QString path = QFileDialog::getOpenFileName(parent, QString(), lastFolder());
+    rememberFolderOf(path);
     return path;
 }
 
 QString WidgetDialogs::saveFileName(QWidget *parent)
 {
-    const QString path = QFileDialog::getSaveFileName(parent, QString(), m_lastFolder, QString(), nullptr,
+    const QString path = QFileDialog::getSaveFileName(parent, QString(), lastFolder(), QString(), nullptr,
                                                       QFileDialog::DontConfirmOverwrite);
-    if (!path.isEmpty())
-        m_lastFolder = QFileInfo(path).absolutePath();
+    rememberFolderOf(path);
     return path;
 }
 
@@ -149,7 +190,7 @@ QString WidgetDialogs::saveExportFileName(QWidget *parent)
     const QStringList filters{QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("CSV 文件，逗号分隔 (*.csv)"),
                               QStringLiteral("PDF 公示名单 (*.pdf)")};
     const QStringList suffixes{QStringLiteral("xlsx"), QStringLiteral("csv"), QStringLiteral("pdf")};
-    QFileDialog dialog(parent, QStringLiteral("导出中签结果"), m_lastFolder);
+    QFileDialog dialog(parent, QStringLiteral("导出中签结果"), lastFolder());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
@@ -161,7 +202,7 @@ QString WidgetDialogs::saveExportFileName(QWidget *parent)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     const QString path = dialog.selectedFiles().first();
-    m_lastFolder = QFileInfo(path).absolutePath();
+    rememberFolderOf(path);
     return path;
 }
 
@@ -191,21 +232,11 @@ bool WidgetDialogs::confirmListCheck(QWidget *parent, const QString &groupName, 
 {
     ListCheckDialog dialog(groupName, report, parent);
     QObject::connect(&dialog, &ListCheckDialog::printRequested, &dialog, [&] {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageLayout(ResultReport::a4Portrait());
-        if (!printerSetup(&dialog, &printer))
-            return;
-        // Thousands of pages for a long report: painted page by page from the rows on a worker.
-        QString error;
-        bool painted = false;
+        // The pages first, then the printer: the same preview as the result sheet's.
         const CheckReport::Content content{groupName, report, QDateTime::currentDateTime()};
-        const CheckReport::Rows rows = dialog.allRows();
-        BackgroundWork::run(&dialog, QStringLiteral("正在打印名单检查报告…"), [&](BackgroundWork::Progress &progress) {
-            painted = CheckReport::paint(content, &printer, &error, rows,
-                                         [&progress](qsizetype page, qsizetype pages) { progress.report(page, pages); });
-        });
-        if (!painted)
-            this->error(&dialog, error);
+        QPrintPreviewDialog *preview = CheckReportPreview::create(
+            &dialog, content, dialog.allRows(), [this](QWidget *parent, const QString &text) { error(parent, text); });
+        preview->exec();
     });
     return dialog.exec() == QDialog::Accepted;
 }

@@ -66,6 +66,18 @@ public:
 class WidgetDialogs : public Dialogs
 {
 public:
+    WidgetDialogs() = default;
+    // settingsFile: the INI file of the operator's comforts (the last folder used), which the
+    // program writes itself; kept apart from Parameter.ini, whose settings a draw depends on.
+    explicit WidgetDialogs(const QString &settingsFile);
+    // The operator's own settings file: ~/.config/housing-lottery/operator.ini.
+    static QString defaultSettingsFile();
+
+    // The folder the open and save dialogs start in: the one of the file chosen last, in this
+    // run or an earlier one; empty when it no longer exists.
+    QString lastFolder() const;
+    void rememberFolderOf(const QString &path);
+
     void message(QWidget *parent, const QString &title, const QString &text, Icon icon) override;
     bool question(QWidget *parent, const QString &title, const QString &text, Answer defaultAnswer) override;
     QString openFileName(QWidget *parent) override;
@@ -79,5 +91,6 @@ public:
     int chooseItem(QWidget *parent, const QString &text, const QStringList &items, int current) override;
 
 private:
+    QString m_settingsFile;
     QString m_lastFolder;
 };

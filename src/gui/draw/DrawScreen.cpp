@@ -946,7 +946,7 @@ void DrawScreen::showPreview(const ResultReport::Sheet &sheet)
                                           : sheet.groupTitleText());
     connect(preview, &QPrintPreviewDialog::paintRequested, this, [this, sheet](QPrinter *device) {
         QString failure;
-        if (!ResultReport::paint(sheet, device, &failure))
+        if (!ResultReport::print(sheet, device, &failure))
             m_services.dialogs->error(this, failure);
     });
     m_preview = preview;

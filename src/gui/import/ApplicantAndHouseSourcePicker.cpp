@@ -7,6 +7,8 @@
 #include "SourcePreview.h"
 #include "Twips.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +71,26 @@ ApplicantAndHouseSourcePicker::ApplicantAndHouseSourcePicker(ImportLists &lists,
     const QString group = m_lists.groupName();
     m_title[0]->setText(QStringLiteral("导入") + group + QStringLiteral("摇号人员名单"));
     m_title[1]->setText(QStringLiteral("导入") + group + QStringLiteral("摇号房源编号"));
+    setAcceptDrops(true);
+}
+
+// The drop goes to the step the picker is at: the house file once the applicants are in, as "浏 览"
+// would; a drop while neither box may be chosen is refused.
+void ApplicantAndHouseSourcePicker::dragEnterEvent(QDragEnterEvent *event)
+{
+    if ((m_buttons[0]->isEnabled() || m_buttons[2]->isEnabled()) && !droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void ApplicantAndHouseSourcePicker::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedFile(event->mimeData());
+    const int box = m_buttons[2]->isEnabled() ? 1 : m_buttons[0]->isEnabled() ? 0 : -1;
+    if (path.isEmpty() || box < 0)
+        return;
+    event->acceptProposedAction();
+    m_pathBox[box]->setText(path);
+    m_buttons[box * 2 + 1]->setEnabled(true);
 }
 
 void ApplicantAndHouseSourcePicker::browse(int box)

@@ -7,6 +7,8 @@
 #include "SourcePreview.h"
 #include "Twips.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +51,23 @@ ApplicantSourcePicker::ApplicantSourcePicker(ImportLists &lists, Dialogs &dialog
             [this](const QString &path) { m_preview->showFile(path, SourcePreview::Kind::Applicants); });
 
     m_title->setText(QStringLiteral("导入") + m_lists.groupName() + QStringLiteral("数据"));
+    setAcceptDrops(true);
+}
+
+void ApplicantSourcePicker::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void ApplicantSourcePicker::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    m_pathBox->setText(path);
+    m_buttons[1]->setEnabled(true);
 }
 
 void ApplicantSourcePicker::pressButton(int index)

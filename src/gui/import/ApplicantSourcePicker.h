@@ -3,6 +3,8 @@
 #include <QDialog>
 
 class Dialogs;
+class QDragEnterEvent;
+class QDropEvent;
 class ImportLists;
 class QLabel;
 class QLineEdit;
@@ -25,6 +27,11 @@ public:
     QLineEdit *pathBox() const { return m_pathBox; }
     QPushButton *button(int index) const { return m_buttons[index]; }
     SourcePreview *preview() const { return m_preview; }
+
+protected:
+    // A file dropped on the picker is taken as if chosen with "浏 览".
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 signals:
     void applicantsAppended();

@@ -3,6 +3,10 @@
 #include "LongListView.h"
 #include "Twips.h"
 
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,10 +80,23 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
     return result;
 }
 
+QString droppedFile(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls())
+        return QString();
+    const QList<QUrl> urls = mime->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return QString();
+    const QString path = urls.first().toLocalFile();
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
 QLineEdit *pathBox(QWidget *parent, const QString &name, const QRect &rect)
 {
     auto *result = new QLineEdit(parent);
     result->setObjectName(name);
+    // A file dropped on the box goes to the picker, which takes it as chosen; not as typed text.
+    result->setAcceptDrops(false);
     result->setGeometry(rect);
     result->setFont(serif(10.5));
     return result;

@@ -10,12 +10,16 @@ class QAbstractItemModel;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QPushButton;
 class QWidget;
 
 // Builders for the controls of the import screens and pickers, which are laid
 // out in twips like the rest of the program's forms.
 namespace ImportWidgets {
+
+// The one local file a drag carries, or empty: several files, a folder or a link are not taken.
+QString droppedFile(const QMimeData *mime);
 
 // The objectName of control index of an indexed control: "Command1_0".
 QString indexedName(const QString &name, int index);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -88,28 +89,33 @@ struct Keyed
 // pass. The entries are made in position order, so equal keys stand together with the first
 // occurrence first. Flat arrays walked in order are what keep a check of a million rows fast:
 // a hash table of that size misses the cache on every row.
-void sortByKey(std::vector<Keyed> &entries)
+template <typename Entry, typename KeyOf> void sortByKey(std::vector<Entry> &entries, KeyOf keyOf)
 {
     // 2,048 places to scatter to stay in the cache.
     constexpr int kDigitBits = 11;
-    std::vector<Keyed> sorted(entries.size());
+    std::vector<Entry> sorted(entries.size());
     std::vector<size_t> starts(size_t(1) << kDigitBits);
     for (int shift = 0; shift < 64; shift += kDigitBits) {
-        const auto digit = [shift](const Keyed &entry) {
-            return size_t(entry.key >> shift) & ((size_t(1) << kDigitBits) - 1);
+        const auto digit = [shift, &keyOf](const Entry &entry) {
+            return size_t(keyOf(entry) >> shift) & ((size_t(1) << kDigitBits) - 1);
         };
         std::fill(starts.begin(), starts.end(), 0);
-        for (const Keyed &entry : entries)
+        for (const Entry &entry : entries)
             ++starts[digit(entry)];
         if (entries.empty() || starts[digit(entries.front())] == entries.size())
             continue; // every key has the same digit here
         size_t start = 0;
         for (size_t &count : starts)
             start += std::exchange(count, start);
-        for (const Keyed &entry : entries)
+        for (const Entry &entry : entries)
             sorted[starts[digit(entry)]++] = entry;
         entries.swap(sorted);
     }
+}
+
+void sortByKey(std::vector<Keyed> &entries)
+{
+    sortByKey(entries, [](const Keyed &entry) { return entry.key; });
 }
 
 } // namespace
@@ -182,9 +188,13 @@ QStringList ListCheck::Report::lines() const
     std::vector<qsizetype> sorted(size_t(findings.size()));
     for (qsizetype i = 0; i < findings.size(); ++i)
         sorted[size_t(i)] = i;
-    std::stable_sort(sorted.begin(), sorted.end(), [this](qsizetype a, qsizetype b) {
-        return std::pair(findings.at(a).house, findings.at(a).order) < std::pair(findings.at(b).house, findings.at(b).order);
-    });
+    // In the order the lines were appended: files in turn, each in its rows (by position where
+    // the rows' files are not known).
+    const auto key = [this](qsizetype i) {
+        const Finding &f = findings.at(i);
+        return std::tuple(f.house, f.source, f.sourceRow, f.row);
+    };
+    std::stable_sort(sorted.begin(), sorted.end(), [&key](qsizetype a, qsizetype b) { return key(a) < key(b); });
     QStringList result;
     result.reserve(findings.size());
     for (const qsizetype i : sorted) {
@@ -201,13 +211,14 @@ QString ListCheck::Report::text(const Finding &f) const
     QString line;
     if (sources) {
         const QByteArray &bytes = f.house ? sources->houseBytes : sources->applicantBytes;
-        if (f.lineOffset + f.lineBytes <= quint64(bytes.size()))
-            (void)Gb18030Decoder::decode(QByteArrayView(bytes.constData() + f.lineOffset, qsizetype(f.lineBytes)),
-                                         &line);
+        const quint64 offset = f.line >> 24;
+        const quint64 length = f.line & ((quint64(1) << 24) - 1);
+        if (offset + length <= quint64(bytes.size()))
+            (void)Gb18030Decoder::decode(QByteArrayView(bytes.constData() + offset, qsizetype(length)), &line);
     }
-    const auto named = [this](qint32 source, qsizetype sourceRow, const QString &positional) {
+    const auto named = [this](qint32 source, quint32 sourceRow, const QString &positional) {
         return sources && source >= 0 && source < sources->paths.size()
-                   ? RowOrigins::name({sources->paths.at(source), sourceRow, 0})
+                   ? RowOrigins::name({sources->paths.at(source), qsizetype(sourceRow), 0})
                    : positional;
     };
     QString text = named(f.source, f.sourceRow, QStringLiteral("第%1行").arg(f.row));
@@ -281,33 +292,41 @@ ListCheck::Report ListCheck::check(const EncodedLines &applicantLines, const Enc
 namespace {
 
 // Names the rows of the findings of one list, and the first rows of its duplicates, by their
-// files and rows (paths from firstPath on in the report's sources), and sets their order.
+// files and rows (paths from firstPath on in the report's sources). A file's rows never
+// reach 2^32.
 void nameRows(QList<ListCheck::Finding> &findings, qsizetype from, const EncodedLines &lines,
               const RowOrigins &origins, qint32 firstPath)
 {
     const auto duplicate = [](const ListCheck::Finding &f) {
         return f.kind == ListCheck::Kind::DuplicateId || f.kind == ListCheck::Kind::DuplicateHouse;
     };
+    ListCheck::Finding *const all = findings.data(); // detached once, not per finding
+    // A slice of findings at a time: the positions asked are held three times over while they
+    // are ranked, and a million findings name two million rows.
+    constexpr qsizetype kSlice = qsizetype(1) << 18;
     std::vector<qsizetype> positions;
-    positions.reserve(size_t(findings.size() - from) * 2);
-    for (qsizetype f = from; f < findings.size(); ++f) {
-        const ListCheck::Finding &finding = findings.at(f);
-        positions.push_back(finding.row - 1);
-        positions.push_back(duplicate(finding) ? finding.otherRow - 1 : finding.row - 1);
-    }
-    ListCheck::Finding *const first = findings.data() + from; // detached once, not per finding
-    origins.places(lines, positions, [&](size_t k, const RowOrigins::Place &place) {
-        ListCheck::Finding &finding = first[k / 2];
-        const qint32 source = place.source >= 0 ? firstPath + place.source : -1;
-        if (k % 2 == 0) {
-            finding.order = place.order;
-            finding.source = source;
-            finding.sourceRow = place.row;
-        } else if (duplicate(finding)) {
-            finding.otherSource = source;
-            finding.otherSourceRow = place.row;
+    for (qsizetype begin = from; begin < findings.size(); begin += kSlice) {
+        const qsizetype end = std::min(findings.size(), begin + kSlice);
+        positions.clear();
+        positions.reserve(size_t(end - begin) * 2);
+        for (qsizetype f = begin; f < end; ++f) {
+            const ListCheck::Finding &finding = all[f];
+            positions.push_back(finding.row - 1);
+            positions.push_back(duplicate(finding) ? finding.otherRow - 1 : finding.row - 1);
         }
-    });
+        ListCheck::Finding *const first = all + begin;
+        origins.places(lines, positions, [&](size_t k, const RowOrigins::Place &place) {
+            ListCheck::Finding &finding = first[k / 2];
+            const qint32 source = place.source >= 0 ? firstPath + place.source : -1;
+            if (k % 2 == 0) {
+                finding.source = source;
+                finding.sourceRow = quint32(place.row);
+            } else if (duplicate(finding)) {
+                finding.otherSource = source;
+                finding.otherSourceRow = quint32(place.row);
+            }
+        });
+    }
 }
 
 // A row whose ID number stood before it (firstRow, 1-based; 0: none) or is in another group's
@@ -343,9 +362,8 @@ ListCheck::Report ListCheck::check(const EncodedLines &applicantLines, const Enc
     report.sources = sources;
 
     const auto lineOf = [](const EncodedLines &lines, qsizetype i, Finding &finding) {
-        const QByteArrayView bytes = lines.bytes(i);
-        finding.lineOffset = quint64(bytes.data() - lines.buffer().constData());
-        finding.lineBytes = quint32(bytes.size());
+        const QByteArrayView bytes = lines.bytes(i); // at most EncodedLines::MaxLineBytes: 24 bits
+        finding.line = quint64(bytes.data() - lines.buffer().constData()) << 24 | quint64(bytes.size());
     };
     const auto add = [&](Kind kind, bool house, qsizetype row, qsizetype otherRow = 0, quint8 verdict = 0,
                          qint32 otherSource = -1) {
@@ -353,7 +371,6 @@ ListCheck::Report ListCheck::check(const EncodedLines &applicantLines, const Enc
         finding.kind = kind;
         finding.house = house;
         finding.row = row;
-        finding.order = row - 1;
         finding.otherRow = otherRow;
         finding.otherSource = otherSource;
         finding.verdict = verdict;
@@ -487,37 +504,51 @@ ListCheck::Report ListCheck::check(const EncodedLines &applicantLines, const Enc
     // 3. The house numbers, by a hash of each as it stands in its line; rows of equal hash are
     // compared as text, so a collision never makes a duplicate. Only the rows of a house that
     // stood before them are kept: (position, first row).
-    std::vector<std::pair<qsizetype, qsizetype>> repeated;
+    // One word a row, the hash of its house above its position (a list of 2^32 rows is far
+    // beyond any draw): sorted, equal hashes stand in position order. The words of the rows
+    // that repeat a house, (first row, position), are then written over the front of the same
+    // array, so no second one grows beside it.
+    std::vector<quint64> repeated;
     {
-        std::vector<Keyed> houses;
+        std::vector<quint64> &houses = repeated;
         houses.reserve(size_t(houseLines.size()));
-        for (qsizetype i = 0; i < houseLines.size(); ++i)
-            houses.push_back({quint64(qHash(QStringView(houseLines.at(i)).trimmed())), i}); // hashed before the line goes
-        sortByKey(houses);
-        for (auto run = houses.cbegin(); run != houses.cend();) {
-            auto end = run;
-            while (end != houses.cend() && end->key == run->key)
+        for (qsizetype i = 0; i < houseLines.size(); ++i) // hashed before the line goes
+            houses.push_back(quint64(quint32(qHash(QStringView(houseLines.at(i)).trimmed()))) << 32 | quint32(i));
+        sortByKey(houses, [](quint64 word) { return word; });
+        const auto positionOf = [](quint64 word) { return qsizetype(word & 0xffffffffu); };
+        size_t kept = 0; // never past the entry being read
+        std::vector<qsizetype> run;
+        for (size_t begin = 0; begin < houses.size();) {
+            size_t end = begin;
+            while (end < houses.size() && houses[end] >> 32 == houses[begin] >> 32)
                 ++end;
-            for (auto entry = run + 1; entry < end; ++entry) {
-                const QString line = houseLines.at(entry->position);
+            // The run's positions, read before its words are written over.
+            run.clear();
+            for (size_t e = begin; end - begin > 1 && e < end; ++e)
+                run.push_back(positionOf(houses[e]));
+            for (size_t e = 1; e < run.size(); ++e) {
+                const QString line = houseLines.at(run[e]);
                 const QStringView house = QStringView(line).trimmed();
-                for (auto earlier = run; earlier != entry; ++earlier)
-                    if (QStringView(houseLines.at(earlier->position)).trimmed() == house) {
-                        repeated.emplace_back(entry->position, earlier->position + 1);
+                for (size_t earlier = 0; earlier != e; ++earlier)
+                    if (QStringView(houseLines.at(run[earlier])).trimmed() == house) {
+                        houses[kept++] = quint64(run[earlier] + 1) << 32 | quint32(run[e]);
                         break;
                     }
             }
-            run = end;
+            begin = end;
         }
+        houses.resize(kept);
+        houses.shrink_to_fit();
     }
-    std::sort(repeated.begin(), repeated.end());
+    // By position.
+    sortByKey(repeated, [](quint64 word) { return word & 0xffffffffu; });
     auto repeat = repeated.cbegin();
     for (qsizetype i = 0; i < houseLines.size(); ++i) {
         const qsizetype row = i + 1;
         if (looksMisdecodedName(QStringView(houseLines.at(i)).trimmed()))
             add(Kind::MisdecodedText, true, row);
-        if (repeat != repeated.cend() && repeat->first == i)
-            add(Kind::DuplicateHouse, true, row, (repeat++)->second);
+        if (repeat != repeated.cend() && qsizetype(*repeat & 0xffffffffu) == i)
+            add(Kind::DuplicateHouse, true, row, qsizetype(*repeat++ >> 32));
     }
     repeated = {};
     if (origins.houses)

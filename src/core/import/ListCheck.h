@@ -35,17 +35,15 @@ public:
     // report of a million findings is never a million strings.
     struct Finding
     {
-        qsizetype row = 0;   // 1-based position in the list being stored
-        qsizetype order = 0; // the row's place in the order its lines were appended (files, then rows)
-        qsizetype sourceRow = 0; // the row in its file, when source >= 0
+        qsizetype row = 0; // 1-based position in the list being stored
         // DuplicateId, DuplicateHouse: the row (1-based) of the first; IdInOtherGroup: the line of
         // the other group's stored list.
         qsizetype otherRow = 0;
-        qsizetype otherSourceRow = 0; // the first row's row in its file, when otherSource >= 0
-        quint64 lineOffset = 0;       // the row's line in its list's bytes
-        quint32 lineBytes = 0;
-        qint32 source = -1;      // the row's file (Sources::paths); -1: named by its position
-        qint32 otherSource = -1; // the first row's file; IdInOtherGroup: the other group (Sources::groupNames)
+        quint64 line = 0;           // the row's line in its list's bytes: offset << 24 | length
+        quint32 sourceRow = 0;      // the row in its file, when source >= 0
+        quint32 otherSourceRow = 0; // the first row's row in its file, when otherSource >= 0
+        qint32 source = -1;         // the row's file (Sources::paths); -1: named by its position
+        qint32 otherSource = -1;    // the first row's file; IdInOtherGroup: the other group (Sources::groupNames)
         Kind kind = Kind::BadId;
         bool house = false; // the row is in the house list
         quint8 verdict = 0; // BadId: the ChineseIdNumber::Verdict

@@ -78,12 +78,16 @@ bool numericId(QStringView id, quint64 *key)
     return true;
 }
 
-// A key and the position it stands at (a row, or a line of the other groups).
+// A key and the position it stands at (a row, or a line of the other groups, of far fewer than
+// 2^32), packed to 12 bytes: two arrays of them for every row are the check's largest.
+#pragma pack(push, 4)
 struct Keyed
 {
     quint64 key;
-    qsizetype position;
+    quint32 position;
 };
+#pragma pack(pop)
+static_assert(sizeof(Keyed) == 12);
 
 // Sorts by key, equal keys kept in the order they came in: a stable radix sort, 11 bits a
 // pass. The entries are made in position order, so equal keys stand together with the first
@@ -396,7 +400,7 @@ ListCheck::Report ListCheck::check(const EncodedLines &applicantLines, const Enc
                 const QStringView id = RecordPieces(line).idNumber;
                 quint64 key = 0;
                 if (numericId(id, &key))
-                    otherNumbers.push_back({key, ordinal});
+                    otherNumbers.push_back({key, quint32(ordinal)});
                 else if (!id.isEmpty() && !otherTexts.contains(ChineseIdNumber::comparable(id)))
                     otherTexts.insert(ChineseIdNumber::comparable(id), ordinal);
                 ++ordinal;
@@ -415,7 +419,7 @@ ListCheck::Report ListCheck::check(const EncodedLines &applicantLines, const Enc
             const QStringView id = applicant.idNumber.trimmed();
             quint64 key = 0;
             if (numericId(id, &key)) {
-                ownNumbers.push_back({key, i});
+                ownNumbers.push_back({key, quint32(i)});
             } else if (!id.isEmpty()) {
                 const QString text = ChineseIdNumber::comparable(id);
                 const auto first = ownTexts.constFind(text);
@@ -435,9 +439,9 @@ ListCheck::Report ListCheck::check(const EncodedLines &applicantLines, const Enc
                 ++end;
             while (other != otherNumbers.cend() && other->key < run->key)
                 ++other;
-            const qsizetype found = other != otherNumbers.cend() && other->key == run->key ? other->position : -1;
+            const qsizetype found = other != otherNumbers.cend() && other->key == run->key ? qsizetype(other->position) : -1;
             for (auto entry = run; entry != end; ++entry) {
-                const qsizetype firstRow = entry != run ? run->position + 1 : 0;
+                const qsizetype firstRow = entry != run ? qsizetype(run->position) + 1 : 0;
                 if (firstRow || found >= 0)
                     marks.push_back({entry->position, firstRow, found});
             }

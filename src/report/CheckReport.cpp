@@ -70,7 +70,7 @@ const ListCheck::Finding &CheckReport::Rows::finding(qsizetype row) const
 QString CheckReport::Rows::line(qsizetype row) const
 {
     const ListCheck::Finding &f = finding(row);
-    return (f.house ? QStringLiteral("房源") : QStringLiteral("名单")) + f.text;
+    return (f.house ? QStringLiteral("房源") : QStringLiteral("名单")) + m_report->text(f);
 }
 
 CheckReport::Rows CheckReport::Rows::filtered(std::optional<ListCheck::Kind> kind, const QString &text,
@@ -88,7 +88,7 @@ CheckReport::Rows CheckReport::Rows::filtered(std::optional<ListCheck::Kind> kin
         const ListCheck::Finding &f = m_report->findings.at(position);
         if (kind && f.kind != *kind)
             continue;
-        if (!needle.isEmpty() && !lineContains(f.house ? u"房源" : u"名单", f.text, needle))
+        if (!needle.isEmpty() && !lineContains(f.house ? u"房源" : u"名单", m_report->text(f), needle))
             continue;
         order->push_back(position);
     }

@@ -103,8 +103,9 @@ TEST(ListCheck, FindsEveryProblemWithItsRow)
             EXPECT_EQ(f.kind, c.findings[i].kind) << i;
             EXPECT_EQ(f.house, c.findings[i].house) << i;
             EXPECT_EQ(f.row, c.findings[i].row) << i;
-            EXPECT_TRUE(f.text.startsWith(QStringLiteral("第%1行").arg(c.findings[i].row))) << f.text.toStdString();
-            EXPECT_TRUE(f.text.contains(QString::fromUtf8(c.findings[i].textPiece))) << f.text.toStdString();
+            const QString text = report.text(f);
+            EXPECT_TRUE(text.startsWith(QStringLiteral("第%1行").arg(c.findings[i].row))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.findings[i].textPiece))) << text.toStdString();
         }
         EXPECT_EQ(report.clean(), c.findings.empty());
     }
@@ -199,6 +200,35 @@ TEST(ListCheck, NamesTheFileAndRowOfEveryFindingThroughAppendsAndShuffles)
                                    QStringLiteral("“房源.csv”第5行"), QStringLiteral("“房源.csv”第2行")})
             EXPECT_TRUE(all.contains(row)) << all.toStdString();
     }
+}
+
+// A stored list read back is numbered from its file's bytes when a finding names it: blank
+// lines counted, the file's lines never held as text; the report's texts are made from the
+// lists' bytes it shares, after the lists themselves are gone.
+TEST(ListCheck, StoredListRowsAreCountedFromTheFileAndTextsOutliveTheLists)
+{
+    TempAppFolder app;
+    app.writeText(QStringLiteral("数据库/摇号数据/一居室申购名单.txt"),
+                  QStringLiteral("\r\n甲=110105199001011232=东门\r\n  \r\n乙=2=东门\r\n"));
+    app.writeText(QStringLiteral("数据库/摇号数据/一居室房源编号.txt"), QStringLiteral("A101\r\n\r\nA102\r\n"));
+    app.writeText(QStringLiteral("more.txt"), QStringLiteral("丙=110105199001011232=南山\r\n"));
+    app.writeText(QStringLiteral("houses.txt"), QStringLiteral("A102\r\n"));
+    ListCheck::Report report;
+    {
+        ImportLists lists(DrawDataFiles(app.folder()), QStringLiteral("一居室"),
+                          ImportLists::Form::ApplicantsAndHouses);
+        ASSERT_TRUE(lists.readBack().error.isEmpty());
+        ASSERT_TRUE(lists.appendApplicantFile(app.path(QStringLiteral("more.txt"))).ok());
+        ASSERT_TRUE(lists.appendHouseFile(app.path(QStringLiteral("houses.txt"))).ok());
+        ASSERT_EQ(lists.houseCount(), 3) << DrawDataFiles(app.folder()).houseListPath(QStringLiteral("一居室")).toStdString();
+        report = ListCheck::check(lists.applicantLines(), lists.houseLines(), {},
+                                  {&lists.applicantOrigins(), &lists.houseOrigins()}, kToday);
+    }
+    EXPECT_EQ(report.lines(),
+              (QStringList{QStringLiteral("名单 文件“一居室申购名单.txt”第4行（乙 2）：身份证号位数不对（应为18位或15位）"),
+                           QStringLiteral("名单 文件“more.txt”第1行（丙 110105199001011232）：身份证号与文件“"
+                                          "一居室申购名单.txt”第2行重复"),
+                           QStringLiteral("房源 文件“houses.txt”第1行（A102）：房屋编号与文件“一居室房源编号.txt”第3行重复")}));
 }
 
 // A text file's kept lines are numbered as its lines, in every encoding and line end.

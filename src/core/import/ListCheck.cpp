@@ -1,6 +1,7 @@
 #include "ListCheck.h"
 
 #include "ChineseIdNumber.h"
+#include "Gb18030Decoder.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -22,9 +24,9 @@ bool isPrivateUse(char32_t c)
 // takes them (the line trimmed of spaces, pieces at "="), without copying them.
 struct RecordPieces
 {
-    explicit RecordPieces(const QString &line)
+    explicit RecordPieces(QStringView line)
     {
-        const QStringView trimmed = TextFile::trimSpaces(QStringView(line));
+        const QStringView trimmed = TextFile::trimSpaces(line);
         const qsizetype first = trimmed.indexOf(u'=');
         if (first < 0) {
             name = trimmed;
@@ -76,39 +78,48 @@ bool numericId(QStringView id, quint64 *key)
     return true;
 }
 
-// A key and the position it stands at (a row, or a line of the other groups).
+// A key and the position it stands at (a row, or a line of the other groups, of far fewer than
+// 2^32), packed to 12 bytes: two arrays of them for every row are the check's largest.
+#pragma pack(push, 4)
 struct Keyed
 {
     quint64 key;
-    qsizetype position;
+    quint32 position;
 };
+#pragma pack(pop)
+static_assert(sizeof(Keyed) == 12);
 
 // Sorts by key, equal keys kept in the order they came in: a stable radix sort, 11 bits a
 // pass. The entries are made in position order, so equal keys stand together with the first
 // occurrence first. Flat arrays walked in order are what keep a check of a million rows fast:
 // a hash table of that size misses the cache on every row.
-void sortByKey(std::vector<Keyed> &entries)
+template <typename Entry, typename KeyOf> void sortByKey(std::vector<Entry> &entries, KeyOf keyOf)
 {
     // 2,048 places to scatter to stay in the cache.
     constexpr int kDigitBits = 11;
-    std::vector<Keyed> sorted(entries.size());
+    std::vector<Entry> sorted(entries.size());
     std::vector<size_t> starts(size_t(1) << kDigitBits);
     for (int shift = 0; shift < 64; shift += kDigitBits) {
-        const auto digit = [shift](const Keyed &entry) {
-            return size_t(entry.key >> shift) & ((size_t(1) << kDigitBits) - 1);
+        const auto digit = [shift, &keyOf](const Entry &entry) {
+            return size_t(keyOf(entry) >> shift) & ((size_t(1) << kDigitBits) - 1);
         };
         std::fill(starts.begin(), starts.end(), 0);
-        for (const Keyed &entry : entries)
+        for (const Entry &entry : entries)
             ++starts[digit(entry)];
         if (entries.empty() || starts[digit(entries.front())] == entries.size())
             continue; // every key has the same digit here
         size_t start = 0;
         for (size_t &count : starts)
             start += std::exchange(count, start);
-        for (const Keyed &entry : entries)
+        for (const Entry &entry : entries)
             sorted[starts[digit(entry)]++] = entry;
         entries.swap(sorted);
     }
+}
+
+void sortByKey(std::vector<Keyed> &entries)
+{
+    sortByKey(entries, [](const Keyed &entry) { return entry.key; });
 }
 
 } // namespace
@@ -178,15 +189,83 @@ qsizetype ListCheck::Report::count(Kind kind) const
 
 QStringList ListCheck::Report::lines() const
 {
-    QList<Finding> sorted = findings;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Finding &a, const Finding &b) {
-        return std::pair(a.house, a.order) < std::pair(b.house, b.order);
-    });
+    std::vector<qsizetype> sorted(size_t(findings.size()));
+    for (qsizetype i = 0; i < findings.size(); ++i)
+        sorted[size_t(i)] = i;
+    // In the order the lines were appended: files in turn, each in its rows (by position where
+    // the rows' files are not known).
+    const auto key = [this](qsizetype i) {
+        const Finding &f = findings.at(i);
+        return std::tuple(f.house, f.source, f.sourceRow, f.row);
+    };
+    std::stable_sort(sorted.begin(), sorted.end(), [&key](qsizetype a, qsizetype b) { return key(a) < key(b); });
     QStringList result;
-    for (const Finding &finding : sorted)
+    result.reserve(findings.size());
+    for (const qsizetype i : sorted) {
+        const Finding &finding = findings.at(i);
+        const QString line = text(finding);
         result.append((finding.house ? QStringLiteral("房源") : QStringLiteral("名单")) +
-                      (finding.text.startsWith(u'第') ? QString() : QStringLiteral(" ")) + finding.text);
+                      (line.startsWith(u'第') ? QString() : QStringLiteral(" ")) + line);
+    }
     return result;
+}
+
+QString ListCheck::Report::text(const Finding &f) const
+{
+    QString line;
+    if (sources) {
+        const QByteArray &bytes = f.house ? sources->houseBytes : sources->applicantBytes;
+        const quint64 offset = f.line >> 24;
+        const quint64 length = f.line & ((quint64(1) << 24) - 1);
+        if (offset + length <= quint64(bytes.size()))
+            (void)Gb18030Decoder::decode(QByteArrayView(bytes.constData() + offset, qsizetype(length)), &line);
+    }
+    const auto named = [this](qint32 source, quint32 sourceRow, const QString &positional) {
+        return sources && source >= 0 && source < sources->paths.size()
+                   ? RowOrigins::name({sources->paths.at(source), qsizetype(sourceRow), 0})
+                   : positional;
+    };
+    QString text = named(f.source, f.sourceRow, QStringLiteral("第%1行").arg(f.row));
+    static const QString misdecoded = QStringLiteral("：含有疑似乱码的字符，请检查文件的编码");
+    if (f.house) {
+        text += QStringLiteral("（%1）").arg(QStringView(line).trimmed());
+        if (f.kind == Kind::DuplicateHouse)
+            text += QStringLiteral("：房屋编号与") + named(f.otherSource, f.otherSourceRow, QStringLiteral("第%1行").arg(f.otherRow)) +
+                    QStringLiteral("重复");
+        else
+            text += misdecoded;
+        return text;
+    }
+    if (f.kind == Kind::IncompleteRecord)
+        return text + QStringLiteral("“%1”：不是“姓名=身份证号=所属社区”的格式").arg(line);
+    const RecordPieces applicant(line);
+    text += QStringLiteral("（%1）").arg(QStringLiteral("%1 %2").arg(applicant.name.toString(), applicant.idNumber.toString()));
+    switch (f.kind) {
+    case Kind::MisdecodedText:
+        return text + misdecoded;
+    case Kind::EmptyName:
+        return text + QStringLiteral("：姓名为空");
+    case Kind::EmptyId:
+        return text + QStringLiteral("：身份证号为空");
+    case Kind::RoundedId:
+        return text + QStringLiteral("：身份证号末三位都是 0，可能是表格程序把以数字保存的身份证号取整（只保留 15 "
+                                     "位有效数字）所致，请与原始证件核对");
+    case Kind::BadId:
+        return text + u'：' + ChineseIdNumber::verdictText(ChineseIdNumber::Verdict(f.verdict));
+    case Kind::DuplicateId:
+        return text + QStringLiteral("：身份证号与") +
+               named(f.otherSource, f.otherSourceRow, QStringLiteral("本名单第%1行").arg(f.otherRow)) +
+               QStringLiteral("重复");
+    case Kind::IdInOtherGroup: {
+        const QString group =
+            sources && f.otherSource >= 0 && f.otherSource < sources->groupNames.size() ? sources->groupNames.at(f.otherSource) : QString();
+        return text + QStringLiteral("：身份证号已在%1已存名单第%2行").arg(group).arg(f.otherRow);
+    }
+    case Kind::IncompleteRecord:
+    case Kind::DuplicateHouse:
+        break;
+    }
+    return text;
 }
 
 QString ListCheck::Report::summary() const
@@ -216,218 +295,269 @@ ListCheck::Report ListCheck::check(const EncodedLines &applicantLines, const Enc
 
 namespace {
 
-// A second row of the same list that a finding names (the first of a duplicate), and the
-// text after it.
-struct OtherRow
+// Names the rows of the findings of one list, and the first rows of its duplicates, by their
+// files and rows (paths from firstPath on in the report's sources). A file's rows never
+// reach 2^32.
+void nameRows(QList<ListCheck::Finding> &findings, qsizetype from, const EncodedLines &lines,
+              const RowOrigins &origins, qint32 firstPath)
 {
-    qsizetype position = -1; // -1: none
-    QString tail;
-};
-
-// Names the rows of the findings of one list, by their files and rows where origins are known,
-// else by their positions ("第5行"), and sets their order.
-void nameRows(QList<ListCheck::Finding> &findings, qsizetype from, const std::vector<OtherRow> &others,
-              const EncodedLines &lines, const RowOrigins *origins)
-{
-    std::vector<qsizetype> positions;
-    positions.reserve(size_t(findings.size() - from) * 2);
-    for (qsizetype f = from; f < findings.size(); ++f) {
-        const qsizetype other = others[size_t(f - from)].position;
-        positions.push_back(findings[f].row - 1);
-        positions.push_back(other >= 0 ? other : findings[f].row - 1);
-    }
-    std::vector<RowOrigins::Origin> named;
-    if (origins)
-        named = origins->origins(lines, positions);
-    const auto name = [&](size_t k, const QString &positional) {
-        return k < named.size() && named[k].known() ? RowOrigins::name(named[k]) : positional;
+    const auto duplicate = [](const ListCheck::Finding &f) {
+        return f.kind == ListCheck::Kind::DuplicateId || f.kind == ListCheck::Kind::DuplicateHouse;
     };
-    for (qsizetype f = from; f < findings.size(); ++f) {
-        ListCheck::Finding &finding = findings[f];
-        const size_t k = size_t(f - from) * 2;
-        finding.order = k < named.size() ? named[k].order : finding.row - 1;
-        QString text = name(k, QStringLiteral("第%1行").arg(finding.row)) + finding.text;
-        const OtherRow &other = others[size_t(f - from)];
-        if (other.position >= 0) {
-            const QString positional = finding.house ? QStringLiteral("第%1行").arg(other.position + 1)
-                                                     : QStringLiteral("本名单第%1行").arg(other.position + 1);
-            text += name(k + 1, positional) + other.tail;
+    ListCheck::Finding *const all = findings.data(); // detached once, not per finding
+    // A slice of findings at a time: the positions asked are held three times over while they
+    // are ranked, and a million findings name two million rows.
+    constexpr qsizetype kSlice = qsizetype(1) << 18;
+    std::vector<qsizetype> positions;
+    for (qsizetype begin = from; begin < findings.size(); begin += kSlice) {
+        const qsizetype end = std::min(findings.size(), begin + kSlice);
+        positions.clear();
+        positions.reserve(size_t(end - begin) * 2);
+        for (qsizetype f = begin; f < end; ++f) {
+            const ListCheck::Finding &finding = all[f];
+            positions.push_back(finding.row - 1);
+            positions.push_back(duplicate(finding) ? finding.otherRow - 1 : finding.row - 1);
         }
-        finding.text = std::move(text);
+        ListCheck::Finding *const first = all + begin;
+        origins.places(lines, positions, [&](size_t k, const RowOrigins::Place &place) {
+            ListCheck::Finding &finding = first[k / 2];
+            const qint32 source = place.source >= 0 ? firstPath + place.source : -1;
+            if (k % 2 == 0) {
+                finding.source = source;
+                finding.sourceRow = quint32(place.row);
+            } else if (duplicate(finding)) {
+                finding.otherSource = source;
+                finding.otherSourceRow = quint32(place.row);
+            }
+        });
     }
 }
+
+// A row whose ID number stood before it (firstRow, 1-based; 0: none) or is in another group's
+// list (elsewhere, an ordinal over those lists; -1: none). Only such rows are kept, so a clean
+// list of millions holds no array per row.
+struct Mark
+{
+    qsizetype position;
+    qsizetype firstRow;
+    qsizetype elsewhere;
+};
 
 } // namespace
 
 // The lines are decoded one at a time as the passes reach them: a million-line list is never
-// held as strings.
+// held as strings, and the findings are numbers until they are shown.
 ListCheck::Report ListCheck::check(const EncodedLines &applicantLines, const EncodedLines &houseLines,
                                    const QList<OtherList> &otherGroups, const Origins &origins, QDate today)
 {
     Report report;
-    // The second row a finding names (-1: none), by finding; the rows are named once all are found.
-    std::vector<OtherRow> otherRows;
-    auto add = [&](Kind kind, bool house, qsizetype row, const QString &text, OtherRow otherRow = {}) {
-        report.findings.append(Finding{kind, house, row, text, row - 1});
-        otherRows.push_back(std::move(otherRow));
+    auto sources = std::make_shared<Sources>();
+    sources->applicantBytes = applicantLines.buffer();
+    sources->applicantOwner = applicantLines.bufferOwner();
+    sources->houseBytes = houseLines.buffer();
+    sources->houseOwner = houseLines.bufferOwner();
+    for (const OtherList &other : otherGroups)
+        sources->groupNames.append(other.groupName);
+    const qint32 firstHousePath = origins.applicants ? origins.applicants->sourceCount() : 0;
+    for (const RowOrigins *list : {origins.applicants, origins.houses}) {
+        for (qint32 s = 0; list && s < list->sourceCount(); ++s)
+            sources->paths.append(list->path(s));
+    }
+    report.sources = sources;
+
+    const auto lineOf = [](const EncodedLines &lines, qsizetype i, Finding &finding) {
+        const QByteArrayView bytes = lines.bytes(i); // at most EncodedLines::MaxLineBytes: 24 bits
+        finding.line = quint64(bytes.data() - lines.buffer().constData()) << 24 | quint64(bytes.size());
+    };
+    const auto add = [&](Kind kind, bool house, qsizetype row, qsizetype otherRow = 0, quint8 verdict = 0,
+                         qint32 otherSource = -1) {
+        Finding finding;
+        finding.kind = kind;
+        finding.house = house;
+        finding.row = row;
+        finding.otherRow = otherRow;
+        finding.otherSource = otherSource;
+        finding.verdict = verdict;
+        lineOf(house ? houseLines : applicantLines, row - 1, finding);
+        report.findings.append(finding);
     };
     const qsizetype rows = applicantLines.size();
 
     // 1. The ID numbers, in the comparable form: the usual ones as integers in flat arrays,
     // the odd ones (rare) in hash tables as text. A line of the other groups is numbered
     // through all of them ("ordinal"), so the first occurrence is the one found.
-    std::vector<Keyed> otherNumbers;
-    QHash<QString, qsizetype> otherTexts;
     std::vector<qsizetype> groupStart; // the first ordinal of each other group
-    qsizetype ordinal = 0;
-    for (const OtherList &other : otherGroups) {
-        groupStart.push_back(ordinal);
-        otherNumbers.reserve(otherNumbers.size() + size_t(other.lines.size()));
-        for (qsizetype i = 0; i < other.lines.size(); ++i) {
-            const QString line = other.lines.at(i);
-            const QStringView id = RecordPieces(line).idNumber;
-            quint64 key = 0;
-            if (numericId(id, &key))
-                otherNumbers.push_back({key, ordinal});
-            else if (!id.isEmpty() && !otherTexts.contains(ChineseIdNumber::comparable(id)))
-                otherTexts.insert(ChineseIdNumber::comparable(id), ordinal);
-            ++ordinal;
+    std::vector<Mark> marks;
+    {
+        std::vector<Keyed> otherNumbers;
+        QHash<QString, qsizetype> otherTexts;
+        qsizetype ordinal = 0;
+        for (const OtherList &other : otherGroups) {
+            groupStart.push_back(ordinal);
+            otherNumbers.reserve(otherNumbers.size() + size_t(other.lines.size()));
+            for (qsizetype i = 0; i < other.lines.size(); ++i) {
+                const QString line = other.lines.at(i);
+                const QStringView id = RecordPieces(line).idNumber;
+                quint64 key = 0;
+                if (numericId(id, &key))
+                    otherNumbers.push_back({key, quint32(ordinal)});
+                else if (!id.isEmpty() && !otherTexts.contains(ChineseIdNumber::comparable(id)))
+                    otherTexts.insert(ChineseIdNumber::comparable(id), ordinal);
+                ++ordinal;
+            }
         }
-    }
-    sortByKey(otherNumbers);
+        sortByKey(otherNumbers);
 
-    // For each row: the row its ID number first stood in (0: none before it), and the ordinal
-    // of the other groups' line holding it (-1: none).
-    std::vector<qsizetype> firstRow(size_t(rows), 0);
-    std::vector<qsizetype> elsewhere(size_t(rows), -1);
-    std::vector<Keyed> ownNumbers;
-    ownNumbers.reserve(size_t(rows));
-    QHash<QString, qsizetype> ownTexts;
-    for (qsizetype i = 0; i < rows; ++i) {
-        const QString line = applicantLines.at(i);
-        const RecordPieces applicant(line);
-        if (!applicant.complete)
-            continue;
-        const QStringView id = applicant.idNumber.trimmed();
-        quint64 key = 0;
-        if (numericId(id, &key)) {
-            ownNumbers.push_back({key, i});
-        } else if (!id.isEmpty()) {
-            const QString text = ChineseIdNumber::comparable(id);
-            const auto first = ownTexts.constFind(text);
-            if (first != ownTexts.constEnd())
-                firstRow[size_t(i)] = *first + 1;
-            else
-                ownTexts.insert(text, i);
-            elsewhere[size_t(i)] = otherTexts.value(text, -1);
+        std::vector<Keyed> ownNumbers;
+        ownNumbers.reserve(size_t(rows));
+        QHash<QString, qsizetype> ownTexts;
+        for (qsizetype i = 0; i < rows; ++i) {
+            const QString line = applicantLines.at(i);
+            const RecordPieces applicant(line);
+            if (!applicant.complete)
+                continue;
+            const QStringView id = applicant.idNumber.trimmed();
+            quint64 key = 0;
+            if (numericId(id, &key)) {
+                ownNumbers.push_back({key, quint32(i)});
+            } else if (!id.isEmpty()) {
+                const QString text = ChineseIdNumber::comparable(id);
+                const auto first = ownTexts.constFind(text);
+                const qsizetype firstRow = first != ownTexts.constEnd() ? *first + 1 : 0;
+                if (!firstRow)
+                    ownTexts.insert(text, i);
+                const qsizetype elsewhere = otherTexts.value(text, -1);
+                if (firstRow || elsewhere >= 0)
+                    marks.push_back({i, firstRow, elsewhere});
+            }
+        }
+        sortByKey(ownNumbers);
+        auto other = otherNumbers.cbegin();
+        for (auto run = ownNumbers.cbegin(); run != ownNumbers.cend();) {
+            auto end = run;
+            while (end != ownNumbers.cend() && end->key == run->key)
+                ++end;
+            while (other != otherNumbers.cend() && other->key < run->key)
+                ++other;
+            const qsizetype found = other != otherNumbers.cend() && other->key == run->key ? qsizetype(other->position) : -1;
+            for (auto entry = run; entry != end; ++entry) {
+                const qsizetype firstRow = entry != run ? qsizetype(run->position) + 1 : 0;
+                if (firstRow || found >= 0)
+                    marks.push_back({entry->position, firstRow, found});
+            }
+            run = end;
         }
     }
-    sortByKey(ownNumbers);
-    auto other = otherNumbers.cbegin();
-    for (auto run = ownNumbers.cbegin(); run != ownNumbers.cend();) {
-        auto end = run;
-        while (end != ownNumbers.cend() && end->key == run->key)
-            ++end;
-        while (other != otherNumbers.cend() && other->key < run->key)
-            ++other;
-        const qsizetype found = other != otherNumbers.cend() && other->key == run->key ? other->position : -1;
-        for (auto entry = run; entry != end; ++entry) {
-            if (entry != run)
-                firstRow[size_t(entry->position)] = run->position + 1;
-            elsewhere[size_t(entry->position)] = found;
-        }
-        run = end;
-    }
+    std::sort(marks.begin(), marks.end(), [](const Mark &a, const Mark &b) { return a.position < b.position; });
+
     // The file line of another group's record, counted only for a group that has a finding.
-    std::vector<std::optional<QList<qsizetype>>> numbered(size_t(otherGroups.size()));
+    std::vector<std::optional<RowOrigins::Numbering>> numbered(size_t(otherGroups.size()));
     const auto place = [&](qsizetype at) {
         const qsizetype g = std::upper_bound(groupStart.begin(), groupStart.end(), at) - groupStart.begin() - 1;
         const OtherList &list = otherGroups.at(g);
-        std::optional<QList<qsizetype>> &numbers = numbered[size_t(g)];
-        if (!numbers)
-            numbers = list.lineNumbers.isEmpty() && !list.path.isEmpty()
-                          ? TextFile::readRecordLines(list.path, TextFile::Encoding::Detect).lineNumbers
-                          : list.lineNumbers;
         const qsizetype i = at - groupStart[size_t(g)];
-        return QStringLiteral("%1已存名单第%2行").arg(list.groupName).arg(i < numbers->size() ? numbers->at(i) : i + 1);
+        if (!list.lineNumbers.isEmpty() || list.path.isEmpty())
+            return std::pair(qint32(g), i < list.lineNumbers.size() ? list.lineNumbers.at(i) : i + 1);
+        std::optional<RowOrigins::Numbering> &numbering = numbered[size_t(g)];
+        if (!numbering)
+            numbering = RowOrigins::Numbering::ofFile(list.path);
+        return std::pair(qint32(g), numbering->row(i));
     };
 
     // 2. The findings, row by row.
+    auto mark = marks.cbegin();
     for (qsizetype i = 0; i < rows; ++i) {
         const qsizetype row = i + 1;
         const QString line = applicantLines.at(i);
         const RecordPieces applicant(line);
-        const auto shown = [&applicant] {
-            return QStringLiteral("（%1）").arg(
-                QStringLiteral("%1 %2").arg(applicant.name.toString(), applicant.idNumber.toString()));
-        };
         if (looksMisdecoded(line) || looksMisdecodedName(applicant.name) || looksMisdecodedName(applicant.community))
-            add(Kind::MisdecodedText, false, row, shown() + QStringLiteral("：含有疑似乱码的字符，请检查文件的编码"));
+            add(Kind::MisdecodedText, false, row);
         if (!applicant.complete) {
-            add(Kind::IncompleteRecord, false, row,
-                QStringLiteral("“%1”：不是“姓名=身份证号=所属社区”的格式").arg(line));
+            add(Kind::IncompleteRecord, false, row);
             continue;
         }
         if (applicant.name.trimmed().isEmpty())
-            add(Kind::EmptyName, false, row, shown() + QStringLiteral("：姓名为空"));
+            add(Kind::EmptyName, false, row);
         const QStringView id = applicant.idNumber.trimmed();
         if (id.isEmpty()) {
-            add(Kind::EmptyId, false, row, shown() + QStringLiteral("：身份证号为空"));
+            add(Kind::EmptyId, false, row);
             continue;
         }
         const ChineseIdNumber::Verdict verdict = ChineseIdNumber::check(id, today);
         if (ChineseIdNumber::looksRounded(id))
-            add(Kind::RoundedId, false, row,
-                shown() + QStringLiteral("：身份证号末三位都是 0，可能是表格程序把以数字保存的身份证号取整（只保留 15 "
-                                         "位有效数字）所致，请与原始证件核对"));
+            add(Kind::RoundedId, false, row);
         else if (verdict != ChineseIdNumber::Verdict::Valid)
-            add(Kind::BadId, false, row, shown() + u'：' + ChineseIdNumber::verdictText(verdict));
-        if (const qsizetype first = firstRow[size_t(i)])
-            add(Kind::DuplicateId, false, row, shown() + QStringLiteral("：身份证号与"),
-                {first - 1, QStringLiteral("重复")});
-        if (const qsizetype at = elsewhere[size_t(i)]; at >= 0)
-            add(Kind::IdInOtherGroup, false, row, shown() + QStringLiteral("：身份证号已在%1").arg(place(at)));
+            add(Kind::BadId, false, row, 0, quint8(verdict));
+        while (mark != marks.cend() && mark->position < i)
+            ++mark;
+        if (mark == marks.cend() || mark->position != i)
+            continue;
+        if (mark->firstRow)
+            add(Kind::DuplicateId, false, row, mark->firstRow);
+        if (mark->elsewhere >= 0) {
+            const auto [group, fileLine] = place(mark->elsewhere);
+            add(Kind::IdInOtherGroup, false, row, fileLine, 0, group);
+        }
     }
+    marks = std::vector<Mark>();
 
-    nameRows(report.findings, 0, otherRows, applicantLines, origins.applicants);
+    if (origins.applicants)
+        nameRows(report.findings, 0, applicantLines, *origins.applicants, 0);
     const qsizetype houseFindingsFrom = report.findings.size();
-    otherRows.clear();
 
     // 3. The house numbers, by a hash of each as it stands in its line; rows of equal hash are
-    // compared as text, so a collision never makes a duplicate.
-    std::vector<Keyed> houses;
-    houses.reserve(size_t(houseLines.size()));
-    for (qsizetype i = 0; i < houseLines.size(); ++i)
-        houses.push_back({quint64(qHash(QStringView(houseLines.at(i)).trimmed())), i}); // hashed before the line goes
-    sortByKey(houses);
-    std::vector<qsizetype> firstHouseRow(size_t(houseLines.size()), 0);
-    for (auto run = houses.cbegin(); run != houses.cend();) {
-        auto end = run;
-        while (end != houses.cend() && end->key == run->key)
-            ++end;
-        for (auto entry = run + 1; entry < end; ++entry) {
-            const QString line = houseLines.at(entry->position);
-            const QStringView house = QStringView(line).trimmed();
-            for (auto earlier = run; earlier != entry; ++earlier)
-                if (QStringView(houseLines.at(earlier->position)).trimmed() == house) {
-                    firstHouseRow[size_t(entry->position)] = earlier->position + 1;
-                    break;
-                }
+    // compared as text, so a collision never makes a duplicate. Only the rows of a house that
+    // stood before them are kept: (position, first row).
+    // One word a row, the hash of its house above its position (a list of 2^32 rows is far
+    // beyond any draw): sorted, equal hashes stand in position order. The words of the rows
+    // that repeat a house, (first row, position), are then written over the front of the same
+    // array, so no second one grows beside it.
+    std::vector<quint64> repeated;
+    {
+        std::vector<quint64> &houses = repeated;
+        houses.reserve(size_t(houseLines.size()));
+        for (qsizetype i = 0; i < houseLines.size(); ++i) // hashed before the line goes
+            houses.push_back(quint64(quint32(qHash(QStringView(houseLines.at(i)).trimmed()))) << 32 | quint32(i));
+        sortByKey(houses, [](quint64 word) { return word; });
+        const auto positionOf = [](quint64 word) { return qsizetype(word & 0xffffffffu); };
+        size_t kept = 0; // never past the entry being read
+        std::vector<qsizetype> run;
+        for (size_t begin = 0; begin < houses.size();) {
+            size_t end = begin;
+            while (end < houses.size() && houses[end] >> 32 == houses[begin] >> 32)
+                ++end;
+            // The run's positions, read before its words are written over.
+            run.clear();
+            for (size_t e = begin; end - begin > 1 && e < end; ++e)
+                run.push_back(positionOf(houses[e]));
+            for (size_t e = 1; e < run.size(); ++e) {
+                const QString line = houseLines.at(run[e]);
+                const QStringView house = QStringView(line).trimmed();
+                for (size_t earlier = 0; earlier != e; ++earlier)
+                    if (QStringView(houseLines.at(run[earlier])).trimmed() == house) {
+                        houses[kept++] = quint64(run[earlier] + 1) << 32 | quint32(run[e]);
+                        break;
+                    }
+            }
+            begin = end;
         }
-        run = end;
+        houses.resize(kept);
+        houses.shrink_to_fit();
     }
+    // By position.
+    sortByKey(repeated, [](quint64 word) { return word & 0xffffffffu; });
+    auto repeat = repeated.cbegin();
     for (qsizetype i = 0; i < houseLines.size(); ++i) {
         const qsizetype row = i + 1;
-        const QString line = houseLines.at(i);
-        const QStringView house = QStringView(line).trimmed();
-        const auto shown = [house] { return QStringLiteral("（%1）").arg(house); };
-        if (looksMisdecodedName(house))
-            add(Kind::MisdecodedText, true, row, shown() + QStringLiteral("：含有疑似乱码的字符，请检查文件的编码"));
-        if (const qsizetype first = firstHouseRow[size_t(i)])
-            add(Kind::DuplicateHouse, true, row, shown() + QStringLiteral("：房屋编号与"),
-                {first - 1, QStringLiteral("重复")});
+        if (looksMisdecodedName(QStringView(houseLines.at(i)).trimmed()))
+            add(Kind::MisdecodedText, true, row);
+        if (repeat != repeated.cend() && qsizetype(*repeat & 0xffffffffu) == i)
+            add(Kind::DuplicateHouse, true, row, qsizetype(*repeat++ >> 32));
     }
-    nameRows(report.findings, houseFindingsFrom, otherRows, houseLines, origins.houses);
+    repeated = {};
+    if (origins.houses)
+        nameRows(report.findings, houseFindingsFrom, houseLines, *origins.houses, firstHousePath);
+    report.findings.squeeze();
     return report;
 }
 

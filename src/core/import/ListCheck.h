@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 // 名单检查: what an operator must see before a group's lists are stored, each
@@ -18,7 +19,7 @@
 class ListCheck
 {
 public:
-    enum class Kind {
+    enum class Kind : quint8 {
         DuplicateId,      // the same ID number twice in this group
         IdInOtherGroup,   // the ID number is in another group's stored list
         BadId,            // fails the national ID number check
@@ -30,13 +31,22 @@ public:
         DuplicateHouse    // the same house number twice
     };
 
+    // A finding is a few numbers; its text is made only when it is shown (Report::text), so a
+    // report of a million findings is never a million strings.
     struct Finding
     {
-        Kind kind;
+        qsizetype row = 0; // 1-based position in the list being stored
+        // DuplicateId, DuplicateHouse: the row (1-based) of the first; IdInOtherGroup: the line of
+        // the other group's stored list.
+        qsizetype otherRow = 0;
+        quint64 line = 0;           // the row's line in its list's bytes: offset << 24 | length
+        quint32 sourceRow = 0;      // the row in its file, when source >= 0
+        quint32 otherSourceRow = 0; // the first row's row in its file, when otherSource >= 0
+        qint32 source = -1;         // the row's file (Sources::paths); -1: named by its position
+        qint32 otherSource = -1;    // the first row's file; IdInOtherGroup: the other group (Sources::groupNames)
+        Kind kind = Kind::BadId;
         bool house = false; // the row is in the house list
-        qsizetype row = 0;  // 1-based position in the list being stored
-        QString text; // "文件“名单.csv”第5行（李明 110105199001011232）：身份证号与文件“名单.csv”第2行重复"
-        qsizetype order = 0; // the row's place in the order its lines were appended (files, then rows)
+        quint8 verdict = 0; // BadId: the ChineseIdNumber::Verdict
     };
 
     // Another group's stored applicant list.
@@ -48,9 +58,25 @@ public:
         QString path;
     };
 
+    // What the findings' texts are made from, shared by copies of a report: the lists' bytes
+    // (shared with the lists, not copied) and the names of files and groups.
+    struct Sources
+    {
+        QByteArray applicantBytes;
+        std::shared_ptr<const void> applicantOwner;
+        QByteArray houseBytes;
+        std::shared_ptr<const void> houseOwner;
+        QStringList paths;
+        QStringList groupNames;
+    };
+
     struct Report
     {
         QList<Finding> findings;
+        std::shared_ptr<const Sources> sources;
+        // "第5行（李明 110105199001011232）：身份证号与第2行重复", or with the rows named by
+        // their files: "文件“名单.csv”第5行（…）：身份证号与文件“名单.csv”第2行重复".
+        QString text(const Finding &finding) const;
         bool clean() const { return findings.isEmpty(); }
         // The same person entered twice doubles their chance.
         bool hasDuplicateIds() const;

@@ -76,6 +76,16 @@ template <typename Take> void eachUtf16Line(QByteArrayView bytes, bool bigEndian
 
 } // namespace
 
+RowOrigins::Numbering RowOrigins::Numbering::ofFile(const QString &path)
+{
+    QByteArray bytes;
+    std::shared_ptr<const void> owner;
+    QString error;
+    if (!SourceText::readFileOrMap(path, &bytes, &owner, &error))
+        return Numbering();
+    return ofText(bytes, SourceText::resolve(bytes, SourceText::Choice::Auto));
+}
+
 RowOrigins::Numbering RowOrigins::Numbering::ofText(QByteArrayView bytes, const SourceText::Verdict &verdict)
 {
     Numbering numbering;
@@ -118,6 +128,15 @@ std::vector<RowOrigins::Origin> RowOrigins::origins(const EncodedLines &list,
                                                     std::span<const qsizetype> positions) const
 {
     std::vector<Origin> result(positions.size());
+    places(list, positions, [&](size_t k, const Place &place) {
+        result[k] = Origin{place.source >= 0 ? path(place.source) : QString(), place.row, place.order};
+    });
+    return result;
+}
+
+void RowOrigins::places(const EncodedLines &list, std::span<const qsizetype> positions,
+                        const std::function<void(size_t k, const Place &place)> &take) const
+{
     const qsizetype size = list.size();
     const char *base = list.buffer().constData();
     const auto offset = [&](qsizetype i) { return quint64(list.bytes(i).data() - base); };
@@ -127,18 +146,16 @@ std::vector<RowOrigins::Origin> RowOrigins::origins(const EncodedLines &list,
     bool inOrder = true;
     for (qsizetype i = 1; i < size && inOrder; ++i)
         inOrder = offset(i - 1) < offset(i);
-    if (inOrder) {
-        for (size_t k = 0; k < positions.size(); ++k)
-            result[k].order = positions[k];
-    } else {
-        std::vector<quint64> asked;
+    std::vector<quint64> asked;
+    std::vector<qsizetype> below;
+    if (!inOrder) {
         asked.reserve(positions.size());
         for (qsizetype p : positions)
             asked.push_back(offset(p));
         std::sort(asked.begin(), asked.end());
         asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
         // below[j]: lines whose offset is below asked[j], from a count of where each line falls.
-        std::vector<qsizetype> below(asked.size() + 1, 0);
+        below.assign(asked.size() + 1, 0);
         for (qsizetype i = 0; i < size; ++i)
             ++below[size_t(std::upper_bound(asked.begin(), asked.end(), offset(i)) - asked.begin())];
         qsizetype sum = 0;
@@ -146,35 +163,35 @@ std::vector<RowOrigins::Origin> RowOrigins::origins(const EncodedLines &list,
             sum += count;
             count = sum;
         }
-        for (size_t k = 0; k < positions.size(); ++k) {
-            const size_t j = size_t(std::lower_bound(asked.begin(), asked.end(), offset(positions[k])) - asked.begin());
-            result[k].order = below[j];
-        }
     }
-    if (m_total != size)
-        return result; // lines were added without their origin: none is named rather than a wrong one
-
-    std::vector<std::optional<QList<qsizetype>>> fileLines(m_sources.size());
-    for (Origin &origin : result) {
-        const auto after = std::upper_bound(m_sources.begin(), m_sources.end(), origin.order,
+    const auto orderOf = [&](qsizetype position) {
+        if (inOrder)
+            return position;
+        return below[size_t(std::lower_bound(asked.begin(), asked.end(), offset(position)) - asked.begin())];
+    };
+    // Lines added without their origin: none is named rather than a wrong one.
+    const bool named = m_total == size;
+    std::vector<std::optional<Numbering>> fileLines(m_sources.size());
+    for (size_t k = 0; k < positions.size(); ++k) {
+        Place place;
+        place.order = orderOf(positions[k]);
+        const auto after = std::upper_bound(m_sources.begin(), m_sources.end(), place.order,
                                             [](qsizetype order, const Source &s) { return order < s.first; });
-        if (after == m_sources.begin())
-            continue;
-        const Source &source = *(after - 1);
-        const qsizetype line = origin.order - source.first;
-        if (line >= source.lines)
-            continue;
-        origin.path = source.path;
-        if (source.fromListFile) {
-            std::optional<QList<qsizetype>> &numbers = fileLines[size_t(&source - m_sources.data())];
-            if (!numbers)
-                numbers = TextFile::readRecordLines(source.path, TextFile::Encoding::Detect).lineNumbers;
-            origin.row = line < numbers->size() ? numbers->at(line) : line + 1;
-        } else {
-            origin.row = source.numbering.row(line);
+        const qsizetype line = after == m_sources.begin() ? 0 : place.order - (after - 1)->first;
+        if (named && after != m_sources.begin() && line < (after - 1)->lines) {
+            const Source &source = *(after - 1);
+            place.source = qint32(&source - m_sources.data());
+            if (source.fromListFile) {
+                std::optional<Numbering> &numbering = fileLines[size_t(place.source)];
+                if (!numbering)
+                    numbering = Numbering::ofFile(source.path);
+                place.row = numbering->row(line);
+            } else {
+                place.row = source.numbering.row(line);
+            }
         }
+        take(k, place);
     }
-    return result;
 }
 
 QString RowOrigins::name(const Origin &origin)

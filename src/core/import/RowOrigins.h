@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
         // The lines a source read keeps from these bytes (those not blank after the spaces
         // at both ends are removed), numbered as the file's lines.
         static Numbering ofText(QByteArrayView bytes, const SourceText::Verdict &verdict);
+        // The same for a list file on disk, read from its bytes without decoding a line (a
+        // stored list of a million lines is never held as strings); lines counted from 1
+        // when the file cannot be read.
+        static Numbering ofFile(const QString &path);
         qsizetype row(qsizetype line) const;
         qsizetype jumps() const { return qsizetype(m_jumps.size()); }
 
@@ -60,6 +65,18 @@ public:
     // The origin of the lines of list at positions (0-based). list must be the list these
     // origins were kept for; one pass over its positions serves all of them.
     std::vector<Origin> origins(const EncodedLines &list, std::span<const qsizetype> positions) const;
+    // The same, handed over one at a time with the source as an index (path(source)), so that
+    // a million of them are never a million paths at once.
+    struct Place
+    {
+        qsizetype order = 0;
+        qsizetype row = 0;
+        qint32 source = -1; // -1: the line came from no source known here
+    };
+    void places(const EncodedLines &list, std::span<const qsizetype> positions,
+                const std::function<void(size_t k, const Place &place)> &take) const;
+    const QString &path(qint32 source) const { return m_sources[size_t(source)].path; }
+    qint32 sourceCount() const { return qint32(m_sources.size()); }
 
     // "文件“申请人.csv”第7行".
     static QString name(const Origin &origin);

@@ -21,7 +21,8 @@
 namespace {
 
 constexpr ListCheck::Kind kKinds[] = {ListCheck::Kind::DuplicateId,      ListCheck::Kind::IdInOtherGroup,
-                                      ListCheck::Kind::BadId,            ListCheck::Kind::EmptyName,
+                                      ListCheck::Kind::BadId,            ListCheck::Kind::RoundedId,
+                                      ListCheck::Kind::EmptyName,
                                       ListCheck::Kind::EmptyId,          ListCheck::Kind::IncompleteRecord,
                                       ListCheck::Kind::MisdecodedText,   ListCheck::Kind::DuplicateHouse};
 

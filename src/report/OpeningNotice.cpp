@@ -1,6 +1,7 @@
 #include "OpeningNotice.h"
 
 #include "CheckedFile.h"
+#include "ListFingerprint.h"
 #include "PdfTextLayer.h"
 #include "QrCode.h"
 #include "ResultReport.h"
@@ -155,6 +156,8 @@ QStringList OpeningNotice::Notice::facts() const
         lines.append(QStringLiteral("%1 %2 %3行 %4").arg(list.role, list.file).arg(list.lines).arg(list.fingerprint));
     lines.append(QStringLiteral("承诺值 ") + commitment);
     lines.append(QStringLiteral("记录哈希 ") + recordHash);
+    if (!programHash.isEmpty())
+        lines.append(QStringLiteral("程序指纹 %1 版本 %2").arg(ListFingerprint::shortForm(programHash), version));
     return lines;
 }
 

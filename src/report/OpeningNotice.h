@@ -31,7 +31,9 @@ public:
         QString openedAt; // as the record holds it
         QList<List> lists;
         QString commitment;
-        QString recordHash; // of the noticePrinted line
+        QString recordHash;  // of the noticePrinted line
+        QString programHash; // SHA-256 of the program that drew; its first 16 digits are printed
+        QString version;
         QDateTime printTime;
 
         QString titleText() const; // "摇号公示单"

@@ -1,9 +1,12 @@
 // lottery-verify: checks draw records offline and prints the result in Chinese.
 #include "AppFolder.h"
 #include "LargeAllocations.h"
+#include "ListFingerprint.h"
+#include "ProgramIdentity.h"
 #include "RecordVerifier.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -14,6 +17,7 @@ QString usage()
     return QStringLiteral(
         "用法：lottery-verify <程序文件夹 或 摇号记录文件(.jsonl)> [--commitment <承诺值>] ... "
         "[--sheet-hash <打印单上的哈希值>] ... [<打印单上的哈希值> ...]\n"
+        "      lottery-verify --program-hash（列出程序 lottery 与 lottery-verify 的 SHA-256）\n"
         "核对摇号记录：链接完整、各次打开前后相接、承诺值与公开的秘密值相符、每批中签结果可由公开数据复算、"
         "已保存的批次在中签名单和数据库中。公证人员记下的承诺值（屏幕或摇号公示单上的）和打印单上的哈希值"
         "（完整的64位，或前16位）必须各有对应的记录。通过时退出码为0，未通过为1，参数无法使用为2。\n");
@@ -32,6 +36,19 @@ int main(int argc, char *argv[])
     if (arguments.isEmpty()) {
         out << usage();
         return 2;
+    }
+    // What to hold against the SHA256SUMS published with the bundle, and against the programHash of
+    // a record's opened line.
+    if (arguments == QStringList{QStringLiteral("--program-hash")}) {
+        const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lottery"));
+        QString error;
+        const QString programHash = QFileInfo::exists(program) ? ListFingerprint::ofFile(program, &error) : QString();
+        out << QStringLiteral("版本 %1\n").arg(ProgramIdentity::version());
+        out << QStringLiteral("%1  lottery\n")
+                   .arg(programHash.isEmpty() ? QStringLiteral("（找不到程序 lottery）") : programHash);
+        out << QStringLiteral("%1  lottery-verify\n").arg(ProgramIdentity::executableHash());
+        out << QStringLiteral("请与随程序发布的 SHA256SUMS 核对，并与摇号记录“opened”行的 programHash 核对。\n");
+        return programHash.isEmpty() ? 1 : 0;
     }
     // What the notary noted is used after a folder as after a record; what cannot be used is refused, never skipped.
     RecordVerifier::Notes notes;

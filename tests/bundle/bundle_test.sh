@@ -152,9 +152,24 @@ session_and_verify() {
   pdftotext "$pdf" - | tr -d ' ' | grep -q "中签结果" || fail "the sheet has no title"
   pdftotext "$pdf" - | tr -d ' ' | grep -q "$first" || fail "the sheet lacks the first winner $first"
   pdffonts "$pdf" | grep -q "NotoSansMonoCJKsc" || fail "the sheet does not embed the bundle's fonts"
+  # The record and the sheet name the program that drew: sha256sum of the very file that ran.
+  local drew record
+  drew="$(sha256sum "$program" | awk '{ print $1 }')"
+  record="$(ls "$folder"/数据库/摇号记录/*.jsonl | grep -v 导入记录 | head -1)"
+  head -1 "$record" | grep -q "\"programHash\":\"$drew\"" || fail "the record does not carry the program's hash $drew"
+  pdftotext "$pdf" - | tr -d ' \n' | grep -q "程序指纹${drew:0:4}${drew:4:4}${drew:8:4}${drew:12:4}" ||
+    fail "the sheet does not print the program's hash"
   local report
   report="$(run_hidden "$lib" "$work/home-session" "$verify" "$folder")" || fail "lottery-verify: $report"
   echo "$report" | tail -1 | grep -q "验证通过" || fail "lottery-verify did not pass: $report"
+  echo "$report" | grep -q "SHA-256 $drew" || fail "lottery-verify does not report the program's hash"
+  # What lottery-verify --program-hash prints is what SHA256SUMS publishes.
+  local listed
+  listed="$(run_hidden "$lib" "$work/home-session" "$verify" --program-hash)" || fail "lottery-verify --program-hash: $listed"
+  for name in lottery lottery-verify; do
+    grep -q "^$(echo "$listed" | grep "  $name\$" | awk '{ print $1 }')  $name\$" "$(dirname "$verify")/SHA256SUMS" ||
+      fail "lottery-verify --program-hash and SHA256SUMS differ for $name"
+  done
 }
 
 step "packaging"

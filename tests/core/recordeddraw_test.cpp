@@ -7,6 +7,7 @@
 #include "ListCopyQueue.h"
 #include "ListFingerprint.h"
 #include "PickStream.h"
+#include "ProgramIdentity.h"
 #include "RecordedDraw.h"
 #include "RecordReplayer.h"
 #include "RecordVerifier.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -201,6 +203,27 @@ TEST(RecordedDraw, OpeningsInARowLeaveOneWholeCopy)
     const QString copy = DrawRecord::listCopyPath(day.app.folder(), fingerprint);
     EXPECT_EQ(ListFingerprint::ofFile(copy, &error), fingerprint);
     EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".part")));
+}
+
+// Which program drew is on the record: the SHA-256 of the very file that ran, as sha256sum prints
+// it, and the version; lottery-verify reports it for comparison with the published SHA256SUMS.
+TEST(RecordedDraw, TheOpeningNamesTheProgramThatDrew)
+{
+    Day day;
+    RecordedDraw draw(day.app.folder(), DrawSession::Form::ApplicantsAndHouses);
+    ok(draw.open(day.settings));
+    ImportedDay::fixNotaryNumbers(draw);
+    ok(draw.close());
+    QFile self(QCoreApplication::applicationFilePath());
+    ASSERT_TRUE(self.open(QIODevice::ReadOnly));
+    const QString running = ListFingerprint::ofBytes(self.readAll());
+    const QJsonObject opened = DrawRecord::read(draw.record().path()).lines.value(0);
+    EXPECT_EQ(opened.value(QStringLiteral("programHash")).toString(), running);
+    EXPECT_EQ(opened.value(QStringLiteral("version")).toString(), ProgramIdentity::version());
+    const RecordVerifier::Result verified = RecordVerifier::verifyRecord(draw.record().path());
+    EXPECT_TRUE(verified.ok) << verified.report.join(u'\n').toStdString();
+    EXPECT_TRUE(verified.report.join(u'\n').contains(QStringLiteral("SHA-256 ") + running))
+        << verified.report.join(u'\n').toStdString();
 }
 
 // The record names each list by its file's bytes, and its copy is those bytes: a list held as

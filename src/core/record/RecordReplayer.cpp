@@ -103,6 +103,9 @@ RecordReplayer::Result RecordReplayer::fail(qint64 line, qint64 batch, const QSt
 bool RecordReplayer::setUp(const QJsonObject &opened, const QByteArray &secret, qint64 secretLine)
 {
     m_result.openedAt = str(opened, "time");
+    if (opened.contains(QLatin1String("programHash")))
+        m_result.report.append(QStringLiteral("制作本记录的程序：版本 %1，SHA-256 %2（请与发布的 SHA256SUMS 核对）")
+                                   .arg(str(opened, "version"), str(opened, "programHash")));
     m_result.commitment = str(opened, "commitment");
     m_format = FolderChain::formatOf(opened);
     if (m_format > FolderChain::Format) {

@@ -7,6 +7,7 @@
 #include "ImportRecord.h"
 #include "ListCopyQueue.h"
 #include "ListFingerprint.h"
+#include "ProgramIdentity.h"
 #include "NotaryNumbers.h"
 #include "RecordReplayer.h"
 #include "SaveIntent.h"
@@ -482,7 +483,9 @@ DrawSession::Outcome RecordedDraw::beginRecord()
     if (!m_record.isValid() || !m_record.storeSecret(m_source->secret(), &error))
         return {false, error};
     QJsonObject fields{{QStringLiteral("program"), QCoreApplication::applicationName()},
-                       {QStringLiteral("version"), QCoreApplication::applicationVersion()},
+                       {QStringLiteral("version"), ProgramIdentity::version()},
+                       // Which program drew: compared with the SHA256SUMS published with the bundle.
+                       {QStringLiteral("programHash"), ProgramIdentity::executableHash()},
                        {QStringLiteral("group"), m_session->groupName()},
                        {QStringLiteral("currentGroupName"), m_session->currentGroupName()},
                        {QStringLiteral("form"), m_session->form() == DrawSession::Form::Applicants
@@ -492,6 +495,8 @@ DrawSession::Outcome RecordedDraw::beginRecord()
                        {QStringLiteral("lists"), lists},
                        {QStringLiteral("commitment"), commitment()},
                        {QStringLiteral("format"), FolderChain::Format}};
+    if (!ProgramIdentity::verifierHash().isEmpty())
+        fields.insert(QStringLiteral("verifierHash"), ProgramIdentity::verifierHash());
     for (auto it = links.begin(); it != links.end(); ++it)
         fields.insert(it.key(), it.value());
     const DrawSession::Outcome written = write(DrawEvents::Opened, fields);
@@ -661,10 +666,11 @@ RecordedDraw::RevealJob RecordedDraw::revealWrite()
                 winner.insert(QStringLiteral("house"), w.house);
             winners.append(winner);
         }
-        return write(DrawEvents::BatchRevealed,
-                     {{QStringLiteral("batch"), number},
-                      {QStringLiteral("winners"), winners},
-                      {QStringLiteral("rows"), QJsonArray::fromStringList(batch.resultText.split(QStringLiteral("\r\n")))}});
+        return write(
+            DrawEvents::BatchRevealed,
+            {{QStringLiteral("batch"), number},
+             {QStringLiteral("winners"), winners},
+             {QStringLiteral("rows"), QJsonArray::fromStringList(batch.resultText.split(QStringLiteral("\r\n")))}});
     };
 }
 

@@ -12,6 +12,7 @@
 #include "OpeningNotice.h"
 #include "OpeningPanel.h"
 #include "ParametersPanel.h"
+#include "ProgramIdentity.h"
 #include "ProjectorRows.h"
 #include "ResultReport.h"
 #include "ResultStore.h"
@@ -593,6 +594,8 @@ void DrawScreen::printNotice()
         notice.lists.append({QStringLiteral("房源编号"), m_draw->houseListFile(), m_session->housePoolSize(),
                              m_draw->houseListFingerprint()});
     notice.commitment = m_draw->commitment();
+    notice.programHash = ProgramIdentity::executableHash();
+    notice.version = ProgramIdentity::version();
     // The notice's own line is the record's last: its hash on the signed paper pins the opening.
     notice.recordHash = m_draw->record().lastLineHash();
     notice.printTime = QDateTime::currentDateTime();
@@ -909,6 +912,9 @@ void DrawScreen::printResults()
                                            : QStringLiteral("公证随机数   ") + m_draw->notaryNumbers()) +
         (m_draw->openingNumber() > 0 ? QStringLiteral("    第%1次打开").arg(m_draw->openingNumber()) : QString()) +
         QStringLiteral("    摇号记录 ") + QFileInfo(m_draw->record().path()).fileName());
+    sheet.verification.append(QStringLiteral("程序指纹     ") +
+                              ProgramIdentity::shortForm(ProgramIdentity::executableHash()) +
+                              QStringLiteral("    版本 ") + ProgramIdentity::version());
     // The sheet printed line is the record's last: its hash on the signed paper pins the record.
     sheet.recordHash = m_draw->record().lastLineHash();
     sheet.batchNumber = m_session->batchNumber();

@@ -416,6 +416,12 @@ test('a day with a killed batch resumed and one given up passes, and the page st
   assert.match(facts[1], /公证随机数不使用（本次摇号不使用公证随机数，结果仅由程序随机数决定）/);
   assert.match(facts[1], /程序中断，已放弃/);
   assert.match(facts[0], /公证随机数“3 1 4 1 5 9”/);
+  const pictures = process.env.PUBLICPAGE_SCREENSHOTS;
+  if (pictures) {
+    await page.setViewport({ width: 1100, height: 1020 });
+    const cards = await page.$$('#records .card');
+    await cards[1].screenshot({ path: path.join(pictures, 'public-page-given-up.png') });
+  }
   // Without the import record the chain of openings is still checked, the import record's pins are not.
   const withoutImport = await verify(page, recordFiles(dir).filter((f) => !f.endsWith('导入记录.jsonl')));
   assert.equal(withoutImport.verdict, '验证通过', withoutImport.report.join('\n'));

@@ -38,7 +38,7 @@ function makeFolder(mode) {
 
 before(async () => {
   assert.ok(fixture && verifier, 'PUBLICPAGE_FIXTURE and LOTTERY_VERIFY are set by ctest');
-  for (const mode of ['day', 'hostile', 'million']) makeFolder(mode);
+  for (const mode of ['day', 'hostile', 'million', 'crash']) makeFolder(mode);
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--user-data-dir=' + fs.mkdtempSync(path.join(work, 'profile-'))];
   // Chromium's sandbox refuses to run as root (CI runs as root).
@@ -97,10 +97,10 @@ function rechain(lines) {
     return out;
   }, []);
 }
-// A copy of the day's record folder (and page) to tamper with.
-function copyDay(name) {
+// A copy of the day's (or another mode's) record folder to tamper with.
+function copyDay(name, mode = 'day') {
   const target = path.join(work, 'tampered-' + name);
-  fs.cpSync(folders.day.records, target, { recursive: true });
+  fs.cpSync(folders[mode].records, target, { recursive: true });
   for (const file of fs.readdirSync(target)) fs.chmodSync(path.join(target, file), 0o644);
   return target;
 }
@@ -369,4 +369,167 @@ test('a draw from a list of 1,000,000 applicants verifies, with the same picks a
     assert.deepEqual(result.picks[path.basename(record)][line.batch].map((p) => p.applicant), line.winners.map((w) => w.applicant));
   console.log(`1,000,000-line draw (3 batches, 17,000 picks, 2 saves): the page checked it in ${(result.milliseconds / 1000).toFixed(2)} s; lottery-verify in ${(verifyMs / 1000).toFixed(2)} s`);
   await page.close();
+});
+
+// ---------- a day with crashes: three openings chained; the first killed and resumed, the second killed and given up ----------
+const drawRecords = (dir) => fs.readdirSync(dir).filter((f) => f.endsWith('.jsonl') && f !== '导入记录.jsonl');
+// The record of the folder's n-th opening.
+const openingRecord = (dir, n) => path.join(dir, drawRecords(dir).find((f) => JSON.parse(readLines(path.join(dir, f))[0]).opening === n));
+// Rewrites every record of the folder in opening order, each pinning the one before and the import
+// record as they are now: a forger who recomputes the whole folder's chain after an edit.
+function rechainFolder(dir) {
+  const importFile = path.join(dir, '导入记录.jsonl');
+  const imported = readLines(importFile);
+  const files = drawRecords(dir).map((f) => path.join(dir, f)).sort((a, b) => JSON.parse(readLines(a)[0]).opening - JSON.parse(readLines(b)[0]).opening);
+  let before = null;
+  for (const file of files) {
+    const lines = readLines(file);
+    editLine(lines, 0, (o) => {
+      if (o.previousRecord) o.previousRecord.lastLine = sha256(before[o.previousRecord.lines - 1]);
+      o.importRecord.lastLine = o.importRecord.lines ? sha256(imported[o.importRecord.lines - 1]) : '0'.repeat(64);
+    });
+    before = rechain(lines);
+    writeLines(file, before);
+  }
+}
+
+test('a day with a killed batch resumed and one given up passes, and the page states the draw without numbers', async () => {
+  const verdict = spawnSync(verifier, [folders.crash.root], { encoding: 'utf8' });
+  assert.equal(verdict.status, 0, verdict.stdout);
+  const { page, errors } = await open(folders.crash.page);
+  assert.deepEqual(errors, []);
+  const result = await verify(page, recordFiles(folders.crash.records));
+  assert.equal(result.verdict, '验证通过', result.report.join('\n'));
+  const report = result.report.join('\n');
+  const dir = folders.crash.records;
+  const [first, second, third] = [1, 2, 3].map((n) => path.basename(openingRecord(dir, n)));
+  for (const piece of ['第2批在程序中断后恢复（已揭晓，未保存，自第12行）', '因程序中断未能保存，已放弃', '本次摇号不使用公证随机数，结果仅由程序随机数决定',
+    '导入记录：2行', '共3次打开，无缺失、无重复', '最新一次打开：第3次，' + third])
+    assert.ok(report.includes(piece), piece + '\n' + report);
+  // Every batch, the given-up one too, is the core's.
+  for (const name of [first, second, third]) {
+    for (const line of readLines(path.join(dir, name)).map((l) => JSON.parse(l)).filter((l) => l.event === 'batchRevealed'))
+      assert.deepEqual(result.picks[name][line.batch].map((p) => [p.applicant, p.house || null]), line.winners.map((w) => [w.applicant, w.house || null]), name + ' ' + line.batch);
+  }
+  const facts = await page.$$eval('#records .card', (cards) => cards.map((c) => c.textContent));
+  assert.match(facts[1], /本文件夹第2次打开摇号界面/);
+  assert.match(facts[1], /公证随机数不使用（本次摇号不使用公证随机数，结果仅由程序随机数决定）/);
+  assert.match(facts[1], /程序中断，已放弃/);
+  assert.match(facts[0], /公证随机数“3 1 4 1 5 9”/);
+  const pictures = process.env.PUBLICPAGE_SCREENSHOTS;
+  if (pictures) {
+    await page.setViewport({ width: 1100, height: 1020 });
+    const cards = await page.$$('#records .card');
+    await cards[1].screenshot({ path: path.join(pictures, 'public-page-given-up.png') });
+  }
+  // Without the import record the chain of openings is still checked, the import record's pins are not.
+  const withoutImport = await verify(page, recordFiles(dir).filter((f) => !f.endsWith('导入记录.jsonl')));
+  assert.equal(withoutImport.verdict, '验证通过', withoutImport.report.join('\n'));
+  assert.ok(withoutImport.report.some((l) => l.includes('没有选择导入记录.jsonl')));
+  await page.close();
+});
+
+test('each tampering of the chain of openings, the numbers and the crashed batches is refused at its place', async () => {
+  const cases = [
+    { what: 'the middle record left out, and the page exported again without it',
+      tamper(dir) {
+        const gone = path.basename(openingRecord(dir, 2));
+        fs.rmSync(path.join(dir, gone));
+        return {
+          page: (html) => editPageData(html, (data) => { data.records = data.records.filter((r) => r.file !== gone); }),
+          expected: [path.basename(openingRecord(dir, 3)) + ' 第1行', '“' + gone + '”', '第2次', '不在所选文件中'],
+        };
+      } },
+    { what: "the notary's numbers respelled 3,5,1,6 in the record, the folder's chain recomputed",
+      tamper(dir) {
+        const file = openingRecord(dir, 1);
+        const lines = readLines(file);
+        lines.forEach((line, i) => editLine(lines, i, (o) => {
+          if (o.event === 'notaryNumbers') o.numbers = '3,5,1,6';
+          if (o.event === 'batchStarted') o.notaryNumbers = '3,5,1,6';
+        }));
+        writeLines(file, lines);
+        rechainFolder(dir);
+        return { expected: [path.basename(file) + ' 第' + (lineOf(lines, 'notaryNumbers') + 1) + '行', '“3,5,1,6”不是规范写法'] };
+      } },
+    { what: "the notary's numbers moved before the commitment was shown, the folder's chain recomputed",
+      tamper(dir) {
+        const file = openingRecord(dir, 1);
+        const lines = readLines(file);
+        const shown = lineOf(lines, 'commitmentShown');
+        const numbers = lineOf(lines, 'notaryNumbers');
+        assert.equal(numbers, shown + 1);
+        [lines[shown], lines[numbers]] = [lines[numbers], lines[shown]];
+        writeLines(file, lines);
+        rechainFolder(dir);
+        return { expected: [path.basename(file) + ' 第' + (shown + 1) + '行', '承诺值展示或摇号公示单打印之前录入'] };
+      } },
+    { what: "the notary's numbers entered a second time before the first batch, the folder's chain recomputed",
+      tamper(dir) {
+        const file = openingRecord(dir, 1);
+        const lines = readLines(file);
+        const numbers = lineOf(lines, 'notaryNumbers');
+        lines.splice(numbers + 1, 0, lines[numbers]);
+        writeLines(file, lines);
+        rechainFolder(dir);
+        return { expected: [path.basename(file) + ' 第' + (numbers + 2) + '行', '第二次'] };
+      } },
+    { what: 'a published row from the given-up batch',
+      tamper(dir) {
+        const file = openingRecord(dir, 2);
+        const lines = readLines(file);
+        const revealed = JSON.parse(lines[lineOf(lines, 'batchRevealed', 1)]);
+        const started = JSON.parse(lines[lineOf(lines, 'batchStarted', 1)]);
+        const row = (w) => { const [name, id, community] = w.applicant.split('='); return { number: String(w.number), name, id: id.slice(0, 4) + '********' + id.slice(-4), community, house: w.house || '' }; };
+        return {
+          page: (html) => editPageData(html, (data) => {
+            data.draws[0].batches.push({ batch: 1, batchNumber: String(started.batchNumber), record: path.basename(file), rows: revealed.winners.slice(0, 1).map(row) });
+          }),
+          expected: [path.basename(file) + ' 第' + (lineOf(lines, 'batchStarted', 1) + 1) + '行（第1批）', '已放弃'],
+        };
+      } },
+    { what: 'a line after the given-up batch, the folder’s chain recomputed',
+      tamper(dir) {
+        const file = openingRecord(dir, 2);
+        const lines = readLines(file);
+        const givenUp = lineOf(lines, 'batchGivenUp');
+        lines.splice(givenUp + 1, 0, JSON.stringify({ event: 'sheetPrinted', batch: 1, time: '2027-01-01T00:00:00.000' }));
+        writeLines(file, lines);
+        rechainFolder(dir);
+        return { expected: [path.basename(file) + ' 第' + (givenUp + 2) + '行（第1批）', '只能是“关闭”'] };
+      } },
+    { what: 'the resumed line naming another line, the folder’s chain recomputed',
+      tamper(dir) {
+        const file = openingRecord(dir, 1);
+        const lines = readLines(file);
+        const resumed = lineOf(lines, 'resumed');
+        editLine(lines, resumed, (o) => { o.fromLine = lineOf(lines, 'batchStarted', 2) + 1; });
+        writeLines(file, lines);
+        rechainFolder(dir);
+        return { expected: [path.basename(file) + ' 第' + (resumed + 1) + '行（第2批）', '恢复行'] };
+      } },
+    { what: 'the import record edited and its own chain recomputed',
+      tamper(dir) {
+        const file = path.join(dir, '导入记录.jsonl');
+        const lines = readLines(file);
+        editLine(lines, 0, (o) => { o.time = '2000-01-01T00:00:00.000'; });
+        writeLines(file, rechain(lines));
+        return { expected: [path.basename(openingRecord(dir, 1)) + ' 第1行', '导入记录'] };
+      } },
+  ];
+  for (const c of cases) {
+    const dir = copyDay('crash-' + c.what.replace(/\W+/g, '-'), 'crash');
+    const outcome = c.tamper(dir);
+    let pageFile = folders.crash.page;
+    if (outcome.page) {
+      pageFile = path.join(dir, '..', path.basename(dir) + '.html');
+      fs.writeFileSync(pageFile, outcome.page(fs.readFileSync(folders.crash.page, 'utf8')));
+    }
+    const { page } = await open(pageFile);
+    const result = await verify(page, recordFiles(dir));
+    console.log(c.what + ' → ' + result.verdict);
+    assert.equal(result.ok, false, c.what);
+    for (const piece of outcome.expected) assert.ok(result.verdict.includes(piece), c.what + ': ' + result.verdict + ' lacks ' + piece);
+    await page.close();
+  }
 });

@@ -4,6 +4,7 @@
 //   publicpagefixture day <folder>       a day with realistic lists; prints the page's path
 //   publicpagefixture hostile <folder>   a draw whose names are markup and script
 //   publicpagefixture million <folder>   a draw from a list of 1,000,000 applicants
+//   publicpagefixture crash <folder>     three openings: one killed and resumed, one killed and given up
 //   publicpagefixture example            the worked example's picks, as JSON
 #include "DrawRecord.h"
 #include "DrawSession.h"
@@ -190,6 +191,64 @@ QString day(const QString &root)
     return writePage(app, g);
 }
 
+// The process dies with a batch revealed: the object is left as a kill leaves it, nothing of it runs again.
+void dieWithBatchRevealed(RecordedDraw *draw, int batchNumber, int start, int count)
+{
+    ok(draw->applyParameters({QString::number(batchNumber), QString::number(start), QString::number(count)}),
+       "parameters");
+    ok(draw->startDraw(), "start");
+    ok(draw->revealDraw(), "reveal");
+    ListCopyQueue::waitAll();
+}
+
+QString crash(const QString &root)
+{
+    const AppFolder app = makeFolder(root);
+    importList(app, applicantsFile(), realisticApplicants(30));
+    importList(app, housesFile(), realisticHouses(20));
+    {
+        // Opening 1: a batch saved, the second killed revealed; the screen reopened restores and saves it.
+        Globals g = settings(1, 1);
+        auto *killed = new RecordedDraw(app, DrawSession::Form::ApplicantsAndHouses);
+        ok(killed->open(g), "open");
+        ok(killed->showCommitment(), "commitment shown");
+        ok(killed->setNotaryNumbers(QStringLiteral("3 1 4 1 5 9")), "notary");
+        batch(*killed, 1, 0, 4, Then::SaveAndPrint);
+        dieWithBatchRevealed(killed, 2, 4, 3);
+        Globals again = settings(1, 1);
+        RecordedDraw draw(app, DrawSession::Form::ApplicantsAndHouses);
+        ok(draw.open(again), "reopen");
+        if (!draw.resumed())
+            die(QStringLiteral("the killed batch was not restored"));
+        ok(draw.save(), "save restored");
+        draw.session().prepareNextBatch();
+        batch(draw, 3, 7, 2, Then::Save);
+        ok(draw.close(), "close");
+    }
+    {
+        // Opening 2: a notice printed, no notary's numbers, a batch killed revealed and then given up.
+        Globals g = settings(1, 1);
+        auto *killed = new RecordedDraw(app, DrawSession::Form::ApplicantsAndHouses);
+        ok(killed->open(g), "open");
+        ok(killed->printNotice(), "notice printed");
+        ok(killed->declineNotaryNumbers(), "without numbers");
+        dieWithBatchRevealed(killed, 4, 9, 3);
+        const QList<RecordedDraw::UnsettledDraw> left = RecordedDraw::unsettledDraws(app, kGroup);
+        if (left.size() != 1)
+            die(QStringLiteral("the killed draw is not unsettled"));
+        ok(RecordedDraw::giveUp(app, left.first().recordPath, QStringLiteral("操作员放弃本批")), "give up");
+    }
+    Globals g = settings(2, 1);
+    RecordedDraw alternate(app, DrawSession::Form::ApplicantsAndHouses);
+    ok(alternate.open(g), "open alternate");
+    ok(alternate.showCommitment(), "commitment shown");
+    ok(alternate.setNotaryNumbers(QStringLiteral("2 7 1 8 2 8")), "notary");
+    batch(alternate, 1, 0, 3, Then::SaveAndPrint);
+    ok(alternate.close(), "close alternate");
+    ListCopyQueue::waitAll();
+    return writePage(app, g);
+}
+
 QString hostile(const QString &root)
 {
     const AppFolder app = makeFolder(root);
@@ -263,10 +322,11 @@ int main(int argc, char *argv[])
         out << QJsonDocument(example()).toJson(QJsonDocument::Compact) << '\n';
         return 0;
     }
-    const std::function<QString(const QString &)> makers[] = {day, hostile, million};
-    const QStringList modes{QStringLiteral("day"), QStringLiteral("hostile"), QStringLiteral("million")};
+    const std::function<QString(const QString &)> makers[] = {day, hostile, million, crash};
+    const QStringList modes{QStringLiteral("day"), QStringLiteral("hostile"), QStringLiteral("million"),
+                            QStringLiteral("crash")};
     if (!modes.contains(mode) || arguments.size() != 2)
-        die(QStringLiteral("usage: publicpagefixture day|hostile|million <folder> | example"));
+        die(QStringLiteral("usage: publicpagefixture day|hostile|million|crash <folder> | example"));
     out << makers[modes.indexOf(mode)](arguments.at(1)) << '\n';
     return 0;
 }

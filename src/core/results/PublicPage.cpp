@@ -97,6 +97,9 @@ QJsonObject PublicPage::recordFacts(const QString &recordPath)
                 facts.insert(QLatin1String(key), text(line, key));
             facts.insert(QStringLiteral("alternate"), line.value(QLatin1String("alternate")).toBool());
             facts.insert(QStringLiteral("openedAt"), text(line, "time"));
+            // Format 2: the folder's opening number, which the hall saw with the commitment.
+            if (line.contains(QLatin1String("opening")))
+                facts.insert(QStringLiteral("opening"), number(line, "opening"));
             QJsonArray lists;
             for (const QJsonValue &value : line.value(QLatin1String("lists")).toArray()) {
                 const QJsonObject list = value.toObject();
@@ -128,6 +131,10 @@ QJsonObject PublicPage::recordFacts(const QString &recordPath)
             found->second.insert(QStringLiteral("status"), status);
             if (event == DrawEvents::BatchDiscarded)
                 found->second.insert(QStringLiteral("discardedAt"), text(line, "discardedAt"));
+        } else if (event == DrawEvents::BatchGivenUp) {
+            const auto found = batches.find(k);
+            if (found != batches.end())
+                found->second.insert(QStringLiteral("status"), QStringLiteral("givenUp"));
         } else if (event == DrawEvents::SheetPrinted) {
             sheets.append(QJsonObject{{QStringLiteral("batch"), k},
                                       {QStringLiteral("line"), i + 1},

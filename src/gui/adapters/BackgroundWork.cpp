@@ -41,14 +41,32 @@ std::function<void(const QString &)> beforeTask()
 class InputBlocker : public QObject
 {
 public:
-    InputBlocker() { qApp->installEventFilter(this); }
+    explicit InputBlocker(BackgroundWork::Closing closing) : m_closing(closing) { qApp->installEventFilter(this); }
     ~InputBlocker() override { qApp->removeEventFilter(this); }
 
+    // The windows whose close was put off until after the work: each is closed again once the
+    // caller's step is over (queued, so that step ends first).
+    void closeDeferred() const
+    {
+        for (const QPointer<QWidget> &window : m_deferred) {
+            if (window)
+                QTimer::singleShot(0, window.data(), [window] {
+                    if (window)
+                        window->close();
+                });
+        }
+    }
+
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
         case QEvent::Close:
+            if (m_closing == BackgroundWork::Closing::AfterTheWork) {
+                auto *window = qobject_cast<QWidget *>(watched);
+                if (window && window->isWindow() && !m_deferred.contains(window))
+                    m_deferred.append(window);
+            }
             event->ignore();
             return true;
         case QEvent::KeyPress:
@@ -77,6 +95,10 @@ protected:
             return false;
         }
     }
+
+private:
+    BackgroundWork::Closing m_closing;
+    QList<QPointer<QWidget>> m_deferred;
 };
 
 // The bar's range is an int: a larger count is shown in proportion.
@@ -145,10 +167,11 @@ private:
     QString m_text;
 };
 
-void runShown(PanelShown &shown, const QString &caption, const BackgroundWork::Task &task)
+void runShown(PanelShown &shown, const QString &caption, const BackgroundWork::Task &task,
+              BackgroundWork::Closing closing = BackgroundWork::Closing::Refused)
 {
     BackgroundWork::Progress progress;
-    const InputBlocker blocker;
+    const InputBlocker blocker(closing);
     ++s_running;
     const std::function<void(const QString &)> hook = beforeTask();
     QEventLoop loop;
@@ -190,14 +213,15 @@ void runShown(PanelShown &shown, const QString &caption, const BackgroundWork::T
     worker.join();
     shown.follow(progress);
     --s_running;
+    blocker.closeDeferred();
 }
 
 } // namespace
 
-void BackgroundWork::run(QWidget *host, const QString &caption, const Task &task)
+void BackgroundWork::run(QWidget *host, const QString &caption, const Task &task, Closing closing)
 {
     PanelShown shown(Panel{}, host, caption);
-    runShown(shown, caption, task);
+    runShown(shown, caption, task, closing);
 }
 
 void BackgroundWork::run(const Panel &panel, const QString &caption, const Task &task)

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -50,10 +51,7 @@ public:
     {
         for (const QPointer<QWidget> &window : m_deferred) {
             if (window)
-                QTimer::singleShot(0, window.data(), [window] {
-                    if (window)
-                        window->close();
-                });
+                QMetaObject::invokeMethod(window.data(), [window] { window->close(); }, Qt::QueuedConnection);
         }
     }
 
@@ -63,8 +61,8 @@ protected:
         switch (event->type()) {
         case QEvent::Close:
             if (m_closing == BackgroundWork::Closing::AfterTheWork) {
-                auto *window = qobject_cast<QWidget *>(watched);
-                if (window && window->isWindow() && !m_deferred.contains(window))
+                QWidget *window = windowOf(watched);
+                if (window && !m_deferred.contains(window))
                     m_deferred.append(window);
             }
             event->ignore();
@@ -97,6 +95,20 @@ protected:
     }
 
 private:
+    // A close reaches a top-level widget's native window first, then the widget.
+    static QWidget *windowOf(QObject *watched)
+    {
+        if (auto *widget = qobject_cast<QWidget *>(watched))
+            return widget->isWindow() ? widget : nullptr;
+        if (auto *window = qobject_cast<QWindow *>(watched)) {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget->windowHandle() == window)
+                    return widget;
+            }
+        }
+        return nullptr;
+    }
+
     BackgroundWork::Closing m_closing;
     QList<QPointer<QWidget>> m_deferred;
 };

@@ -242,6 +242,7 @@ void openDrawAndSave(Screens &screens, GapCounter &gaps, const QString &work)
     }
     QTimer::singleShot(0, screen, [&screens, &gaps, screen, work] {
         // The hall's order first: the commitment shown, the notary's numbers entered.
+        gaps.begin("draw: commitment shown, notary's numbers entered");
         screen->declareCommitmentShown();
         screen->typeNotaryNumbers(QStringLiteral("3 5 1 6 2 4"));
         gaps.begin("draw: set a batch of 10,000");

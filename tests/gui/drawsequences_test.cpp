@@ -9,14 +9,18 @@
 #include "HeldWork.h"
 #include "HouseDrawScreen.h"
 #include "ResultDatabase.h"
+#include "ResultReport.h"
 #include "TextFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 
 using namespace drawtest;
 
@@ -44,6 +48,24 @@ QString lastRecordEvent(const TempAppFolder &app)
             return {};
         const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
         return QJsonDocument::fromJson(lines.last()).object().value(QStringLiteral("event")).toString();
+    }
+    return {};
+}
+
+// The events of the group's latest draw record, in order.
+QStringList recordEvents(const TempAppFolder &app)
+{
+    const QDir records(app.path(QStringLiteral("数据库/摇号记录")));
+    for (const QString &name : records.entryList({QStringLiteral("*.jsonl")}, QDir::Files, QDir::Time)) {
+        if (name == QStringLiteral("导入记录.jsonl"))
+            continue;
+        QFile file(records.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList events;
+        for (const QByteArray &line : file.readAll().trimmed().split('\n'))
+            events.append(QJsonDocument::fromJson(line).object().value(QStringLiteral("event")).toString());
+        return events;
     }
     return {};
 }
@@ -437,6 +459,143 @@ template <typename Screen> QList<Case<Screen>> cases()
     };
 }
 
+
+// A recorded step whose line is held on its worker: the event loop turns meanwhile, nothing of
+// the step is shown or recorded early, pressing its key or button again adds nothing, and once
+// the line is written the screen stands as after the step. close: the screen is closed meanwhile.
+template <typename Screen> struct HeldStep
+{
+    const char *what;
+    QString caption;
+    QString event;
+    std::function<void(Sequence<Screen> &)> before;
+    std::function<void(Sequence<Screen> &)> step;
+    std::function<bool(Sequence<Screen> &)> done; // whether the step's change shows
+    bool closeMeanwhile = false;
+    qsizetype asked = 0; // the step's own questions, asked once
+};
+
+template <typename Screen> void reopenWithoutNumbers(Sequence<Screen> &s)
+{
+    s.f.screen->exitDraw();
+    s.f.enterNotaryNumbers = false;
+    s.f.open(1);
+}
+
+template <typename Screen> void confirmNumbers(Sequence<Screen> &s)
+{
+    s.f.dialogs.questionAnswers = {true};
+    QTest::mouseClick(s.f.template child<QPushButton>(QStringLiteral("NotaryNumbersConfirm")), Qt::LeftButton);
+}
+
+template <typename Screen> QList<HeldStep<Screen>> heldSteps()
+{
+    using S = Sequence<Screen>;
+    const auto click = [](const char *name) {
+        return [name](S &s) {
+            QTest::mouseClick(s.f.template child<QPushButton>(QString::fromLatin1(name)), Qt::LeftButton);
+        };
+    };
+    const auto typeNumbers = [](S &s) {
+        reopenWithoutNumbers(s);
+        QTest::mouseClick(s.f.template child<QPushButton>(QStringLiteral("CommitmentShown")), Qt::LeftButton);
+        s.f.template child<QLineEdit>(QStringLiteral("NotaryNumbers"))->setText(QStringLiteral("7 3 9 1 4 6"));
+    };
+    const auto setCount = [](S &s) {
+        s.f.click(7);
+        s.f.text4(2)->setText(QStringLiteral("5"));
+    };
+    const auto revealed = [](S &s) {
+        s.batch();
+        s.f.screen->printer()->setPageLayout(ResultReport::a4Portrait());
+        s.f.screen->unlockButtons();
+    };
+    const auto saved = [](S &s) {
+        s.batch();
+        s.f.click(0);
+    };
+    return {
+        {"the commitment declared shown", QStringLiteral("正在记录承诺值的公示…"), DrawEvents::CommitmentShown,
+         [](S &s) { reopenWithoutNumbers(s); }, click("CommitmentShown"),
+         [](S &s) { return s.f.screen->recordedDraw().commitmentShown(); }},
+        {"the notice printed", QStringLiteral("正在记录公示单的打印…"), DrawEvents::NoticePrinted,
+         [](S &s) {
+             reopenWithoutNumbers(s);
+             s.f.screen->printer()->setPageLayout(ResultReport::a4Portrait());
+         },
+         click("PrintNotice"), [](S &s) { return s.f.screen->preview() != nullptr; }},
+        {"the notary's numbers", QStringLiteral("正在记录公证随机数…"), DrawEvents::NotaryNumbers, typeNumbers,
+         [](S &s) { confirmNumbers(s); },
+         [](S &s) { return s.f.screen->recordedDraw().notaryNumbersFixed(); }, false, 1},
+        {"the parameters", QStringLiteral("正在记录摇号参数…"), DrawEvents::ParametersApplied, setCount,
+         click("Command1"), [](S &s) { return s.f.session().drawCount() == 5; }},
+        {"the start key", QStringLiteral("正在记录本批开始…"), DrawEvents::BatchStarted, {},
+         [](S &s) { s.start(); }, [](S &s) { return s.f.screen->rollTimer()->isTicking(); }},
+        {"the sheet printed", QStringLiteral("正在记录结果的打印…"), DrawEvents::SheetPrinted, revealed,
+         [](S &s) { s.f.click(1); }, [](S &s) { return s.f.screen->preview() != nullptr; }},
+        {"退 出", QStringLiteral("正在结束摇号记录…"), DrawEvents::Closed, saved, [](S &s) { s.f.click(9); },
+         [](S &s) { return !s.f.screen->isVisible(); }},
+        {"the parameters, the screen closed meanwhile", QStringLiteral("正在记录摇号参数…"),
+         DrawEvents::ParametersApplied, setCount, click("Command1"),
+         [](S &s) { return s.f.session().drawCount() == 5; }, true},
+    };
+}
+
+template <typename Screen> void runHeldSteps()
+{
+    for (const HeldStep<Screen> &c : heldSteps<Screen>()) {
+        SCOPED_TRACE(c.what);
+        Sequence<Screen> s;
+        ASSERT_TRUE(s.f.loaded);
+        if (c.before)
+            c.before(s);
+        const QStringList before = recordEvents(s.f.app);
+        const QString rows = s.f.resultBox()->text();
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start();
+        int ticksWhenHeld = -1;
+        bool shownEarly = true;
+        QStringList recordedMeanwhile;
+        QString rowsMeanwhile;
+        bool closedMeanwhile = true;
+        HeldWork held(c.caption, [&] {
+            ticksWhenHeld = ticks;
+            shownEarly = c.done(s);
+            recordedMeanwhile = recordEvents(s.f.app);
+            rowsMeanwhile = s.f.resultBox()->text();
+            c.step(s); // pressed again: dropped
+            s.f.key(Qt::Key_CapsLock);
+            s.f.key(Qt::Key_Space);
+            if (c.closeMeanwhile)
+                closedMeanwhile = s.f.screen->close();
+        });
+        c.step(s);
+        ASSERT_TRUE(held.acted());
+        EXPECT_GT(ticksWhenHeld, 0) << "the event loop turned while the line was written";
+        EXPECT_FALSE(shownEarly);
+        EXPECT_EQ(recordedMeanwhile, before);
+        EXPECT_EQ(rowsMeanwhile, rows) << "no rows shown before the record holds the step";
+        EXPECT_TRUE(c.done(s));
+        QStringList expected = before;
+        expected.append(c.event);
+        if (c.closeMeanwhile) {
+            EXPECT_FALSE(closedMeanwhile);
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
+            EXPECT_FALSE(s.f.screen->isVisible()) << "closed once the line was written";
+            expected.append(DrawEvents::Closed);
+        }
+        EXPECT_EQ(recordEvents(s.f.app), expected);
+        EXPECT_EQ(s.f.dialogs.shown.size(), c.asked) << s.f.dialogs.lastText().toStdString();
+        if (s.f.screen->preview())
+            s.f.screen->preview()->close();
+        s.check(c.what);
+    }
+}
+
 template <typename Screen> void runSequences()
 {
     for (const Case<Screen> &c : cases<Screen>()) {
@@ -456,6 +615,16 @@ TEST(DrawSequences, ApplicantDraw)
 TEST(DrawSequences, HouseDraw)
 {
     runSequences<HouseDrawScreen>();
+}
+
+} // namespace
+
+namespace {
+
+TEST(DrawSequences, RecordedStepsWaitForTheirLineWithTheScreenRunning)
+{
+    runHeldSteps<DrawScreen>();
+    runHeldSteps<HouseDrawScreen>();
 }
 
 } // namespace

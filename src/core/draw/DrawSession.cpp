@@ -292,6 +292,22 @@ DrawSession::Outcome DrawSession::parametersAllowed() const
 
 DrawSession::Outcome DrawSession::applyParameters(const PanelTexts &texts)
 {
+    Parameters parameters;
+    const Outcome read = readParameters(texts, &parameters);
+    if (read.ok)
+        setParameters(parameters);
+    return read;
+}
+
+void DrawSession::setParameters(const Parameters &parameters)
+{
+    m_drawCount = parameters.drawCount;
+    m_batchNumber = parameters.batchNumber;
+    m_startNumber = parameters.startNumber;
+}
+
+DrawSession::Outcome DrawSession::readParameters(const PanelTexts &texts, Parameters *parameters) const
+{
     const Outcome allowed = parametersAllowed();
     if (!allowed.ok)
         return allowed;
@@ -330,9 +346,7 @@ DrawSession::Outcome DrawSession::applyParameters(const PanelTexts &texts)
     if (qint64(startNumber) + drawCount > INT_MAX)
         return {false, QStringLiteral("本组开始序号加摇出数量超出范围，请重新设置！")};
 
-    m_drawCount = drawCount;
-    m_batchNumber = batchNumber;
-    m_startNumber = startNumber;
+    *parameters = {batchNumber, startNumber, drawCount};
     return {};
 }
 

@@ -102,6 +102,16 @@ public:
     // 确 定 of the parameters panel. A refused value changes nothing and the
     // message says which box is wrong.
     Outcome applyParameters(const PanelTexts &texts);
+    // The same in two halves, so that the numbers can be recorded before they are set: the
+    // numbers the texts give (refused as above, then *parameters is untouched), and setting them.
+    struct Parameters
+    {
+        int batchNumber = 0;
+        int startNumber = 0;
+        int drawCount = 0;
+    };
+    Outcome readParameters(const PanelTexts &texts, Parameters *parameters) const;
+    void setParameters(const Parameters &parameters);
     // The panel as it should read now (after load and after prepareNextBatch).
     PanelTexts panelTexts() const;
 

@@ -62,10 +62,31 @@ QString RecordedDraw::commitment() const
     return PickStream::commitment(m_source->secret());
 }
 
+DrawSession::Outcome RecordedDraw::brokenOutcome() const
+{
+    return {false, QStringLiteral("摇号记录已无法写入，本次摇号不能继续，请退出后重新打开摇号界面。")};
+}
+
+DrawSession::Outcome RecordedDraw::finish(const Step &step)
+{
+    if (!step.write)
+        return step.refused;
+    const DrawSession::Outcome written = step.write();
+    if (written.ok && step.written)
+        step.written();
+    return written;
+}
+
+RecordedDraw::Step RecordedDraw::lineStep(const QString &event, const QJsonObject &fields,
+                                          std::function<void()> written)
+{
+    return {{}, [this, event, fields] { return write(event, fields); }, std::move(written)};
+}
+
 DrawSession::Outcome RecordedDraw::write(const QString &event, const QJsonObject &fields)
 {
     if (m_broken)
-        return {false, QStringLiteral("摇号记录已无法写入，本次摇号不能继续，请退出后重新打开摇号界面。")};
+        return brokenOutcome();
     QString error;
     if (!m_record.append(event, fields, &error)) {
         m_broken = true;
@@ -507,15 +528,12 @@ DrawSession::Outcome RecordedDraw::beginRecord()
     return written;
 }
 
-DrawSession::Outcome RecordedDraw::showCommitment()
+RecordedDraw::Step RecordedDraw::showCommitmentStep()
 {
     // Shown before the numbers or never: a draw resumed with its numbers fixed needs none.
     if (m_commitmentShown || notaryNumbersFixed())
         return {};
-    const DrawSession::Outcome written = write(DrawEvents::CommitmentShown, {});
-    if (written.ok)
-        m_commitmentShown = true;
-    return written;
+    return lineStep(DrawEvents::CommitmentShown, {}, [this] { m_commitmentShown = true; });
 }
 
 QString RecordedDraw::applicantListFile() const
@@ -528,59 +546,58 @@ QString RecordedDraw::houseListFile() const
     return relativePath(m_app, DrawDataFiles(m_app).houseListPath(m_session->groupName()));
 }
 
-DrawSession::Outcome RecordedDraw::printNotice()
+RecordedDraw::Step RecordedDraw::printNoticeStep()
 {
     // The notice comes before the numbers, as its record line must.
     if (notaryNumbersFixed())
-        return {false, QStringLiteral("公证随机数已经录入，摇号公示单应在录入之前打印。")};
-    const DrawSession::Outcome written = write(DrawEvents::NoticePrinted, {});
-    if (written.ok)
-        m_commitmentShown = true;
-    return written;
+        return {{false, QStringLiteral("公证随机数已经录入，摇号公示单应在录入之前打印。")}, {}, {}};
+    return lineStep(DrawEvents::NoticePrinted, {}, [this] { m_commitmentShown = true; });
 }
 
-DrawSession::Outcome RecordedDraw::setNotaryNumbers(const QString &typed)
+RecordedDraw::Step RecordedDraw::setNotaryNumbersStep(const QString &typed)
 {
+    const auto refused = [](const QString &message) { return Step{{false, message}, {}, {}}; };
     if (!notaryNumbersFixed() && !m_commitmentShown)
-        return {false, QStringLiteral("请先公示承诺值，再录入公证随机数。")};
+        return refused(QStringLiteral("请先公示承诺值，再录入公证随机数。"));
     if (notaryNumbersFixed())
-        return {false, m_batches > 0 ? QStringLiteral("第一组摇号已经开始，公证随机数不能再改。")
-                                     : QStringLiteral("公证随机数已经录入，不能再改。")};
+        return refused(m_batches > 0 ? QStringLiteral("第一组摇号已经开始，公证随机数不能再改。")
+                                     : QStringLiteral("公证随机数已经录入，不能再改。"));
     const NotaryNumbers::Reading reading = NotaryNumbers::read(typed);
     if (!reading.ok())
-        return {false, reading.problem + QStringLiteral("。")};
+        return refused(reading.problem + QStringLiteral("。"));
     if (reading.canonical.isEmpty())
-        return {false, QStringLiteral("请输入公证随机数。")};
-    return recordNotaryNumbers(reading.canonical);
+        return refused(QStringLiteral("请输入公证随机数。"));
+    return recordNotaryNumbersStep(reading.canonical);
 }
 
-DrawSession::Outcome RecordedDraw::declineNotaryNumbers()
+RecordedDraw::Step RecordedDraw::declineNotaryNumbersStep()
 {
     if (notaryNumbersFixed())
-        return {false, QStringLiteral("公证随机数已经确定，不能再改。")};
+        return {{false, QStringLiteral("公证随机数已经确定，不能再改。")}, {}, {}};
     if (!m_commitmentShown)
-        return {false, QStringLiteral("请先公示承诺值。")};
-    return recordNotaryNumbers(QString());
+        return {{false, QStringLiteral("请先公示承诺值。")}, {}, {}};
+    return recordNotaryNumbersStep(QString());
 }
 
-DrawSession::Outcome RecordedDraw::recordNotaryNumbers(const QString &canonical)
+RecordedDraw::Step RecordedDraw::recordNotaryNumbersStep(const QString &canonical)
 {
-    const DrawSession::Outcome written = write(DrawEvents::NotaryNumbers, {{QStringLiteral("numbers"), canonical}});
-    if (written.ok) {
+    return lineStep(DrawEvents::NotaryNumbers, {{QStringLiteral("numbers"), canonical}}, [this, canonical] {
         m_source->setNotaryNumbers(canonical);
         m_notaryRecorded = true;
-    }
-    return written;
+    });
 }
 
-DrawSession::Outcome RecordedDraw::applyParameters(const DrawSession::PanelTexts &texts)
+RecordedDraw::Step RecordedDraw::applyParametersStep(const DrawSession::PanelTexts &texts)
 {
-    const DrawSession::Outcome applied = m_session->applyParameters(texts);
-    if (!applied.ok)
-        return applied;
-    return write(DrawEvents::ParametersApplied, {{QStringLiteral("batchNumber"), m_session->batchNumber()},
-                                                 {QStringLiteral("startNumber"), m_session->startNumber()},
-                                                 {QStringLiteral("drawCount"), m_session->drawCount()}});
+    DrawSession::Parameters parameters;
+    const DrawSession::Outcome read = m_session->readParameters(texts, &parameters);
+    if (!read.ok)
+        return {read, {}, {}};
+    return lineStep(DrawEvents::ParametersApplied,
+                    {{QStringLiteral("batchNumber"), parameters.batchNumber},
+                     {QStringLiteral("startNumber"), parameters.startNumber},
+                     {QStringLiteral("drawCount"), parameters.drawCount}},
+                    [this, parameters] { m_session->setParameters(parameters); });
 }
 
 bool RecordedDraw::listCopiesPending() const
@@ -602,37 +619,38 @@ DrawSession::Outcome RecordedDraw::settleListCopies() const
     return {};
 }
 
-DrawSession::Outcome RecordedDraw::startDraw()
+RecordedDraw::Step RecordedDraw::startDrawStep()
 {
+    const auto refused = [](const DrawSession::Outcome &outcome) { return Step{outcome, {}, {}}; };
     if (m_broken)
-        return write(DrawEvents::BatchStarted, {});
+        return refused(brokenOutcome());
     if (m_closed)
-        return {false, QString()};
+        return refused({false, QString()});
     if (m_session->drawState() != DrawSession::Ready)
-        return {false, QString()};
+        return refused({false, QString()});
     // A batch is drawn only from lists whose copies are on the disk: the record can be checked.
     const DrawSession::Outcome copies = settleListCopies();
     if (!copies.ok)
-        return copies;
+        return refused(copies);
     // Drawn only once the numbers stand (or the draw goes without them, confirmed): S alone
     // must never decide unannounced.
     if (!m_notaryRecorded && m_batches == 0)
-        return {false, QStringLiteral("请先公示承诺值并录入公证随机数，或确认本次摇号不使用公证随机数。")};
+        return refused({false, QStringLiteral("请先公示承诺值并录入公证随机数，或确认本次摇号不使用公证随机数。")});
     const qint64 applicantsLeft = m_session->poolSize();
     const qint64 housesLeft = m_session->housePoolSize();
     m_source->beginBatch(m_batches + 1);
     const DrawSession::Outcome started = m_session->startDraw();
     if (!started.ok)
-        return started;
+        return refused(started);
     // Batch k is used from here on, whether or not the line below reaches the disk.
     ++m_batches;
-    return write(DrawEvents::BatchStarted, {{QStringLiteral("batch"), qint64(m_batches)},
-                                            {QStringLiteral("notaryNumbers"), m_source->notaryNumbers()},
-                                            {QStringLiteral("batchNumber"), m_session->batchNumber()},
-                                            {QStringLiteral("startNumber"), m_session->startNumber()},
-                                            {QStringLiteral("drawCount"), m_session->drawCount()},
-                                            {QStringLiteral("applicantsLeft"), applicantsLeft},
-                                            {QStringLiteral("housesLeft"), housesLeft}});
+    return lineStep(DrawEvents::BatchStarted, {{QStringLiteral("batch"), qint64(m_batches)},
+                                               {QStringLiteral("notaryNumbers"), m_source->notaryNumbers()},
+                                               {QStringLiteral("batchNumber"), m_session->batchNumber()},
+                                               {QStringLiteral("startNumber"), m_session->startNumber()},
+                                               {QStringLiteral("drawCount"), m_session->drawCount()},
+                                               {QStringLiteral("applicantsLeft"), applicantsLeft},
+                                               {QStringLiteral("housesLeft"), housesLeft}});
 }
 
 DrawSession::Outcome RecordedDraw::revealDraw()
@@ -749,32 +767,39 @@ DrawSession::Outcome RecordedDraw::discard()
     return recorded;
 }
 
-DrawSession::Outcome RecordedDraw::print()
+RecordedDraw::Step RecordedDraw::printStep()
 {
     const DrawSession::Outcome allowed = m_session->printAllowed();
     if (!allowed.ok)
-        return allowed;
-    const DrawSession::Outcome written =
-        write(DrawEvents::SheetPrinted, {{QStringLiteral("batch"), qint64(m_batches)}});
-    if (!written.ok)
-        return written;
-    QString error;
-    if (!m_store.print(m_session->batchRecord(DrawSession::Pools::Left), &error))
-        return {false, error};
-    return {};
+        return {allowed, {}, {}};
+    // The table is refilled by the worker too: it is the batch taken here, not the session.
+    return {{},
+            [this, batch = m_session->batchRecord(DrawSession::Pools::Left), number = qint64(m_batches)]()
+                -> DrawSession::Outcome {
+                const DrawSession::Outcome written =
+                    write(DrawEvents::SheetPrinted, {{QStringLiteral("batch"), number}});
+                if (!written.ok)
+                    return written;
+                QString error;
+                if (!m_store.print(batch, &error))
+                    return {false, error};
+                return {};
+            },
+            {}};
 }
 
-DrawSession::Outcome RecordedDraw::close()
+RecordedDraw::Step RecordedDraw::closeStep()
 {
     if (m_closed || !m_record.isValid())
         return {};
-    const DrawSession::Outcome written =
-        write(DrawEvents::Closed, {{QStringLiteral("secret"), QString::fromLatin1(m_source->secret().toHex())},
-                                   {QStringLiteral("batches"), qint64(m_batches)}});
-    if (written.ok) {
-        m_closed = true;
-        // The record now holds S for everyone: the private copy has served its purpose.
-        DrawRecord::removeSecret(m_record.path());
-    }
-    return written;
+    return {{},
+            [this, fields = QJsonObject{{QStringLiteral("secret"), QString::fromLatin1(m_source->secret().toHex())},
+                                        {QStringLiteral("batches"), qint64(m_batches)}}] {
+                const DrawSession::Outcome written = write(DrawEvents::Closed, fields);
+                // The record now holds S for everyone: the private copy has served its purpose.
+                if (written.ok)
+                    DrawRecord::removeSecret(m_record.path());
+                return written;
+            },
+            [this] { m_closed = true; }};
 }

@@ -57,29 +57,55 @@ public:
     // saved or discarded, any other is recorded as given up for reason; the record is then closed.
     static DrawSession::Outcome giveUp(const AppFolder &app, const QString &recordPath, const QString &reason);
 
+    // Each recorded step also comes in two halves, so that its line is written and synced on a
+    // worker while the screen goes on: making the step checks it and takes what the line holds
+    // (on the screen's thread); write may then run on any thread, while nothing else of this draw
+    // is called; written, once write succeeded, changes what the step changes (back on the
+    // screen's thread). A step without write is refused, or has nothing to record: refused says
+    // which (ok with nothing to record). The one-call operations below run their step at once.
+    struct Step
+    {
+        DrawSession::Outcome refused;
+        std::function<DrawSession::Outcome()> write;
+        std::function<void()> written;
+    };
+    static DrawSession::Outcome finish(const Step &step);
+
     // The commitment and the lists' fingerprints stand in full on the screen, for the hall to note:
     // recorded once, and only from then on are the notary's numbers taken.
-    DrawSession::Outcome showCommitment();
+    DrawSession::Outcome showCommitment() { return finish(showCommitmentStep()); }
+    Step showCommitmentStep();
     bool commitmentShown() const { return m_commitmentShown; }
     // A 摇号公示单 is printed: recorded first, so the hash of its line (record().lastLineHash())
     // goes on the sheet; it shows the commitment as well as the screen does.
-    DrawSession::Outcome printNotice();
+    DrawSession::Outcome printNotice() { return finish(printNoticeStep()); }
+    Step printNoticeStep();
 
     // 公证随机数 as typed, once the commitment was shown: recorded once, before the first batch, in their one spelling
     // (NotaryNumbers), which is then what the picks use and what is shown. Text that is not
     // digits and separators, or no digits at all, is refused.
-    DrawSession::Outcome setNotaryNumbers(const QString &typed);
+    DrawSession::Outcome setNotaryNumbers(const QString &typed) { return finish(setNotaryNumbersStep(typed)); }
+    Step setNotaryNumbersStep(const QString &typed);
     // The operator confirmed that this draw goes without them: recorded as empty, and from then
     // on NotaryNumbers::withoutStatement() stands on the screen and on every sheet.
-    DrawSession::Outcome declineNotaryNumbers();
-    DrawSession::Outcome applyParameters(const DrawSession::PanelTexts &texts);
+    DrawSession::Outcome declineNotaryNumbers() { return finish(declineNotaryNumbersStep()); }
+    Step declineNotaryNumbersStep();
+    // The panel's numbers are set in the session once their line is written.
+    DrawSession::Outcome applyParameters(const DrawSession::PanelTexts &texts)
+    {
+        return finish(applyParametersStep(texts));
+    }
+    Step applyParametersStep(const DrawSession::PanelTexts &texts);
     // Whether the copies of the lists queued at the opening are still being written.
     bool listCopiesPending() const;
     // Waits for the copies; an error when one could not be written.
     DrawSession::Outcome settleListCopies() const;
     // The start key: the next batch number k, recorded, then the picks from stream k
-    // (once the copies of the lists are on the disk).
-    DrawSession::Outcome startDraw();
+    // (once the copies of the lists are on the disk). The step makes the picks (the session
+    // rolls from then on, whether or not its line reaches the disk); the screen shows the
+    // rolling once the line is written.
+    DrawSession::Outcome startDraw() { return finish(startDrawStep()); }
+    Step startDrawStep();
     // The reveal key: the winners are recorded before they are shown.
     DrawSession::Outcome revealDraw();
     // The same in two halves, so that the record's line is written and synced on a worker while
@@ -93,9 +119,12 @@ public:
     // The revealed batch given up without saving: into the discard file, out of the lists.
     DrawSession::Outcome discard();
     // Refills 中签结果付表; the "sheet printed" line is written first, so its hash goes on the sheet.
-    DrawSession::Outcome print();
+    // Both are the step's write.
+    DrawSession::Outcome print() { return finish(printStep()); }
+    Step printStep();
     // The screen closes: S is revealed in the record.
-    DrawSession::Outcome close();
+    DrawSession::Outcome close() { return finish(closeStep()); }
+    Step closeStep();
 
     DrawSession &session() { return *m_session; }
     const DrawSession &session() const { return *m_session; }
@@ -116,6 +145,9 @@ public:
 
 private:
     DrawSession::Outcome write(const QString &event, const QJsonObject &fields);
+    // The step that writes one line, then does written.
+    Step lineStep(const QString &event, const QJsonObject &fields, std::function<void()> written = {});
+    DrawSession::Outcome brokenOutcome() const;
     // giveUpReason: give the open batch up (unless it reached the files) instead of restoring it.
     DrawSession::Outcome takeOver(const QString &path, const QString &giveUpReason);
     // The list files that differ from what the record expects them to hold for its open batch,
@@ -126,7 +158,7 @@ private:
         QString what;
     };
     ListsSince listsSince(const RecordReplayer::Result &replayed) const;
-    DrawSession::Outcome recordNotaryNumbers(const QString &canonical);
+    Step recordNotaryNumbersStep(const QString &canonical);
     // The open batch of a record taken over after a crash: a save the database holds or a
     // discard the files hold is recorded now, so it is never offered again.
     DrawSession::Outcome settleOpenBatch(const QStringList &saveIds, bool *settled);

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -41,14 +42,29 @@ std::function<void(const QString &)> beforeTask()
 class InputBlocker : public QObject
 {
 public:
-    InputBlocker() { qApp->installEventFilter(this); }
+    explicit InputBlocker(BackgroundWork::Closing closing) : m_closing(closing) { qApp->installEventFilter(this); }
     ~InputBlocker() override { qApp->removeEventFilter(this); }
 
+    // The windows whose close was put off until after the work: each is closed again once the
+    // caller's step is over (queued, so that step ends first).
+    void closeDeferred() const
+    {
+        for (const QPointer<QWidget> &window : m_deferred) {
+            if (window)
+                QMetaObject::invokeMethod(window.data(), [window] { window->close(); }, Qt::QueuedConnection);
+        }
+    }
+
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
         case QEvent::Close:
+            if (m_closing == BackgroundWork::Closing::AfterTheWork) {
+                QWidget *window = windowOf(watched);
+                if (window && !m_deferred.contains(window))
+                    m_deferred.append(window);
+            }
             event->ignore();
             return true;
         case QEvent::KeyPress:
@@ -77,6 +93,24 @@ protected:
             return false;
         }
     }
+
+private:
+    // A close reaches a top-level widget's native window first, then the widget.
+    static QWidget *windowOf(QObject *watched)
+    {
+        if (auto *widget = qobject_cast<QWidget *>(watched))
+            return widget->isWindow() ? widget : nullptr;
+        if (auto *window = qobject_cast<QWindow *>(watched)) {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget->windowHandle() == window)
+                    return widget;
+            }
+        }
+        return nullptr;
+    }
+
+    BackgroundWork::Closing m_closing;
+    QList<QPointer<QWidget>> m_deferred;
 };
 
 // The bar's range is an int: a larger count is shown in proportion.
@@ -145,10 +179,11 @@ private:
     QString m_text;
 };
 
-void runShown(PanelShown &shown, const QString &caption, const BackgroundWork::Task &task)
+void runShown(PanelShown &shown, const QString &caption, const BackgroundWork::Task &task,
+              BackgroundWork::Closing closing = BackgroundWork::Closing::Refused)
 {
     BackgroundWork::Progress progress;
-    const InputBlocker blocker;
+    const InputBlocker blocker(closing);
     ++s_running;
     const std::function<void(const QString &)> hook = beforeTask();
     QEventLoop loop;
@@ -190,14 +225,15 @@ void runShown(PanelShown &shown, const QString &caption, const BackgroundWork::T
     worker.join();
     shown.follow(progress);
     --s_running;
+    blocker.closeDeferred();
 }
 
 } // namespace
 
-void BackgroundWork::run(QWidget *host, const QString &caption, const Task &task)
+void BackgroundWork::run(QWidget *host, const QString &caption, const Task &task, Closing closing)
 {
     PanelShown shown(Panel{}, host, caption);
-    runShown(shown, caption, task);
+    runShown(shown, caption, task, closing);
 }
 
 void BackgroundWork::run(const Panel &panel, const QString &caption, const Task &task)

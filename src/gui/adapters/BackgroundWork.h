@@ -51,8 +51,16 @@ public:
         QProgressBar *bar = nullptr;
     };
 
+    // What a close of a window meanwhile does: refused, or done once the work is over (after
+    // the caller's own next steps: a step that must not be cut off, such as a record's line).
+    enum class Closing
+    {
+        Refused,
+        AfterTheWork,
+    };
+
     // Shows a panel of its own in the middle of host's window; none when host is null or hidden.
-    static void run(QWidget *host, const QString &caption, const Task &task);
+    static void run(QWidget *host, const QString &caption, const Task &task, Closing closing = Closing::Refused);
     // Shows the screen's own panel, hidden again afterwards.
     static void run(const Panel &panel, const QString &caption, const Task &task);
 

@@ -408,6 +408,19 @@ void DrawScreen::runBusy(const QString &caption, const BackgroundWork::Task &tas
     }
 }
 
+DrawSession::Outcome DrawScreen::record(const QString &caption, const RecordedDraw::Step &step)
+{
+    if (!step.write)
+        return step.refused;
+    DrawSession::Outcome outcome;
+    BackgroundWork::run(
+        isVisible() ? this : parentWidget(), caption, [&](BackgroundWork::Progress &) { outcome = step.write(); },
+        BackgroundWork::Closing::AfterTheWork);
+    if (outcome.ok && step.written)
+        step.written();
+    return outcome;
+}
+
 void DrawScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
@@ -455,6 +468,9 @@ void DrawScreen::letEventsRun()
 
 void DrawScreen::pressButton(ButtonBand::Button button)
 {
+    // A step under way (its record line being written) takes no other.
+    if (BackgroundWork::running())
+        return;
     parkFocus();
     switch (button) {
     case SaveButton:
@@ -577,7 +593,9 @@ void DrawScreen::showOpening()
 
 void DrawScreen::printNotice()
 {
-    const DrawSession::Outcome printed = m_draw->printNotice();
+    if (BackgroundWork::running())
+        return;
+    const DrawSession::Outcome printed = record(QStringLiteral("正在记录公示单的打印…"), m_draw->printNoticeStep());
     if (!printed.ok) {
         m_services.dialogs->inform(this, printed.message);
         return;
@@ -628,7 +646,9 @@ void DrawScreen::printNotice()
 
 void DrawScreen::declareCommitmentShown()
 {
-    const DrawSession::Outcome shown = m_draw->showCommitment();
+    if (BackgroundWork::running())
+        return;
+    const DrawSession::Outcome shown = record(QStringLiteral("正在记录承诺值的公示…"), m_draw->showCommitmentStep());
     if (!shown.ok) {
         m_services.dialogs->error(this, shown.message);
         return;
@@ -639,6 +659,8 @@ void DrawScreen::declareCommitmentShown()
 
 void DrawScreen::enterNotaryNumbers()
 {
+    if (BackgroundWork::running())
+        return;
     const NotaryNumbers::Reading reading = NotaryNumbers::read(m_openingPanel->typedNumbers());
     if (!reading.ok() || reading.canonical.isEmpty()) {
         m_services.dialogs->inform(this, reading.ok() ? QStringLiteral("请输入公证随机数。") : reading.problem + u'。');
@@ -658,7 +680,8 @@ void DrawScreen::enterNotaryNumbers()
         m_openingPanel->focusNumbers();
         return;
     }
-    const DrawSession::Outcome entered = m_draw->setNotaryNumbers(reading.canonical);
+    const DrawSession::Outcome entered =
+        record(QStringLiteral("正在记录公证随机数…"), m_draw->setNotaryNumbersStep(reading.canonical));
     if (!entered.ok) {
         m_services.dialogs->inform(this, entered.message);
         return;
@@ -675,9 +698,12 @@ void DrawScreen::typeNotaryNumbers(const QString &typed)
 
 void DrawScreen::goWithoutNotaryNumbers()
 {
+    if (BackgroundWork::running())
+        return;
     if (!m_services.dialogs->ask(this, NotaryNumbers::withoutStatement(), Dialogs::Answer::No))
         return;
-    const DrawSession::Outcome declined = m_draw->declineNotaryNumbers();
+    const DrawSession::Outcome declined =
+        record(QStringLiteral("正在记录公证随机数…"), m_draw->declineNotaryNumbersStep());
     if (!declined.ok) {
         m_services.dialogs->inform(this, declined.message);
         return;
@@ -719,7 +745,7 @@ DrawSession::Outcome DrawScreen::loadWithOneListMissing(const DrawSession::Outco
 
 void DrawScreen::startDraw()
 {
-    if (m_session->drawState() != DrawSession::Ready)
+    if (m_session->drawState() != DrawSession::Ready || BackgroundWork::running())
         return;
     if (m_session->hasUnsavedBatch()) {
         // A batch that cannot be drawn is refused before the revealed one is put at stake.
@@ -736,7 +762,10 @@ void DrawScreen::startDraw()
     if (m_draw->listCopiesPending())
         runBusy(QStringLiteral("正在保存名单副本…"),
                 [&](BackgroundWork::Progress &) { (void)m_draw->settleListCopies(); });
-    const DrawSession::Outcome outcome = m_draw->startDraw();
+    // The picks are made here; the batch rolls on the screen only once its line is on the disk.
+    m_starting = true;
+    const DrawSession::Outcome outcome = record(QStringLiteral("正在记录本批开始…"), m_draw->startDrawStep());
+    m_starting = false;
     if (!outcome.ok) {
         if (!outcome.message.isEmpty())
             m_services.dialogs->inform(this, outcome.message);
@@ -797,7 +826,7 @@ void DrawScreen::showRevealedBand()
 void DrawScreen::rollTick()
 {
     // The session is the worker's while a save runs.
-    if (m_busy)
+    if (m_busy || m_starting)
         return;
     if (m_session->rollTick())
         setResultText(m_session->resultBoxText());
@@ -805,7 +834,7 @@ void DrawScreen::rollTick()
 
 void DrawScreen::scrollTick()
 {
-    if (m_busy)
+    if (m_busy || m_starting)
         return;
     m_session->scrollTick();
     placeResultBox();
@@ -813,6 +842,8 @@ void DrawScreen::scrollTick()
 
 void DrawScreen::applyParameters()
 {
+    if (BackgroundWork::running())
+        return;
     const DrawSession::Outcome allowed = m_session->parametersAllowed();
     if (!allowed.ok) {
         m_services.dialogs->inform(this, allowed.message);
@@ -821,7 +852,8 @@ void DrawScreen::applyParameters()
         return;
     }
     const DrawSession::PanelTexts texts = m_parametersPanel->texts();
-    const DrawSession::Outcome outcome = m_draw->applyParameters(texts);
+    const DrawSession::Outcome outcome =
+        record(QStringLiteral("正在记录摇号参数…"), m_draw->applyParametersStep(texts));
     if (!outcome.ok) {
         // The panel stays open on the refused value.
         m_services.dialogs->inform(this, outcome.message);
@@ -880,12 +912,14 @@ void DrawScreen::saveResults()
 
 void DrawScreen::printResults()
 {
+    if (BackgroundWork::running())
+        return;
     const DrawSession::Outcome allowed = m_session->printAllowed();
     if (!allowed.ok) {
         m_services.dialogs->inform(this, allowed.message);
         return;
     }
-    const DrawSession::Outcome printed = m_draw->print();
+    const DrawSession::Outcome printed = record(QStringLiteral("正在记录结果的打印…"), m_draw->printStep());
     if (!printed.ok) {
         m_services.dialogs->error(this, printed.message);
         return;
@@ -1084,7 +1118,7 @@ void DrawScreen::closeEvent(QCloseEvent *event)
     if (m_preview)
         m_preview->close();
     // The record ends with the secret, so anyone can recompute the draw from here on.
-    const DrawSession::Outcome closed = m_draw->close();
+    const DrawSession::Outcome closed = record(QStringLiteral("正在结束摇号记录…"), m_draw->closeStep());
     if (!closed.ok)
         m_services.dialogs->error(this, closed.message);
     event->accept();

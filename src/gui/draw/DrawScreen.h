@@ -142,6 +142,10 @@ private:
     // Runs a long step (load, save, discard) off the screen's thread.
     // The work's panel goes on host, or on this screen once shown (else its main window).
     void runBusy(const QString &caption, const BackgroundWork::Task &task, QWidget *host = nullptr);
+    // Runs a recorded step: its line is written and synced on a worker while the event loop turns
+    // (rows roll, timers tick), then the step's change is made here; the caller shows it after.
+    // Input is dropped meanwhile, and a close is done once the step is over.
+    DrawSession::Outcome record(const QString &caption, const RecordedDraw::Step &step);
     static bool isA4Portrait(const QPrinter &printer);
     void showPreview(const ResultReport::Sheet &sheet);
     void showOpening();
@@ -161,6 +165,7 @@ private:
     bool m_built = false;              // the controls exist (built during the load)
     bool m_restored = false;           // the batch on the screen was restored after a crash
     bool m_busy = false;               // a load, save or discard is running on a worker
+    bool m_starting = false;           // the start's line is being written: the batch is not shown yet
     bool m_placeRowsAfterWork = false; // the rows are placed from the session, once the worker is done
 
     QFrame *m_topBand = nullptr;                  // Frame1

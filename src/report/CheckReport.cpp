@@ -32,8 +32,7 @@ bool lineContains(QStringView prefix, const QString &text, const QString &needle
         const QStringView head = prefix.sliced(start);
         const qsizetype inPrefix = std::min(head.size(), needle.size());
         if (head.first(inPrefix).compare(QStringView(needle).first(inPrefix), Qt::CaseInsensitive) == 0 &&
-            (inPrefix == needle.size() ||
-             text.startsWith(QStringView(needle).sliced(inPrefix), Qt::CaseInsensitive)))
+            (inPrefix == needle.size() || text.startsWith(QStringView(needle).sliced(inPrefix), Qt::CaseInsensitive)))
             return true;
     }
     return false;
@@ -107,8 +106,8 @@ bool CheckReport::paint(const Content &content, QPagedPaintDevice *device, QStri
     return paintRecording(content, device, error, rows, progress, nullptr);
 }
 
-bool CheckReport::paintRecording(const Content &content, QPagedPaintDevice *device, QString *error,
-                                 const Rows &given, const Progress &progress, QStringList *painted)
+bool CheckReport::paintRecording(const Content &content, QPagedPaintDevice *device, QString *error, const Rows &given,
+                                 const Progress &progress, QStringList *painted)
 {
     const Rows rows = given.total() > 0 ? given : Rows(content.report);
     QPainter painter;
@@ -151,27 +150,26 @@ bool CheckReport::paintRecording(const Content &content, QPagedPaintDevice *devi
         double y = area.top();
         painter.setFont(title);
         drawText(QRectF(area.left(), y, area.width(), titleHeight), Qt::AlignHCenter | Qt::AlignVCenter,
-                         content.titleText());
+                 content.titleText());
         y += titleHeight;
         painter.setFont(body);
         // The summary may take two lines on a narrow page.
-        drawText(QRectF(area.left(), y, area.width(), 2 * lineHeight),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, rows.summary());
+        drawText(QRectF(area.left(), y, area.width(), 2 * lineHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                 rows.summary());
         y += 2 * lineHeight;
         drawText(QRectF(area.left(), y, area.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("检查时间:") + ResultReport::generalDateTime(content.time));
+                 QStringLiteral("检查时间:") + ResultReport::generalDateTime(content.time));
         y += 2 * lineHeight;
         for (qsizetype i = p * perPage; i < std::min<qsizetype>(rows.size(), (p + 1) * perPage); ++i) {
-            drawText(QRectF(area.left(), y, area.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                             rows.line(i));
+            drawText(QRectF(area.left(), y, area.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, rows.line(i));
             y += lineHeight;
         }
         const double footer = area.bottom() - footerHeight;
         painter.drawLine(QPointF(area.left(), footer), QPointF(area.right(), footer));
         drawText(QRectF(area.left(), footer + lineHeight * 0.3, area.width(), lineHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("公证人员签字："));
+                 Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("公证人员签字："));
         drawText(QRectF(area.left(), footer + lineHeight * 1.6, area.width(), lineHeight),
-                         Qt::AlignHCenter | Qt::AlignVCenter, ResultReport::Sheet::pageText(int(p + 1), int(pages)));
+                 Qt::AlignHCenter | Qt::AlignVCenter, ResultReport::Sheet::pageText(int(p + 1), int(pages)));
     }
     if (!painter.end()) {
         if (error)
@@ -184,30 +182,12 @@ bool CheckReport::paintRecording(const Content &content, QPagedPaintDevice *devi
 bool CheckReport::writePdf(const Content &content, const QString &path, QString *error, const Rows &rows,
                            const Progress &progress)
 {
-    const auto fail = [&](const QString &reason) {
-        if (error)
-            *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
-        return false;
-    };
-    // Painted into memory, then put on disk through the checked write path.
-    QByteArray painted;
-    QStringList texts;
-    {
-        QBuffer buffer(&painted);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setPageLayout(ResultReport::a4Portrait());
-        writer.setTitle(content.titleText());
-        QString paintError;
-        if (!paintRecording(content, &writer, &paintError, rows, progress, &texts))
-            return fail(paintError);
-    }
-    // The text layer carries the characters painted, so the report can be searched.
-    QByteArray bytes;
-    QString layerError;
-    if (!PdfTextLayer::rewrite(painted, texts, &bytes, &layerError))
-        return fail(layerError);
-    return CheckedFile::replace(path, bytes, error);
+    return PdfTextLayer::writeFile(
+        path, content.titleText(), ResultReport::a4Portrait(),
+        [&](QPagedPaintDevice *device, QString *paintError, QStringList *texts) {
+            return paintRecording(content, device, paintError, rows, progress, texts);
+        },
+        error);
 }
 
 bool CheckReport::print(const Content &content, QPrinter *printer, QString *error, const Rows &rows,

@@ -176,26 +176,10 @@ bool OpeningNotice::paint(const Notice &notice, QPagedPaintDevice *device, QStri
 
 bool OpeningNotice::writePdf(const Notice &notice, const QString &path, QString *error)
 {
-    const auto fail = [&](const QString &reason) {
-        if (error)
-            *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
-        return false;
-    };
-    QByteArray painted;
-    QStringList texts;
-    {
-        QBuffer buffer(&painted);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setPageLayout(ResultReport::a4Portrait());
-        writer.setTitle(notice.currentGroupName + notice.titleText());
-        QString paintError;
-        if (!paintRecording(notice, &writer, &paintError, &texts))
-            return fail(paintError);
-    }
-    QByteArray bytes;
-    QString layerError;
-    if (!PdfTextLayer::rewrite(painted, texts, &bytes, &layerError))
-        return fail(layerError);
-    return CheckedFile::replace(path, bytes, error);
+    return PdfTextLayer::writeFile(
+        path, notice.currentGroupName + notice.titleText(), ResultReport::a4Portrait(),
+        [&](QPagedPaintDevice *device, QString *paintError, QStringList *texts) {
+            return paintRecording(notice, device, paintError, texts);
+        },
+        error);
 }

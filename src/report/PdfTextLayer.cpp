@@ -1,5 +1,11 @@
 #include "PdfTextLayer.h"
 
+#include "CheckedFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPdfWriter>
+
 // Only std::shared_ptr in qpdf's interface, none of its old PointerHolder.
 #define POINTERHOLDER_TRANSITION 4
 
@@ -175,3 +181,31 @@ bool rewrite(const QByteArray &pdf, const QStringList &painted, QByteArray *out,
 }
 
 } // namespace PdfTextLayer
+
+bool PdfTextLayer::writeFile(const QString &path, const QString &title, const QPageLayout &layout,
+                             const Painting &paint, QString *error)
+{
+    const auto fail = [&](const QString &reason) {
+        if (error)
+            *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
+        return false;
+    };
+    QByteArray painted;
+    QStringList texts;
+    {
+        QBuffer buffer(&painted);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(layout);
+        writer.setTitle(title);
+        QString paintError;
+        if (!paint(&writer, &paintError, &texts))
+            return fail(paintError);
+    }
+    // The text layer carries the characters painted, so an archived PDF can be searched.
+    QByteArray bytes;
+    QString layerError;
+    if (!rewrite(painted, texts, &bytes, &layerError))
+        return fail(layerError);
+    return CheckedFile::replace(path, bytes, error);
+}

@@ -504,29 +504,12 @@ bool ResultReport::writePdf(const Sheet &sheet, const QString &path, QString *er
 
 bool ResultReport::writePdf(const QList<Sheet> &sheets, const QString &path, QString *error)
 {
-    const auto fail = [&](const QString &reason) {
-        if (error)
-            *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
-        return false;
-    };
-    QByteArray painted;
-    QStringList texts;
-    {
-        QBuffer buffer(&painted);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setPageLayout(a4Portrait());
-        if (!sheets.isEmpty())
-            writer.setTitle(sheets.first().titleText() + QLatin1Char(' ') + sheets.first().groupTitleText());
-        QString paintError;
-        if (!paintRecording(sheets, &writer, &paintError, &texts))
-            return fail(paintError);
-    }
-    // The text layer carries the characters painted, so an archived sheet can be searched.
-    QByteArray bytes;
-    QString layerError;
-    if (!PdfTextLayer::rewrite(painted, texts, &bytes, &layerError))
-        return fail(layerError);
-
-    return CheckedFile::replace(path, bytes, error);
+    const QString title =
+        sheets.isEmpty() ? QString() : sheets.first().titleText() + QLatin1Char(' ') + sheets.first().groupTitleText();
+    return PdfTextLayer::writeFile(
+        path, title, a4Portrait(),
+        [&](QPagedPaintDevice *device, QString *paintError, QStringList *texts) {
+            return paintRecording(sheets, device, paintError, texts);
+        },
+        error);
 }

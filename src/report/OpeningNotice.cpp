@@ -102,6 +102,9 @@ bool paintRecording(const OpeningNotice::Notice &notice, QPagedPaintDevice *devi
     field(QStringLiteral("组别"), notice.currentGroupName);
     field(QStringLiteral("打开次序"), QStringLiteral("本文件夹第%1次打开摇号界面").arg(notice.opening));
     field(QStringLiteral("打开时间"), notice.openedAt);
+    if (!notice.programHash.isEmpty())
+        field(QStringLiteral("程序指纹"),
+              QStringLiteral("%1  版本 %2").arg(ListFingerprint::shortForm(notice.programHash), notice.version));
     top += 120;
     for (const OpeningNotice::List &list : notice.lists) {
         field(list.role, QStringLiteral("%1  %2行").arg(list.file).arg(list.lines));

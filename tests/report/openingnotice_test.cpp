@@ -37,6 +37,8 @@ TEST(OpeningNotice, OnePageCarriesTheListsTheOpeningTheCommitmentAndAQrCodeOfThe
     notice.commitment = QStringLiteral("d7d5a4175b64f68a4f2cdc34a1d4ca5294e1f1340a80356dbbee90e1075422bb");
     notice.recordHash = QStringLiteral("46135461fa4067faab2e326592b3c8da78ad75441000d9e3b5bf81b432f5ad6b");
     notice.printTime = QDateTime(QDate(2024, 5, 1), QTime(9, 31, 0));
+    notice.programHash = QStringLiteral("976fe7042eb32b9c666a9f54a45b5661ccecc113795e1f95b46cc0cdc1c57b55");
+    notice.version = QStringLiteral("1.0.0");
 
     QString error;
     const QString pdf = app.path(QStringLiteral("notice.pdf"));
@@ -45,10 +47,11 @@ TEST(OpeningNotice, OnePageCarriesTheListsTheOpeningTheCommitmentAndAQrCodeOfThe
     EXPECT_EQ(text.count(QLatin1Char('\f')), 1) << "one page";
     // The commitment stands in two lines of two groups, large: compared without the white space.
     const QString compact = QString(text).remove(QRegularExpression(QStringLiteral("\\s")));
-    for (const QString &piece : {QStringLiteral("一居室摇号公示单"), QStringLiteral("第7次打开"), notice.openedAt,
-                                 QStringLiteral("一居室申购名单.txt1200行"), QStringLiteral("一居室房源编号.txt300行"),
-                                 notice.lists[0].fingerprint, notice.lists[1].fingerprint, notice.commitment,
-                                 notice.recordHash, QStringLiteral("公证人员签字")})
+    for (const QString &piece :
+         {QStringLiteral("一居室摇号公示单"), QStringLiteral("第7次打开"), notice.openedAt,
+          QStringLiteral("一居室申购名单.txt1200行"), QStringLiteral("一居室房源编号.txt300行"),
+          notice.lists[0].fingerprint, notice.lists[1].fingerprint, notice.commitment, notice.recordHash,
+          QStringLiteral("程序指纹976f e704 2eb3 2b9c版本1.0.0"), QStringLiteral("公证人员签字")})
         EXPECT_TRUE(compact.contains(QString(piece).remove(QLatin1Char(' ')))) << piece.toStdString() << "\n"
                                                                                << text.toStdString();
 

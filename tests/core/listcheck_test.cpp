@@ -4,6 +4,8 @@
 #include "ListCheck.h"
 #include "TempAppFolder.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -202,7 +204,7 @@ TEST(ListCheck, NamesTheFileAndRowOfEveryFindingThroughAppendsAndShuffles)
     }
 }
 
-// A stored list read back is numbered from its file's bytes when a finding names it: blank
+// A stored list read back is numbered from its file's bytes as they are read: blank
 // lines counted, the file's lines never held as text; the report's texts are made from the
 // lists' bytes it shares, after the lists themselves are gone.
 TEST(ListCheck, StoredListRowsAreCountedFromTheFileAndTextsOutliveTheLists)
@@ -229,6 +231,30 @@ TEST(ListCheck, StoredListRowsAreCountedFromTheFileAndTextsOutliveTheLists)
                            QStringLiteral("名单 文件“more.txt”第1行（丙 110105199001011232）：身份证号与文件“"
                                           "一居室申购名单.txt”第2行重复"),
                            QStringLiteral("房源 文件“houses.txt”第1行（A102）：房屋编号与文件“一居室房源编号.txt”第3行重复")}));
+}
+
+// A stored list's rows are numbered when it is read back, in the encoding it was read in (an
+// editor may have re-saved it as UTF-8): the file changed or gone by the check names the rows
+// the operator was shown.
+TEST(ListCheck, StoredListRowsAreNumberedAsReadBack)
+{
+    TempAppFolder app;
+    const QString applicantFile = QStringLiteral("数据库/摇号数据/一居室申购名单.txt");
+    const QString houseFile = QStringLiteral("数据库/摇号数据/一居室房源编号.txt");
+    app.writeBytes(applicantFile, QByteArray("\xEF\xBB\xBF\r\n") +
+                                      QStringLiteral("甲=110105199001011232=东门\r\n\r\n乙=2=东门\r\n").toUtf8());
+    app.writeText(houseFile, QStringLiteral("A101\r\n\r\n \r\nA101\r\n"));
+    ImportLists lists(DrawDataFiles(app.folder()), QStringLiteral("一居室"), ImportLists::Form::ApplicantsAndHouses);
+    ASSERT_TRUE(lists.readBack().error.isEmpty());
+    ASSERT_EQ(lists.applicantCount(), 2);
+    ASSERT_EQ(lists.houseCount(), 2);
+    ASSERT_TRUE(QFile::remove(app.path(applicantFile)));
+    app.writeText(houseFile, QStringLiteral("A101\r\nA101\r\n"));
+    EXPECT_EQ(ListCheck::check(lists.applicantLines(), lists.houseLines(), {},
+                               {&lists.applicantOrigins(), &lists.houseOrigins()}, kToday)
+                  .lines(),
+              (QStringList{QStringLiteral("名单 文件“一居室申购名单.txt”第4行（乙 2）：身份证号位数不对（应为18位或15位）"),
+                           QStringLiteral("房源 文件“一居室房源编号.txt”第4行（A101）：房屋编号与文件“一居室房源编号.txt”第1行重复")}));
 }
 
 // A text file's kept lines are numbered as its lines, in every encoding and line end.

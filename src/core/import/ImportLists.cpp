@@ -60,6 +60,27 @@ bool writeList(CheckedFile &file, const EncodedLines &lines, const std::shared_p
     return written && file.write(QByteArrayView("\r\n", 2), error);
 }
 
+// A stored list and the file rows of its lines, numbered from the file's bytes while they are
+// held (a GB18030 list is held as them), so that naming a finding's row never reads it again.
+struct StoredRead
+{
+    DrawDataFiles::ListRead read;
+    RowOrigins::Numbering numbering;
+};
+
+StoredRead readStored(const QString &path)
+{
+    StoredRead result;
+    QByteArray bytes;
+    if (!SourceText::readFile(path, &bytes, &result.read.error))
+        return result;
+    const QByteArray source = bytes; // shared, not copied
+    result.read = DrawDataFiles::listFromBytes(std::move(bytes), path);
+    if (result.read.ok())
+        result.numbering = RowOrigins::Numbering::ofText(source, result.read.verdict);
+    return result;
+}
+
 } // namespace
 
 ImportLists::ImportLists(DrawDataFiles files, QString groupName, Form form)
@@ -109,31 +130,31 @@ ImportLists::ReadBack ImportLists::readBack()
     const bool housesExist = m_form == Form::ApplicantsAndHouses && DrawDataFiles::exists(houses);
     result.found = applicantsExist || housesExist;
 
-    EncodedLines applicantLines;
-    EncodedLines houseLines;
+    StoredRead applicantRead;
+    StoredRead houseRead;
     if (applicantsExist) {
-        DrawDataFiles::ListRead read = DrawDataFiles::readList(applicants);
-        if (!read.ok()) {
-            result.error = read.error;
+        applicantRead = readStored(applicants);
+        if (!applicantRead.read.ok()) {
+            result.error = applicantRead.read.error;
             return result;
         }
-        applicantLines = std::move(read.lines);
     }
     if (housesExist) {
-        DrawDataFiles::ListRead read = DrawDataFiles::readList(houses);
-        if (!read.ok()) {
-            result.error = read.error;
+        houseRead = readStored(houses);
+        if (!houseRead.read.ok()) {
+            result.error = houseRead.read.error;
             return result;
         }
-        houseLines = std::move(read.lines);
     }
+    EncodedLines applicantLines = std::move(applicantRead.read.lines);
+    EncodedLines houseLines = std::move(houseRead.read.lines);
     forgetChecksums();
     m_applicantOrigins = RowOrigins();
     m_houseOrigins = RowOrigins();
     if (applicantsExist)
-        m_applicantOrigins.addListFile(applicants, applicantLines.size());
+        m_applicantOrigins.add(applicants, applicantLines.size(), std::move(applicantRead.numbering));
     if (housesExist)
-        m_houseOrigins.addListFile(houses, houseLines.size());
+        m_houseOrigins.add(houses, houseLines.size(), std::move(houseRead.numbering));
     m_applicantLines = std::make_shared<EncodedLines>(std::move(applicantLines));
     m_houseLines = std::make_shared<EncodedLines>(std::move(houseLines));
     return result;

@@ -557,7 +557,8 @@ ListCheck::Report ListCheck::check(const EncodedLines &applicantLines, const Enc
     repeated = {};
     if (origins.houses)
         nameRows(report.findings, houseFindingsFrom, houseLines, *origins.houses, firstHousePath);
-    report.findings.squeeze();
+    // Not squeezed: QList's squeeze copies into a new block, a million findings held twice at
+    // the peak, while the unused capacity at the end is never touched and so never resident.
     return report;
 }
 

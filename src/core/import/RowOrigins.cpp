@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <optional>
 
 void RowOrigins::Numbering::add(qsizetype line, qsizetype row)
 {
@@ -114,13 +113,7 @@ RowOrigins::Numbering RowOrigins::Numbering::ofText(QByteArrayView bytes, const 
 
 void RowOrigins::add(const QString &path, qsizetype lines, Numbering numbering)
 {
-    m_sources.push_back(Source{path, m_total, lines, std::move(numbering), false});
-    m_total += lines;
-}
-
-void RowOrigins::addListFile(const QString &path, qsizetype lines)
-{
-    m_sources.push_back(Source{path, m_total, lines, Numbering(), true});
+    m_sources.push_back(Source{path, m_total, lines, std::move(numbering)});
     m_total += lines;
 }
 
@@ -171,7 +164,6 @@ void RowOrigins::places(const EncodedLines &list, std::span<const qsizetype> pos
     };
     // Lines added without their origin: none is named rather than a wrong one.
     const bool named = m_total == size;
-    std::vector<std::optional<Numbering>> fileLines(m_sources.size());
     for (size_t k = 0; k < positions.size(); ++k) {
         Place place;
         place.order = orderOf(positions[k]);
@@ -181,14 +173,7 @@ void RowOrigins::places(const EncodedLines &list, std::span<const qsizetype> pos
         if (named && after != m_sources.begin() && line < (after - 1)->lines) {
             const Source &source = *(after - 1);
             place.source = qint32(&source - m_sources.data());
-            if (source.fromListFile) {
-                std::optional<Numbering> &numbering = fileLines[size_t(place.source)];
-                if (!numbering)
-                    numbering = Numbering::ofFile(source.path);
-                place.row = numbering->row(line);
-            } else {
-                place.row = source.numbering.row(line);
-            }
+            place.row = source.numbering.row(line);
         }
         take(k, place);
     }

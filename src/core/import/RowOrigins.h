@@ -51,8 +51,6 @@ public:
 
     // The next lines appended came from path, numbered so.
     void add(const QString &path, qsizetype lines, Numbering numbering);
-    // A list file read back whole: numbered from the file itself when a row is asked for.
-    void addListFile(const QString &path, qsizetype lines);
     qsizetype lineCount() const { return m_total; }
 
     struct Origin
@@ -88,7 +86,6 @@ private:
         qsizetype first = 0; // the first line's place in the appended order
         qsizetype lines = 0;
         Numbering numbering;
-        bool fromListFile = false;
     };
     std::vector<Source> m_sources;
     qsizetype m_total = 0;

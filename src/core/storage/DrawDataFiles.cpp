@@ -67,6 +67,7 @@ DrawDataFiles::ListRead DrawDataFiles::listFromBytes(QByteArray bytes, const QSt
         result.lines = std::move(read.lines);
         result.lines.keepBufferOwner(std::move(bytesOwner));
         result.heldAsFileBytes = read.verdict.encoding == SourceText::Encoding::Gb18030;
+        result.verdict = read.verdict;
         break;
     case EncodedLinesReader::Result::Problem::TooLong:
         result.error = tooLongMessage(path, read.line);

@@ -2,6 +2,7 @@
 
 #include "AppFolder.h"
 #include "EncodedLines.h"
+#include "SourceText.h"
 #include "TextFile.h"
 
 #include <QString>
@@ -33,6 +34,7 @@ public:
     {
         EncodedLines lines;
         bool heldAsFileBytes = false; // lines.buffer() is the file's bytes as read (GB18030)
+        SourceText::Verdict verdict;  // the encoding the file's bytes were read in
         QString error;                // names the file and the line; empty when the read succeeded
         // Of the file's bytes as read, when held as them (readListAndFingerprint only).
         std::shared_future<QString> fingerprint;

@@ -78,23 +78,31 @@ void expectWholeDay(const TempAppFolder &app, qsizetype winners)
     EXPECT_TRUE(verified.ok) << verified.report.join(u'\n').toStdString();
 }
 
+// A helper process drawn up to the second batch (started, or revealed too), then killed with
+// SIGKILL once the batch's record lines are on the disk. *shown: the rows the batch showed.
+void killAtSecondBatch(const TempAppFolder &app, const QString &stage, QString *shown)
+{
+    QProcess helper;
+    helper.start(QStringLiteral(DRAWKILL_HELPER), {app.folder().root(), stage});
+    ASSERT_TRUE(helper.waitForStarted()) << helper.errorString().toStdString();
+    while (!helper.canReadLine() && helper.state() == QProcess::Running)
+        helper.waitForReadyRead(1000);
+    *shown = QString::fromUtf8(QByteArray::fromHex(helper.readLine().trimmed()));
+    ASSERT_EQ(helper.state(), QProcess::Running) << helper.readAllStandardError().toStdString();
+    ASSERT_FALSE(shown->isEmpty());
+    ::kill(pid_t(helper.processId()), SIGKILL);
+    ASSERT_TRUE(helper.waitForFinished(10000));
+    ASSERT_EQ(helper.exitStatus(), QProcess::CrashExit);
+}
+
 TEST(DrawCrash, AKilledDrawResumesTheSameWinnersAndTheFolderVerifies)
 {
     for (const QString &stage : {QStringLiteral("started"), QStringLiteral("revealed")}) {
         SCOPED_TRACE(stage.toStdString());
         TempAppFolder app;
         ImportedDay::importLists(app, 30, 20);
-        QProcess helper;
-        helper.start(QStringLiteral(DRAWKILL_HELPER), {app.folder().root(), stage});
-        ASSERT_TRUE(helper.waitForStarted()) << helper.errorString().toStdString();
-        while (!helper.canReadLine() && helper.state() == QProcess::Running)
-            helper.waitForReadyRead(1000);
-        const QString shown = QString::fromUtf8(QByteArray::fromHex(helper.readLine().trimmed()));
-        ASSERT_EQ(helper.state(), QProcess::Running) << helper.readAllStandardError().toStdString();
-        ASSERT_FALSE(shown.isEmpty());
-        ::kill(pid_t(helper.processId()), SIGKILL);
-        ASSERT_TRUE(helper.waitForFinished(10000));
-        ASSERT_EQ(helper.exitStatus(), QProcess::CrashExit);
+        QString shown;
+        ASSERT_NO_FATAL_FAILURE(killAtSecondBatch(app, stage, &shown));
 
         startAgain(app);
         RecordedDraw again(app.folder(), DrawSession::Form::ApplicantsAndHouses);
@@ -107,22 +115,6 @@ TEST(DrawCrash, AKilledDrawResumesTheSameWinnersAndTheFolderVerifies)
         ok(again.close());
         expectWholeDay(app, 7);
     }
-}
-
-// A helper process drawn up to the second batch (started, or revealed too), then killed.
-// Returns the rows the batch showed.
-QString killedAtSecondBatch(const TempAppFolder &app, const QString &stage)
-{
-    QProcess helper;
-    helper.start(QStringLiteral(DRAWKILL_HELPER), {app.folder().root(), stage});
-    EXPECT_TRUE(helper.waitForStarted()) << helper.errorString().toStdString();
-    while (!helper.canReadLine() && helper.state() == QProcess::Running)
-        helper.waitForReadyRead(1000);
-    const QString shown = QString::fromUtf8(QByteArray::fromHex(helper.readLine().trimmed()));
-    EXPECT_EQ(helper.state(), QProcess::Running) << helper.readAllStandardError().toStdString();
-    ::kill(pid_t(helper.processId()), SIGKILL);
-    EXPECT_TRUE(helper.waitForFinished(10000));
-    return shown;
 }
 
 // The import screen's store: the group's list with more applicants appended, stored with its
@@ -207,7 +199,8 @@ TEST(DrawCrash, AfterAKillNothingThatCameLaterIsOverwritten)
             SCOPED_TRACE(std::string(test.name) + ", killed with the batch " + stage.toStdString());
             TempAppFolder app;
             ImportedDay::importLists(app, 30, 20);
-            ASSERT_FALSE(killedAtSecondBatch(app, stage).isEmpty());
+            QString shown;
+            ASSERT_NO_FATAL_FAILURE(killAtSecondBatch(app, stage, &shown));
             startAgain(app);
             ASSERT_EQ(RecordedDraw::unsettledDraws(app.folder(), ImportedDay::group()).size(), 1);
             const QStringList expected = test.afterKill(app);
@@ -255,7 +248,8 @@ TEST(DrawCrash, AKilledBatchGivenUpBeforeAnImportIsRecordedAndNeverRestored)
         SCOPED_TRACE(stage.toStdString());
         TempAppFolder app;
         ImportedDay::importLists(app, 30, 20);
-        ASSERT_FALSE(killedAtSecondBatch(app, stage).isEmpty());
+        QString shown;
+        ASSERT_NO_FATAL_FAILURE(killAtSecondBatch(app, stage, &shown));
         startAgain(app);
         const QList<RecordedDraw::UnsettledDraw> unsettled = RecordedDraw::unsettledDraws(app.folder());
         ASSERT_EQ(unsettled.size(), 1);

@@ -1,5 +1,6 @@
 #include "OpeningNotice.h"
 #include "TempAppFolder.h"
+#include "ToolOutput.h"
 
 #include <QDir>
 #include <QProcess>
@@ -12,15 +13,6 @@
 // with their line counts and fingerprints, the opening and its time, the commitment, and a QR code
 // of all of it with the hash of its record line.
 namespace {
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-}
 
 TEST(OpeningNotice, OnePageCarriesTheListsTheOpeningTheCommitmentAndAQrCodeOfThem)
 {
@@ -43,7 +35,7 @@ TEST(OpeningNotice, OnePageCarriesTheListsTheOpeningTheCommitmentAndAQrCodeOfThe
     QString error;
     const QString pdf = app.path(QStringLiteral("notice.pdf"));
     ASSERT_TRUE(OpeningNotice::writePdf(notice, pdf, &error)) << error.toStdString();
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString text = toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     EXPECT_EQ(text.count(QLatin1Char('\f')), 1) << "one page";
     // The commitment stands in two lines of two groups, large: compared without the white space.
     const QString compact = QString(text).remove(QRegularExpression(QStringLiteral("\\s")));
@@ -63,7 +55,8 @@ TEST(OpeningNotice, OnePageCarriesTheListsTheOpeningTheCommitmentAndAQrCodeOfThe
               0);
     const QStringList images = QDir(app.path(QString())).entryList({QStringLiteral("page*.png")}, QDir::Files);
     ASSERT_EQ(images.size(), 1);
-    const QString decoded = run(scanner, {QStringLiteral("--raw"), QStringLiteral("-q"), app.path(images.first())});
+    const QString decoded =
+        toolOutput(scanner, {QStringLiteral("--raw"), QStringLiteral("-q"), app.path(images.first())});
     EXPECT_EQ(decoded.trimmed(), notice.facts().join(u'\n'));
     if (qEnvironmentVariableIsSet("LOTTERY_KEEP_NOTICE"))
         QFile::copy(pdf, qEnvironmentVariable("LOTTERY_KEEP_NOTICE"));

@@ -1,5 +1,6 @@
 #include "ResultReport.h"
 #include "TempAppFolder.h"
+#include "ToolOutput.h"
 #include "TextLayout.h"
 
 #include <QDir>
@@ -11,16 +12,6 @@
 // Every page of a result sheet carries what pins the draw: the fingerprints and
 // the commitment in full, and the record's last-line hash as text and as a QR code.
 namespace {
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QString();
-    // The text layer names some ideographs by their radicals: normalised back.
-    return QString::fromUtf8(process.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-}
 
 TEST(SheetVerification, EveryPageCarriesTheFingerprintsTheCommitmentAndTheRecordHashWithItsQrCode)
 {
@@ -44,8 +35,9 @@ TEST(SheetVerification, EveryPageCarriesTheFingerprintsTheCommitmentAndTheRecord
     QString error;
     const QString pdf = app.path(QStringLiteral("sheet.pdf"));
     ASSERT_TRUE(ResultReport::writePdf(sheet, pdf, &error)) << error.toStdString();
-    const QStringList pages = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
-                                  .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    const QStringList pages =
+        toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+            .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     ASSERT_GE(pages.size(), 2);
     for (const QString &page : pages) {
         if (page.trimmed().isEmpty())
@@ -67,7 +59,7 @@ TEST(SheetVerification, EveryPageCarriesTheFingerprintsTheCommitmentAndTheRecord
     ASSERT_EQ(images.size(), pages.size());
     for (const QString &image : images) {
         const QString decoded =
-            run(scanner, {QStringLiteral("--raw"), QStringLiteral("-q"), app.path(image)}).trimmed();
+            toolOutput(scanner, {QStringLiteral("--raw"), QStringLiteral("-q"), app.path(image)}).trimmed();
         EXPECT_EQ(decoded, hash) << image.toStdString();
     }
 }
@@ -81,7 +73,7 @@ TEST(SheetVerification, ASheetWithoutARecordPrintsNoVerificationBlock)
     QString error;
     const QString pdf = app.path(QStringLiteral("sheet.pdf"));
     ASSERT_TRUE(ResultReport::writePdf(sheet, pdf, &error)) << error.toStdString();
-    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    const QString text = toolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     EXPECT_FALSE(text.contains(QStringLiteral("承诺值")));
     EXPECT_FALSE(text.contains(QStringLiteral("记录哈希")));
 }

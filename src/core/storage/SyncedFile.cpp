@@ -45,6 +45,21 @@ int writeAndSync(int fd, const QByteArray &bytes)
     return ::fdatasync(fd) == 0 ? 0 : errno;
 }
 
+// Fills a file just created at name (path is the name the operator is told) and closes it; on a
+// failure the file goes again, so no half-written copy or secret is ever left to be trusted.
+bool fillNew(int fd, const QByteArray &name, const QString &path, const QByteArray &bytes, QString *error)
+{
+    const int code = writeAndSync(fd, bytes);
+    if (code != 0 || ::close(fd) != 0) {
+        *error = failure(path, code != 0 ? code : errno);
+        if (code != 0)
+            ::close(fd);
+        ::unlink(name.constData());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool SyncedFile::syncFolder(const QString &folder)
@@ -101,14 +116,8 @@ bool SyncedFile::createReadOnly(const QString &path, const QByteArray &bytes, QS
         *error = failure(path, errno);
         return false;
     }
-    const int code = writeAndSync(fd, bytes);
-    if (code != 0 || ::close(fd) != 0) {
-        *error = failure(path, code != 0 ? code : errno);
-        if (code != 0)
-            ::close(fd);
-        ::unlink(draftName.constData());
+    if (!fillNew(fd, draftName, path, bytes, error))
         return false;
-    }
     QFile(draft).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (::rename(draftName.constData(), QFile::encodeName(path).constData()) != 0) {
         *error = failure(path, errno);
@@ -132,14 +141,8 @@ bool SyncedFile::createPrivate(const QString &path, const QByteArray &bytes, QSt
         *error = errno == EEXIST ? failure(path, QStringLiteral("文件已存在")) : failure(path, errno);
         return false;
     }
-    const int code = writeAndSync(fd, bytes);
-    if (code != 0 || ::close(fd) != 0) {
-        *error = failure(path, code != 0 ? code : errno);
-        if (code != 0)
-            ::close(fd);
-        ::unlink(name.constData());
+    if (!fillNew(fd, name, path, bytes, error))
         return false;
-    }
     if (!syncFolder(QFileInfo(path).absolutePath())) {
         *error = failure(path, QStringLiteral("文件夹无法同步到磁盘"));
         return false;

@@ -32,4 +32,6 @@ bool drawScreenRolling(const QString &work); // one rolling tick on the screen w
 // Prints one figure for the parent.
 void printFigure(const char *key, double value);
 double elapsedMs(qint64 startNs);
+// Processor time of this process so far, all its threads, user and system.
+double processCpuMs();
 qint64 nowNs();

@@ -347,6 +347,8 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
         {"screen: menu command to draw screen shown", "screen.open_ms"},
         {"screen: close the draw screen", "screen.close_ms"},
         {"screen: whole process, processor time", "screen.process_cpu_ms"},
+        {"screen: processor time until the main window is shown", "screen.started_cpu_ms"},
+        {"screen: processor time until the draw screen is shown", "screen.opened_cpu_ms"},
         {"screen: peak memory (MiB)", "screen.rss_mib"},
         {"session: append, check, store, draw 10,000, save", "session.process_ms"},
         {"session: list check findings", "session.findings"},

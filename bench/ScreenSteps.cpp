@@ -285,6 +285,7 @@ int BenchCommands::drawScreenOpen(const QString &work)
     Screens screens(work);
     if (!screens.open())
         return 1;
+    printFigure("started_cpu_ms", processCpuMs());
     qint64 start = nowNs();
     screens.window->menuItem(QStringLiteral("SJSYH"))->trigger();
     QPointer<DrawScreen> screen = screens.drawScreen();
@@ -292,6 +293,7 @@ int BenchCommands::drawScreenOpen(const QString &work)
         return 1;
     QApplication::processEvents(); // painted
     printFigure("open_ms", elapsedMs(start));
+    printFigure("opened_cpu_ms", processCpuMs());
     start = nowNs();
     screen->exitDraw();
     // Deleted on close, as the event loop would delete it.

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <time.h>
 
 void printFigure(const char *key, double value)
@@ -22,6 +23,14 @@ qint64 nowNs()
 double elapsedMs(qint64 startNs)
 {
     return double(nowNs() - startNs) / 1e6;
+}
+
+double processCpuMs()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // Without a sub-command: the whole benchmark (--5m adds 5,000,000 rows).

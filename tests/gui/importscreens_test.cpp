@@ -1,6 +1,7 @@
 #include "DrawDataFiles.h"
 #include "DrawRecord.h"
 #include "ImportRecord.h"
+#include "ListCopyQueue.h"
 #include "ListFingerprint.h"
 #include "LongListView.h"
 #include "ApplicantImportScreen.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -261,6 +263,12 @@ TEST(ApplicantImportScreen, ImportShuffleAndStoreThroughTheButtons)
     ASSERT_EQ(imports.lines.size(), 1);
     EXPECT_EQ(imports.lines[0].value(QStringLiteral("fingerprint")).toString(), fingerprint);
     EXPECT_EQ(imports.lines[0].value(QStringLiteral("lines")).toInteger(), 150);
+    // The list's copy is, once the queue has worked, a read-only file of its own with the list's bytes.
+    ListCopyQueue::waitAll();
+    const QString copy = DrawRecord::listCopyPath(f.app.folder(), fingerprint);
+    EXPECT_EQ(ListFingerprint::ofFile(copy, nullptr), fingerprint);
+    EXPECT_EQ(QFileInfo(copy).permissions() & QFileDevice::WriteOwner, QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(f.app.path(kApplicants1)).permissions() & QFileDevice::WriteOwner, QFileDevice::WriteOwner);
     EXPECT_FALSE(screen.isVisible());
     EXPECT_EQ(screen.result(), QDialog::Accepted);
     EXPECT_EQ(f.app.readText(kApplicants1),

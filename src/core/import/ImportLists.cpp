@@ -340,7 +340,9 @@ bool ImportLists::store(QString *error, const Progress &progress, const AlongWit
         // Another file of the same bytes (the import record's copy) is made from this one's by the
         // system, not written from the lines again; the intent keeps file until it is committed.
         written.append({path, {}, lines->size(),
-                        [file](CheckedFile &again, QString *againError) { return again.copyFrom(*file, againError); }});
+                        [file](CheckedFile &again, QString *againError) {
+                            return again.copyFrom(*file, againError, CheckedFile::Sharing::SecondName);
+                        }});
         return file;
     };
     std::vector<CheckedFile *> files{writeTarget(applicantPath, m_applicantLines, m_applicantChecksum)};

@@ -1,6 +1,13 @@
 #include "ListCopyQueue.h"
 
+#include "CheckedFile.h"
 #include "DrawRecord.h"
+#include "SaveIntent.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <condition_variable>
 #include <deque>
@@ -10,14 +17,18 @@
 #include <system_error>
 #include <thread>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 struct Job
 {
+    enum class Kind { Keep, SeparateShared };
+    Kind kind = Kind::Keep;
     AppFolder app;
     QByteArray bytes; // shares the loaded list's buffer: nothing is copied in memory
     QString fingerprint;
@@ -25,8 +36,66 @@ struct Job
     std::promise<QString> done;
 };
 
+// Makes the copy at path, named fingerprint, a file of its own: its bytes are read and written
+// anew (beside the unfinished saves, which no backup takes), checked against the name, synced
+// and renamed over the second name.
+QString separate(const AppFolder &app, const QString &path, const QString &fingerprint)
+{
+    const QString intents = SaveIntent::intentsFolder(app);
+    QString error;
+    if (!CheckedFile::makeFolder(intents, &error))
+        return error;
+    const QString separated = QDir(intents).filePath(fingerprint + QStringLiteral(".separating"));
+    QFile::remove(separated); // left by a process killed here
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取文件“%1”").arg(CheckedFile::shown(path));
+    CheckedFile file(separated, CheckedFile::Mode::CreateNew);
+    if (!file.open(&error))
+        return error;
+    file.makeReadOnly();
+    QByteArray piece;
+    do {
+        piece = source.read(qint64(8) << 20);
+        if (!file.write(piece, &error))
+            return error;
+    } while (!piece.isEmpty());
+    if (source.error() != QFileDevice::NoError)
+        return QStringLiteral("无法读取文件“%1”").arg(CheckedFile::shown(path));
+    if (QString::fromLatin1(file.checksum().toHex()) != fingerprint)
+        return QString(); // changed in place already: nothing of the original is left to keep
+    if (!file.commitWithoutFolder(&error) || !CheckedFile::rename(separated, path, &error)) {
+        QFile::remove(separated);
+        return error;
+    }
+    return CheckedFile::syncFolder(QFileInfo(path).absolutePath(), &error) ? QString() : error;
+}
+
+QString separateShared(const AppFolder &app)
+{
+    static const QRegularExpression copyName(QStringLiteral("^[0-9a-f]{64}\\.txt$"));
+    QDirIterator it(DrawRecord::folder(app), QDir::Files);
+    QString failed;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = it.fileName();
+        struct stat info
+        {
+        };
+        if (!copyName.match(name).hasMatch() || ::lstat(QFile::encodeName(path).constData(), &info) != 0 ||
+            info.st_nlink < 2)
+            continue;
+        const QString error = separate(app, path, name.chopped(4));
+        if (failed.isEmpty())
+            failed = error;
+    }
+    return failed;
+}
+
 QString write(Job &job)
 {
+    if (job.kind == Job::Kind::SeparateShared)
+        return separateShared(job.app);
     QString error;
     return DrawRecord::keepListCopy(job.app, job.bytes, job.fingerprint, &error) ? QString() : error;
 }
@@ -136,7 +205,12 @@ Queue *Queue::queueForFork()
 ListCopyQueue::Done ListCopyQueue::keep(const AppFolder &app, const QByteArray &bytes, const QString &fingerprint,
                                         std::shared_ptr<const void> bytesOwner)
 {
-    return queue().add(Job{app, bytes, fingerprint, std::move(bytesOwner), {}});
+    return queue().add(Job{Job::Kind::Keep, app, bytes, fingerprint, std::move(bytesOwner), {}});
+}
+
+ListCopyQueue::Done ListCopyQueue::separateShared(const AppFolder &app)
+{
+    return queue().add(Job{Job::Kind::SeparateShared, app, {}, {}, {}, {}});
 }
 
 void ListCopyQueue::waitAll()

@@ -20,6 +20,12 @@ using Done = std::shared_future<QString>;
 // bytesOwner holds the bytes where the array does not own them (a mapped file) until written.
 Done keep(const AppFolder &app, const QByteArray &bytes, const QString &fingerprint,
           std::shared_ptr<const void> bytesOwner = {});
+// Where a store could neither clone nor copy a list's blocks for nothing, its copy is for now a
+// second name of the list file itself (no second write while the operator waits). Queued here,
+// every such copy is made a read-only file of its own, so that a list file changed in place
+// later cannot change its copy with it. A copy whose bytes no longer match its name is left as
+// it is, for the verifier to report.
+Done separateShared(const AppFolder &app);
 // Waits for every copy queued so far.
 void waitAll();
 } // namespace ListCopyQueue

@@ -237,7 +237,27 @@ bool CheckedFile::writeRanges(const QByteArray &owner, std::vector<QByteArrayVie
     return true;
 }
 
-bool CheckedFile::copyFrom(CheckedFile &source, QString *error)
+bool CheckedFile::becomeSecondNameOf(const CheckedFile &source)
+{
+    // The link is made under a name of its own and renamed over this file, so that a failure
+    // leaves this file as it was, open and empty, for the copy to be written after all.
+    const QByteArray link = encoded(m_temporary + QStringLiteral(".link"));
+    ::unlink(link.constData()); // one left by a process killed here
+    if (::link(encoded(source.m_temporary).constData(), link.constData()) != 0)
+        return false;
+    const int fd = ::open(link.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::rename(link.constData(), encoded(m_temporary).constData()) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(link.constData());
+        return false;
+    }
+    ::close(m_fd);
+    m_fd = fd; // synced and closed by commit() as any other (source's sync has left it clean)
+    return true;
+}
+
+bool CheckedFile::copyFrom(CheckedFile &source, QString *error, Sharing sharing)
 {
     Q_ASSERT(m_size == 0);
     // Read through a descriptor of its own: the source may have been opened for writing only.
@@ -254,6 +274,8 @@ bool CheckedFile::copyFrom(CheckedFile &source, QString *error)
     // A clone shares the blocks (copy-on-write: a later change of either leaves the other as it was).
     if (::ioctl(m_fd, FICLONE, from) == 0) {
         added(size);
+    } else if (sharing == Sharing::SecondName && becomeSecondNameOf(source)) {
+        m_size = size;
     } else {
         // Otherwise the kernel copies, a piece at a time so that writeback starts as for writes;
         // where it cannot, the bytes pass through a buffer.

@@ -36,11 +36,18 @@ public:
     // from owner's buffer (ranges lie in it or in static data); owner is kept until they
     // are hashed on the second thread.
     [[nodiscard]] bool writeRanges(const QByteArray &owner, std::vector<QByteArrayView> ranges, QString *error);
+    // How a copy may share what it copies.
+    enum class Sharing {
+        OwnBytes,   // a file of its own: cloned blocks (copy on write) or a copy in the kernel
+        SecondName, // where blocks cannot be cloned: a second name of source's own new file
+    };
     // Before any other write: the whole content of source (open, written, not yet committed) is
     // copied into this file by the system, without passing through the program: shared with
-    // source's blocks where the file system can clone them, copied in the kernel otherwise.
+    // source's blocks where the file system can clone them, copied in the kernel otherwise, or
+    // (SecondName) made a second name of source's file, which costs no writing at all; such a
+    // file is read-only only once separated from source (see ListCopyQueue::separateShared).
     // The copy's checksum is source's, not worked out again.
-    [[nodiscard]] bool copyFrom(CheckedFile &source, QString *error);
+    [[nodiscard]] bool copyFrom(CheckedFile &source, QString *error, Sharing sharing = Sharing::OwnBytes);
     // Starts putting what was written so far on the disk without waiting for it,
     // so the sync at the end finds little left to do. Writes start this by
     // themselves every few megabytes.
@@ -91,6 +98,8 @@ private:
     void added(qint64 bytes);
     // Starts a sync of what was written so far on a thread of its own, after the one before.
     void syncInBackground();
+    // Puts a second name of source's file in place of this (still empty) one.
+    [[nodiscard]] bool becomeSecondNameOf(const CheckedFile &source);
 
     QString m_target;
     QString m_temporary;

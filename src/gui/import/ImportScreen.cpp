@@ -7,6 +7,7 @@
 #include "ImportRecord.h"
 #include "ImportWidgets.h"
 #include "ListCheck.h"
+#include "ListCopyQueue.h"
 #include "ListFingerprint.h"
 #include "LongListView.h"
 
@@ -214,6 +215,8 @@ void ImportScreen::storeLists()
         dialogs().error(this, error);
         return;
     }
+    // The lists' copies become files of their own while the operator reads what follows.
+    (void)ListCopyQueue::separateShared(m_services.folder);
     dialogs().inform(this, successMessage());
     showFingerprints(fingerprints);
     accept();

@@ -59,6 +59,17 @@ double catRead(const QStringList &paths, double *cpuMs = nullptr)
     return cat.wallMs;
 }
 
+// The SHA-256 of the files by OpenSSL's own tool: the least a program that shows a fingerprint
+// of every list it opens must spend on them. Its processor time, in ms.
+double sha256Cpu(const QStringList &paths)
+{
+    return runChild(QStringLiteral("sh"),
+                    QStringList{QStringLiteral("-c"), QStringLiteral("openssl dgst -sha256 \"$@\" >/dev/null"),
+                                QStringLiteral("sh")} +
+                        paths)
+        .cpuMs;
+}
+
 // Writes the bytes of source to a new file and waits until they are on the disk.
 double ddWriteFsync(const QString &source, const QString &target)
 {
@@ -232,6 +243,13 @@ bool measure(const QString &program, const QString &work, Figures *f)
                 pushRatio(runs, "ratio_open", "screen.open_ms", "dd_lists");
                 pushRatio(runs, "ratio_open_cat", "screen.open_ms", "cat_lists");
                 pushRatio(runs, "ratio_open_cpu", "screen.process_cpu_ms", "cat_lists_cpu");
+                runs[QStringLiteral("sha256_lists_cpu")].push_back(sha256Cpu({applicants, houses}));
+                // The floor of the opening's processor time: reading the lists, their fingerprints
+                // and the program's start (until its main window shows).
+                runs[QStringLiteral("floor_open_cpu")].push_back(runs[QStringLiteral("cat_lists_cpu")].back() +
+                                                                 runs[QStringLiteral("sha256_lists_cpu")].back() +
+                                                                 runs[QStringLiteral("screen.started_cpu_ms")].back());
+                pushRatio(runs, "ratio_open_cpu_floor", "screen.process_cpu_ms", "floor_open_cpu");
                 return true;
             }))
         return false;
@@ -327,6 +345,7 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
         {"dd read of both lists", "dd_lists"},
         {"cat of both lists", "cat_lists"},
         {"cat of both lists, processor time", "cat_lists_cpu"},
+        {"openssl dgst -sha256 of both lists, processor time", "sha256_lists_cpu"},
         {"import: read the source", "import.read_ms"},
         {"import: list check of the source", "import.check_ms"},
         {"import: shuffle", "import.shuffle_ms"},
@@ -404,6 +423,9 @@ int BenchCommands::runAll(const QString &program, bool withFiveMillion)
     met = target(QStringLiteral("open the draw screen, processor time / cat's"), m["ratio_open_cpu"], 10,
                  QStringLiteral("at most 10x")) &&
           met;
+    std::printf("  (info) open the draw screen, processor time / the floor (cat, openssl's SHA-256 of both lists "
+                "and the program's start to its main window): %.2f\n",
+                m["ratio_open_cpu_floor"]);
     met = target(QStringLiteral("open the draw screen (ms)"), m["screen.open_ms"], 500,
                  QStringLiteral("at most 500 ms")) &&
           met;

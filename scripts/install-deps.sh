@@ -24,6 +24,7 @@ if [ "$program_only" -eq 0 ]; then
     libgtest-dev
     xvfb xauth imagemagick poppler-utils sqlite3
     python3 zbar-tools
+    openssl
     chromium
     patchelf lintian xdotool
     libreoffice-calc-nogui

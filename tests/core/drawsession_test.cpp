@@ -308,6 +308,66 @@ TEST(DrawSessionLoad, TheWidestPiecesOfTheListSetTheRowWidth)
     }
 }
 
+// The widths are measured by the threads that read the lists: the same as measured from the
+// lines afterwards, for a small list, for one read in pieces side by side with its widest and
+// malformed lines far down, and for a UTF-8 list (transcoded) whose first CJK line comes after 9 MB.
+TEST(DrawSessionLoad, ListsMeasuredAsReadMatchTheirLinesInEveryEncoding)
+{
+    // ascii: lines no reader can tell from GB18030.
+    const auto many = [](int count, const QString &tail, bool ascii = false) {
+        QStringList lines;
+        for (int i = 0; i < count; ++i)
+            lines.append((ascii ? QStringLiteral("li%1=11010119900101%2=dongmen") : QStringLiteral("李%1=11010119900101%2=东门"))
+                             .arg(i % 10)
+                             .arg(i % 10000, 4, 10, QLatin1Char('0')));
+        lines += tail.split(u'|');
+        return lines;
+    };
+    const struct
+    {
+        const char *name;
+        QStringList applicants;
+        QStringList houses;
+        bool utf8;
+        bool oneMalformed;
+    } cases[] = {
+        {"small", {QStringLiteral("张三=1=东门"), QStringLiteral("欧阳娜娜=12=朝阳区")}, {QStringLiteral("1栋101")}, false,
+         false},
+        {"in pieces", many(300000, QStringLiteral("司马相如之=110101199001011234567=朝阳区某某社区|不成行")),
+         {QStringLiteral("1栋101"), QStringLiteral("12栋2单元1502室")}, false, true},
+        {"UTF-8, CJK late",
+         QStringList{QStringLiteral("bucheng")} +
+             many(300000, QStringLiteral("欧阳娜娜娜娜=1=东门|王五=2=朝阳区某某某社区|") +
+                              many(100000, QStringLiteral("赵六=3=西关")).join(u'|'),
+                  true),
+         {QStringLiteral("1栋101")}, true, true},
+    };
+    for (const auto &c : cases) {
+        TempAppFolder app;
+        const QString applicantText = c.applicants.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        if (c.utf8)
+            app.writeBytes(listFile(QStringLiteral("一居室申购名单.txt")), applicantText.toUtf8());
+        else
+            app.writeText(listFile(QStringLiteral("一居室申购名单.txt")), applicantText);
+        app.writeText(listFile(QStringLiteral("一居室房源编号.txt")), c.houses.join(QStringLiteral("\r\n")));
+        SeededRandomSource random(1);
+        DrawSession loaded(random, DrawSession::Form::ApplicantsAndHouses);
+        Globals g = settings(1);
+        const DrawSession::Outcome outcome = loaded.load(app.folder(), g);
+        ASSERT_TRUE(outcome.ok) << c.name << outcome.message.toStdString();
+        DrawSession fromLines(random, DrawSession::Form::ApplicantsAndHouses);
+        fromLines.setUp(kTitle, QStringLiteral("一居室"), false, c.applicants, c.houses);
+        const DrawSession::Widths read = loaded.widestPieces();
+        const DrawSession::Widths expected = fromLines.widestPieces();
+        EXPECT_EQ(read.name, expected.name) << c.name;
+        EXPECT_EQ(read.id, expected.id) << c.name;
+        EXPECT_EQ(read.community, expected.community) << c.name;
+        EXPECT_EQ(read.house, expected.house) << c.name;
+        EXPECT_EQ(outcome.message.contains(QStringLiteral("有1行不是")), c.oneMalformed)
+            << c.name << outcome.message.toStdString();
+    }
+}
+
 // ---------------------------------------------------------------- parameters
 
 struct Fixture

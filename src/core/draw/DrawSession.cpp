@@ -1,9 +1,10 @@
 #include "DrawSession.h"
 
-#include "ByteScan.h"
+#include "ColumnWidths.h"
 #include "DrawDataFiles.h"
 #include "Globals.h"
 #include "RandomSource.h"
+#include "EncodedLinesReader.h"
 #include "TextLayout.h"
 
 #include <QDir>
@@ -41,15 +42,16 @@ QString nativePath(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The record lines of a list file, or the reason it cannot be used.
-DrawDataFiles::ListRead readList(const QString &path, const QString &what)
+// The record lines of a list file, or the reason it cannot be used. checkFor: see DrawDataFiles.
+DrawDataFiles::ListRead readList(const QString &path, const QString &what,
+                                 const DrawDataFiles::LineCheckFor &checkFor = {})
 {
     if (!DrawDataFiles::exists(path)) {
         DrawDataFiles::ListRead missing;
         missing.error = QStringLiteral("找不到%1文件“%2”，无法打开摇号界面。").arg(what, nativePath(path));
         return missing;
     }
-    DrawDataFiles::ListRead read = DrawDataFiles::readListAndFingerprint(path);
+    DrawDataFiles::ListRead read = DrawDataFiles::readListAndFingerprint(path, checkFor);
     if (!read.ok()) {
         if (!read.error.endsWith(u'。'))
             read.error += u'。';
@@ -102,20 +104,41 @@ DrawSession::Outcome DrawSession::load(const AppFolder &folder, Globals &setting
     const QString applicantPath = files.applicantListPath(group);
     // Only a normal draw of the house form reads the house list; an alternate draw never opens it.
     // The two files are read side by side: on a large list each takes a processor's time.
+    // Each line is measured for the rows' columns by the thread that reads it.
+    auto widths = std::make_shared<ColumnWidths>();
+    const auto measuring = [widths](bool applicant) {
+        return [widths, applicant](const QByteArray &bytes) -> EncodedLinesReader::LineCheck {
+            const char *const begin = bytes.constData();
+            const char *const end = begin + bytes.size();
+            return [widths, applicant, begin, end](QByteArrayView trimmed) {
+                if (applicant)
+                    widths->addApplicant(trimmed, trimmed.data() >= begin && trimmed.data() < end ? end : nullptr);
+                else
+                    widths->addHouse(trimmed);
+                return true;
+            };
+        };
+    };
     std::future<DrawDataFiles::ListRead> houseRead;
     if (m_form == Form::ApplicantsAndHouses && !alternate) {
         const QString housePath = files.houseListPath(group);
-        houseRead = std::async(std::launch::async | std::launch::deferred,
-                               [housePath] { return readList(housePath, QStringLiteral("房源编号")); });
+        houseRead = std::async(std::launch::async | std::launch::deferred, [housePath, check = measuring(false)] {
+            return readList(housePath, QStringLiteral("房源编号"), check);
+        });
     }
-    DrawDataFiles::ListRead applicants = readList(applicantPath, QStringLiteral("申购名单"));
+    DrawDataFiles::ListRead applicants = readList(applicantPath, QStringLiteral("申购名单"), measuring(true));
     DrawDataFiles::ListRead houses = houseRead.valid() ? houseRead.get() : DrawDataFiles::ListRead();
     if (!applicants.error.isEmpty())
         return {false, applicants.error};
     if (!houses.error.isEmpty())
         return {false, houses.error};
 
-    setUp(settings.DrawTitle, group, alternate, std::move(applicants.lines), std::move(houses.lines));
+    // A list read as GB18030 was read once, each line measured once. One transcoded from UTF-8 may
+    // have been read as GB18030 in part first (until its first clear UTF-8 line): measured again.
+    const bool readsHouses = m_form == Form::ApplicantsAndHouses && !alternate;
+    const bool measuredOnce = applicants.heldAsFileBytes && (!readsHouses || houses.heldAsFileBytes);
+    setUp(settings.DrawTitle, group, alternate, std::move(applicants.lines), std::move(houses.lines),
+          measuredOnce ? widths.get() : nullptr);
     m_listsHeldAsFileBytes = applicants.heldAsFileBytes && (!m_housesLoaded || houses.heldAsFileBytes);
     if (m_listsHeldAsFileBytes) {
         m_applicantFileFingerprint = std::move(applicants.fingerprint);
@@ -132,7 +155,7 @@ void DrawSession::setUp(const QString &drawTitle, const QString &groupName, bool
 }
 
 void DrawSession::setUp(const QString &drawTitle, const QString &groupName, bool alternate, EncodedLines applicants,
-                        EncodedLines houses)
+                        EncodedLines houses, const ColumnWidths *measuredAsRead)
 {
     m_drawState = Ready;
     m_listsHeldAsFileBytes = false;
@@ -153,112 +176,23 @@ void DrawSession::setUp(const QString &drawTitle, const QString &groupName, bool
     m_winners.clear();
     m_shownPoolCount = m_applicants.size();
     m_shownHouseCount = m_houses.size();
-    measureLists();
+    measureLists(measuredAsRead);
 
     m_boxText = QStringLiteral(" ");
     m_boxTop = ResultBoxHome;
 }
 
-namespace {
-
-// A piece is never wider than its bytes (a four-byte character takes two columns), so only
-// a piece with more bytes than the widest so far needs measuring.
-void widen(int &widest, QByteArrayView piece, int spacedOut = 0)
+void DrawSession::measureLists(const ColumnWidths *measuredAsRead)
 {
-    if (int(piece.size()) + spacedOut <= widest)
-        return;
-    int characters = 0;
-    const int width = TextLayout::gbkWidth(piece, &characters);
-    widest = std::max(widest, width + (characters == 2 ? spacedOut : 0));
-}
-
-struct ApplicantMeasure
-{
-    int name = 0;
-    int id = 0;
-    int community = 0;
-    qsizetype malformed = 0; // lines without the three pieces ("=" is never part of a multi-byte character)
-
-    void add(const ApplicantMeasure &other)
-    {
-        name = std::max(name, other.name);
-        id = std::max(id, other.id);
-        community = std::max(community, other.community);
-        malformed += other.malformed;
-    }
-};
-
-// The lists are measured in their file's order; the bytes some lines on are asked for early,
-// else a line's first byte waits for memory every few lines (the measure of a million lines
-// took about twice as long).
-constexpr qsizetype kPrefetchAhead = 1024;
-
-// Lines [from, to) of the applicants.
-ApplicantMeasure measureApplicants(const EncodedLines &applicants, qsizetype from, qsizetype to)
-{
-    ApplicantMeasure measure;
-    const char *const bufferEnd = applicants.buffer().constData() + applicants.buffer().size();
-    for (qsizetype i = from; i < to; ++i) {
-        const QByteArrayView record = EncodedLines::trimmedSpaces(applicants.bytes(i));
-        __builtin_prefetch(record.data() + kPrefetchAhead);
-        qsizetype separator[3];
-        const size_t separators = ByteScan::firstPositions(record, '=', separator, bufferEnd - record.data() >= 64);
-        // Piece k ends at the next "=" or at the end of the line.
-        const auto piece = [&](size_t k) {
-            const qsizetype begin = k == 0 ? 0 : separator[k - 1] + 1;
-            return record.sliced(begin, (k < separators ? separator[k] : record.size()) - begin);
-        };
-        // A two-character name is spaced out to the width of three characters.
-        widen(measure.name, piece(0), 2);
-        if (separators < 2)
-            ++measure.malformed;
-        if (separators >= 1)
-            widen(measure.id, piece(1));
-        if (separators >= 2)
-            widen(measure.community, piece(2));
-    }
-    return measure;
-}
-
-int measureHouses(const EncodedLines &houses)
-{
-    int widest = 0;
-    for (qsizetype i = 0; i < houses.size(); ++i) {
-        const QByteArrayView line = houses.bytes(i);
-        __builtin_prefetch(line.data() + kPrefetchAhead);
-        widen(widest, EncodedLines::trimmedSpaces(line));
-    }
-    return widest;
-}
-
-} // namespace
-
-// One pass over each list's bytes, without decoding, splitting or copying a line, on two
-// processors: the first three quarters of the applicants here, the rest and the houses
-// (a house line is about half the work of an applicant line) beside.
-void DrawSession::measureLists()
-{
-    const EncodedLines &applicants = m_applicants.settled();
-    const EncodedLines &houses = m_houses.settled();
-    const bool large = applicants.size() + houses.size() > 100000;
-    const qsizetype split = large ? applicants.size() / 4 * 3 : applicants.size();
-    std::future<std::pair<ApplicantMeasure, int>> rest;
-    if (large)
-        rest = std::async(std::launch::async | std::launch::deferred, [&applicants, &houses, split] {
-            return std::pair(measureApplicants(applicants, split, applicants.size()), measureHouses(houses));
-        });
-    ApplicantMeasure measure = measureApplicants(applicants, 0, split);
-    if (rest.valid()) {
-        const std::pair<ApplicantMeasure, int> other = rest.get();
-        measure.add(other.first);
-        m_widestHouse = other.second;
-    } else {
-        m_widestHouse = measureHouses(houses);
-    }
-    m_widestName = measure.name;
-    m_widestId = measure.id;
-    m_widestCommunity = measure.community;
-    m_malformedApplicantLines = measure.malformed;
+    ColumnWidths measuredNow;
+    if (!measuredAsRead)
+        measuredNow.addLists(m_applicants.settled(), m_houses.settled());
+    const ColumnWidths &widths = measuredAsRead ? *measuredAsRead : measuredNow;
+    m_widestName = widths.name();
+    m_widestId = widths.id();
+    m_widestCommunity = widths.community();
+    m_widestHouse = widths.house();
+    m_malformedApplicantLines = widths.malformedApplicants();
 }
 
 int DrawSession::widestRowColumns() const

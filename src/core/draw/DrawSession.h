@@ -10,6 +10,7 @@
 
 #include <future>
 
+class ColumnWidths;
 class RandomSource;
 struct Globals;
 
@@ -89,9 +90,10 @@ public:
     Outcome load(const AppFolder &folder, Globals &settings);
 
     // The same set-up from lists in memory (what load does after reading).
-    // houses are used only in a normal draw of the house form.
+    // houses are used only in a normal draw of the house form. measuredAsRead: the lists'
+    // widths as their read measured them (see ColumnWidths), if it did.
     void setUp(const QString &drawTitle, const QString &groupName, bool alternate, EncodedLines applicants,
-               EncodedLines houses);
+               EncodedLines houses, const ColumnWidths *measuredAsRead = nullptr);
     void setUp(const QString &drawTitle, const QString &groupName, bool alternate, const QStringList &applicants,
                const QStringList &houses = QStringList());
 
@@ -220,7 +222,9 @@ public:
 
 private:
     QString rowFor(int number, const QString &recordLine, const QString *house) const;
-    void measureLists();
+    // The widths of the lists' pieces: those measured as the lines were read, when given and
+    // complete, else measured now.
+    void measureLists(const ColumnWidths *measuredAsRead = nullptr);
 
     RandomSource &m_random;
     RandomSource &m_rolling;

@@ -39,7 +39,7 @@ DrawDataFiles::ListRead DrawDataFiles::readList(const QString &path)
     return listFromBytes(std::move(bytes), path);
 }
 
-DrawDataFiles::ListRead DrawDataFiles::readListAndFingerprint(const QString &path)
+DrawDataFiles::ListRead DrawDataFiles::readListAndFingerprint(const QString &path, const LineCheckFor &checkFor)
 {
     ListRead result;
     // The draw's lists are this program's own files, only ever replaced by a rename: mapped
@@ -49,7 +49,7 @@ DrawDataFiles::ListRead DrawDataFiles::readListAndFingerprint(const QString &pat
     if (!SourceText::readFileOrMap(path, &bytes, &owner, &result.error))
         return result;
     std::shared_future<QString> fingerprint = ListFingerprint::ofBytesBeside(bytes, owner);
-    result = listFromBytes(std::move(bytes), path, owner);
+    result = listFromBytes(std::move(bytes), path, owner, checkFor);
     // A list transcoded from UTF-8 is not its file's bytes: its copy is made and hashed apart.
     if (result.heldAsFileBytes)
         result.fingerprint = std::move(fingerprint);
@@ -57,11 +57,13 @@ DrawDataFiles::ListRead DrawDataFiles::readListAndFingerprint(const QString &pat
 }
 
 DrawDataFiles::ListRead DrawDataFiles::listFromBytes(QByteArray bytes, const QString &path,
-                                                     std::shared_ptr<const void> bytesOwner)
+                                                     std::shared_ptr<const void> bytesOwner,
+                                                     const LineCheckFor &checkFor)
 {
     ListRead result;
-    EncodedLinesReader::Result read =
-        EncodedLinesReader::read(std::move(bytes), SourceText::Choice::Auto, EncodedLinesReader::Keep::Trimmed);
+    const EncodedLinesReader::LineCheck check = checkFor ? checkFor(bytes) : EncodedLinesReader::LineCheck();
+    EncodedLinesReader::Result read = EncodedLinesReader::read(std::move(bytes), SourceText::Choice::Auto,
+                                                               EncodedLinesReader::Keep::Trimmed, check);
     switch (read.problem) {
     case EncodedLinesReader::Result::Problem::None:
         result.lines = std::move(read.lines);

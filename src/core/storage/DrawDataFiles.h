@@ -2,12 +2,14 @@
 
 #include "AppFolder.h"
 #include "EncodedLines.h"
+#include "EncodedLinesReader.h"
 #include "SourceText.h"
 #include "TextFile.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -41,12 +43,16 @@ public:
         bool ok() const { return error.isEmpty(); }
     };
     static ListRead readList(const QString &path);
+    // Makes, from the bytes of the file as read, the check every kept line is given as the
+    // read finds it (see EncodedLinesReader::LineCheck: on several threads at once).
+    using LineCheckFor = std::function<EncodedLinesReader::LineCheck(const QByteArray &bytes)>;
     // The same, with the file's fingerprint hashed on a thread of its own while the lines are
     // read: on a large list the hash would otherwise run alone after them.
-    static ListRead readListAndFingerprint(const QString &path);
+    static ListRead readListAndFingerprint(const QString &path, const LineCheckFor &checkFor = {});
     // The same from the file's bytes already read; path only names the file in an error.
     // bytesOwner holds the bytes where the array does not (a mapped file).
-    static ListRead listFromBytes(QByteArray bytes, const QString &path, std::shared_ptr<const void> bytesOwner = {});
+    static ListRead listFromBytes(QByteArray bytes, const QString &path, std::shared_ptr<const void> bytesOwner = {},
+                                  const LineCheckFor &checkFor = {});
     // The message for a line longer than a list can hold.
     static QString tooLongMessage(const QString &path, qsizetype line);
     // Each line followed by CR LF, then one more CR LF; the file is replaced as a whole.

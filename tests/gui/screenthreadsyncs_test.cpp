@@ -191,7 +191,8 @@ QList<Step> steps()
              });
          },
          [](Day &d) { return d.main && d.told(QStringLiteral("这次保存已补充完成")); }},
-        {"参数设置 saved", {},
+        {"参数设置 saved",
+         {},
          [](Day &d) {
              whenModal<SettingsDialog>([](SettingsDialog *dialog) {
                  ASSERT_NE(dialog, nullptr);
@@ -200,7 +201,8 @@ QList<Step> steps()
              d.menu("CSSZ");
          },
          [](Day &d) { return d.told(QStringLiteral("设置成功！")); }},
-        {"the import command up to its screen (the read-back)", {},
+        {"the import command up to its screen (the read-back)",
+         {},
          [](Day &d) {
              d.dialogs.questionAnswers = {true};
              whenModal<HouseImportScreen>([](HouseImportScreen *screen) {
@@ -254,12 +256,13 @@ QList<Step> drawAndAfterSteps()
             if (!screen)
                 return false;
             const DrawRecord::Reading reading = DrawRecord::read(screen->recordedDraw().record().path());
-            return !reading.lines.isEmpty() &&
-                   reading.lines.last().value(QStringLiteral("event")).toString() == event;
+            return !reading.lines.isEmpty() && reading.lines.last().value(QStringLiteral("event")).toString() == event;
         };
     };
     return {
-        {"the draw screen opened from the menu", {}, [](Day &d) { d.menu("SJSYH"); },
+        {"the draw screen opened from the menu",
+         {},
+         [](Day &d) { d.menu("SJSYH"); },
          [](Day &d) { return d.drawScreen() != nullptr; }},
         {"公示完毕", {}, click("CommitmentShown"), recorded(DrawEvents::CommitmentShown)},
         {"打印公示单",
@@ -282,34 +285,54 @@ QList<Step> drawAndAfterSteps()
              d.drawControl<QLineEdit>(QStringLiteral("Text4_2"))->setText(QStringLiteral("5"));
          },
          click("Command1"), [](Day &d) { return d.drawScreen() && d.drawScreen()->session().drawCount() == 5; }},
-        {"the start key", {}, key(Qt::Key_CapsLock),
+        {"the start key",
+         {},
+         key(Qt::Key_CapsLock),
          [](Day &d) { return d.drawScreen() && d.drawScreen()->session().drawState() == DrawSession::Rolling; }},
-        {"the reveal key", {}, key(Qt::Key_Space),
+        {"the reveal key",
+         {},
+         key(Qt::Key_Space),
          [](Day &d) { return d.drawScreen() && d.drawScreen()->session().hasUnsavedBatch(); }},
-        {"保存结果", {}, click("Command3_0"),
+        {"保存结果",
+         {},
+         click("Command3_0"),
          [](Day &d) { return d.drawScreen() && !d.drawScreen()->session().hasUnsavedBatch(); }},
         {"打 印 the batch's sheet", {}, click("Command3_1"), recorded(DrawEvents::SheetPrinted)},
         {"下一批", [](Day &d) { d.closePreview(); }, click("Command3_8"),
          [](Day &d) { return d.drawScreen() && d.drawScreen()->session().drawState() == DrawSession::Ready; }},
-        {"the start key again", {}, key(Qt::Key_CapsLock),
+        {"the start key again",
+         {},
+         key(Qt::Key_CapsLock),
          [](Day &d) { return d.drawScreen() && d.drawScreen()->session().drawState() == DrawSession::Rolling; }},
-        {"the reveal key again", {}, key(Qt::Key_Space),
+        {"the reveal key again",
+         {},
+         key(Qt::Key_Space),
          [](Day &d) { return d.drawScreen() && d.drawScreen()->session().hasUnsavedBatch(); }},
         {"下一批 with the batch discarded", [](Day &d) { d.dialogs.questionAnswers = {false}; }, click("Command3_8"),
          [](Day &d) { return d.drawScreen() && !d.drawScreen()->session().hasUnsavedBatch(); }},
         {"退 出", {}, click("Command3_9"), [](Day &d) { return d.drawScreen() == nullptr; }},
-        {"导出中签结果 to .xlsx", {},
-         [](Day &d) { d.exportTo("DCZQJG", QStringLiteral("导出/中签.xlsx"), {true, false}); },
+        {"导出中签结果 to .xlsx",
+         {},
+         [](Day &d) {
+             d.exportTo("DCZQJG", QStringLiteral("导出/中签.xlsx"), {true, false});
+         },
          [](Day &d) { return d.told(QStringLiteral("中签结果已导出到")); }},
-        {"导出中签结果 to .csv", {},
-         [](Day &d) { d.exportTo("DCZQJG", QStringLiteral("导出/中签.csv"), {false, false}); },
+        {"导出中签结果 to .csv",
+         {},
+         [](Day &d) {
+             d.exportTo("DCZQJG", QStringLiteral("导出/中签.csv"), {false, false});
+         },
          [](Day &d) { return d.told(QStringLiteral("中签结果已导出到")); }},
-        {"导出中签结果 to a PDF notice", {},
+        {"导出中签结果 to a PDF notice",
+         {},
          [](Day &d) { d.exportTo("DCZQJG", QStringLiteral("导出/公示.pdf"), {false}); },
          [](Day &d) { return d.told(QStringLiteral("中签结果已导出到")); }},
-        {"导出公示网页", {}, [](Day &d) { d.exportTo("DCGSWY", QStringLiteral("导出/公示.html"), {}); },
+        {"导出公示网页",
+         {},
+         [](Day &d) { d.exportTo("DCGSWY", QStringLiteral("导出/公示.html"), {}); },
          [](Day &d) { return d.told(QStringLiteral("公示网页已导出到")); }},
-        {"导出数据库 (the backup)", {},
+        {"导出数据库 (the backup)",
+         {},
          [](Day &d) {
              whenModal<BackupDialog>([&d](BackupDialog *dialog) {
                  ASSERT_NE(dialog, nullptr);
@@ -386,7 +409,8 @@ TEST(ScreenThreadSyncs, NoStepOfTheDaySyncsOnTheScreensThread)
         for (const Step &step : list) {
             if (step.prepare)
                 step.prepare(d);
-            watch.step(step.what, [&] { step.act(d); }, [&] { return step.done(d); }, d.dialogs);
+            watch.step(
+                step.what, [&] { step.act(d); }, [&] { return step.done(d); }, d.dialogs);
         }
     };
     run(steps());
@@ -398,7 +422,8 @@ TEST(ScreenThreadSyncs, NoStepOfTheDaySyncsOnTheScreensThread)
         screen.load();
         screen.show();
         for (const ImportStep &step : importSteps())
-            watch.step(step.what, [&] { step.act(d, screen); }, [&] { return step.done(d, screen); }, d.dialogs);
+            watch.step(
+                step.what, [&] { step.act(d, screen); }, [&] { return step.done(d, screen); }, d.dialogs);
     }
     run(drawAndAfterSteps());
 }

@@ -268,10 +268,13 @@ void SettingsDialog::confirm()
 
     QString error;
     bool saved = false;
-    // The file is synced to the disk: a slow disk must not hold the window up meanwhile.
+    // The file is synced to the disk: a slow disk must not hold the window up meanwhile. A close
+    // asked for meanwhile is done once the file is written (or its failure told).
     const QString settingsFile = m_services.folder.settingsFile();
-    BackgroundWork::run(this, QStringLiteral("正在保存设置…"),
-                        [&](BackgroundWork::Progress &) { saved = TextFile::writeText(settingsFile, text, &error); });
+    BackgroundWork::run(
+        this, QStringLiteral("正在保存设置…"),
+        [&](BackgroundWork::Progress &) { saved = TextFile::writeText(settingsFile, text, &error); },
+        BackgroundWork::Closing::AfterTheWork);
     if (!saved) {
         // The settings are in force for this run but not saved: say so and stay
         // open, so the operator can put the fault right and confirm again.

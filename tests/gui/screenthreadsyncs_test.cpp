@@ -11,6 +11,7 @@
 #include "Globals.h"
 #include "HouseImportScreen.h"
 #include "MainWindow.h"
+#include "RecordedDraw.h"
 #include "ResultReport.h"
 #include "ResultStore.h"
 #include "SaveScenario.h"
@@ -122,6 +123,27 @@ struct Day
         fault_start(0, 0);
         EXPECT_TRUE(ResultStore(other.folder()).save(batch, &error)) << error.toStdString();
         return fault_stop();
+    }
+
+    // A draw of the group with a batch revealed whose process then dies: its record is left
+    // without the batch saved and without its closing line.
+    void leaveABatchUnsaved() const
+    {
+        Globals settings = globals();
+        settings.MenuChoice = 1;
+        auto draw = std::make_unique<RecordedDraw>(app.folder(), DrawSession::Form::ApplicantsAndHouses);
+        const auto ok = [](const DrawSession::Outcome &outcome) {
+            EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
+        };
+        ok(draw->open(settings));
+        ok(draw->showCommitment());
+        ok(draw->setNotaryNumbers(QStringLiteral("3 1 4")));
+        const DrawSession &session = draw->session();
+        ok(draw->applyParameters(
+            {QString::number(session.batchNumber()), QString::number(session.startNumber()), QStringLiteral("3")}));
+        ok(draw->startDraw());
+        ok(draw->revealDraw());
+        (void)draw.release(); // as a kill: nothing of it runs again
     }
 
     DrawScreen *drawScreen() const
@@ -342,6 +364,28 @@ QList<Step> drawAndAfterSteps()
              d.menu("DCSJK");
          },
          [](Day &d) { return d.told(QStringLiteral("文件复制成功完成!")); }},
+        {"the draw screen restoring a batch a crash left unsaved", [](Day &d) { d.leaveABatchUnsaved(); },
+         [](Day &d) { d.menu("SJSYH"); },
+         [](Day &d) {
+             return d.drawScreen() && d.drawScreen()->session().hasUnsavedBatch() &&
+                    d.dialogs.texts().join(u'|').contains(QStringLiteral("按摇号记录恢复"));
+         }},
+        {"保存结果 of the restored batch",
+         {},
+         click("Command3_0"),
+         [](Day &d) { return d.drawScreen() && !d.drawScreen()->session().hasUnsavedBatch(); }},
+        {"退 出 after it", {}, click("Command3_9"), [](Day &d) { return d.drawScreen() == nullptr; }},
+        {"an import giving up a batch a crash left unsaved",
+         [](Day &d) {
+             d.leaveABatchUnsaved();
+             d.dialogs.questionAnswers = {false, true, true}; // not opened; given up; added to
+             whenModal<HouseImportScreen>([](HouseImportScreen *screen) {
+                 ASSERT_NE(screen, nullptr);
+                 screen->close();
+             });
+         },
+         [](Day &d) { d.menu("SJSYHSJ"); },
+         [](Day &d) { return RecordedDraw::unsettledDraws(d.app.folder()).isEmpty(); }},
         {"清空数据库", [](Day &d) { d.dialogs.questionAnswers = {true}; }, [](Day &d) { d.menu("QKSJK"); },
          [](Day &d) { return d.told(QStringLiteral("数据库清空成功！")); }},
     };

@@ -459,7 +459,6 @@ template <typename Screen> QList<Case<Screen>> cases()
     };
 }
 
-
 // A recorded step whose line is held on its worker: the event loop turns meanwhile, nothing of
 // the step is shown or recorded early, pressing its key or button again adds nothing, and once
 // the line is written the screen stands as after the step. close: the screen is closed meanwhile.
@@ -473,6 +472,8 @@ template <typename Screen> struct HeldStep
     std::function<bool(Sequence<Screen> &)> done; // whether the step's change shows
     bool closeMeanwhile = false;
     qsizetype asked = 0; // the step's own questions, asked once
+    // What the step must not have done yet on the screen's thread while its work is held.
+    bool (*untouched)(Sequence<Screen> &) = nullptr;
 };
 
 template <typename Screen> void reopenWithoutNumbers(Sequence<Screen> &s)
@@ -525,12 +526,20 @@ template <typename Screen> QList<HeldStep<Screen>> heldSteps()
          },
          click("PrintNotice"), [](S &s) { return s.f.screen->preview() != nullptr; }},
         {"the notary's numbers", QStringLiteral("正在记录公证随机数…"), DrawEvents::NotaryNumbers, typeNumbers,
-         [](S &s) { confirmNumbers(s); },
-         [](S &s) { return s.f.screen->recordedDraw().notaryNumbersFixed(); }, false, 1},
+         [](S &s) { confirmNumbers(s); }, [](S &s) { return s.f.screen->recordedDraw().notaryNumbersFixed(); }, false,
+         1},
         {"the parameters", QStringLiteral("正在记录摇号参数…"), DrawEvents::ParametersApplied, setCount,
          click("Command1"), [](S &s) { return s.f.session().drawCount() == 5; }},
-        {"the start key", QStringLiteral("正在记录本批开始…"), DrawEvents::BatchStarted, {},
-         [](S &s) { s.start(); }, [](S &s) { return s.f.screen->rollTimer()->isTicking(); }},
+        // The picks too are the worker's: nothing is drawn before it runs.
+        {"the start key",
+         QStringLiteral("正在记录本批开始…"),
+         DrawEvents::BatchStarted,
+         {},
+         [](S &s) { s.start(); },
+         [](S &s) { return s.f.screen->rollTimer()->isTicking(); },
+         false,
+         0,
+         [](S &s) { return s.f.session().drawState() == DrawSession::Ready && s.f.session().winners().isEmpty(); }},
         {"the sheet printed", QStringLiteral("正在记录结果的打印…"), DrawEvents::SheetPrinted, revealed,
          [](S &s) { s.f.click(1); }, [](S &s) { return s.f.screen->preview() != nullptr; }},
         {"退 出", QStringLiteral("正在结束摇号记录…"), DrawEvents::Closed, saved, [](S &s) { s.f.click(9); },
@@ -561,8 +570,10 @@ template <typename Screen> void runHeldSteps()
         QStringList recordedMeanwhile;
         QString rowsMeanwhile;
         bool closedMeanwhile = true;
+        bool untouchedMeanwhile = true;
         HeldWork held(c.caption, [&] {
             ticksWhenHeld = ticks;
+            untouchedMeanwhile = !c.untouched || c.untouched(s);
             shownEarly = c.done(s);
             recordedMeanwhile = recordEvents(s.f.app);
             rowsMeanwhile = s.f.resultBox()->text();
@@ -576,6 +587,7 @@ template <typename Screen> void runHeldSteps()
         ASSERT_TRUE(held.acted());
         EXPECT_GT(ticksWhenHeld, 0) << "the event loop turned while the line was written";
         EXPECT_FALSE(shownEarly);
+        EXPECT_TRUE(untouchedMeanwhile);
         EXPECT_EQ(recordedMeanwhile, before);
         EXPECT_EQ(rowsMeanwhile, rows) << "no rows shown before the record holds the step";
         EXPECT_TRUE(c.done(s));

@@ -1,4 +1,5 @@
 #include "Globals.h"
+#include "HeldWork.h"
 #include "GroupNameCheck.h"
 #include "MainWindow.h"
 #include "MenuCommands.h"
@@ -579,6 +580,54 @@ TEST(SettingsDialog, FailedWriteIsReportedAndTheDialogStaysOpen)
     EXPECT_TRUE(fixture.app.readText(QStringLiteral("Parameter.ini"))
                     .endsWith(QStringLiteral("摇号名称=限价房\r\n投影显示身份证号=遮蔽\r\n")));
     EXPECT_EQ(globals().DrawTitle, QStringLiteral("Velmora限价房"));
+}
+
+// Parameter.ini is written on a worker: meanwhile 确定 and Esc do nothing and a close of the dialog
+// waits; afterwards the file is written (or its failure told) once, and the close is done.
+TEST(SettingsDialog, InputDuringTheSaveIsDroppedAndACloseWaitsForIt)
+{
+    struct Case
+    {
+        const char *what;
+        bool writable;
+    };
+    for (const Case c : {Case{"the file written", true}, Case{"the file cannot be written", false}}) {
+        SCOPED_TRACE(c.what);
+        SettingsFixture fixture;
+        const QString file = fixture.services.folder.settingsFile();
+        const QByteArray before = fixture.fileBytes();
+        auto dialog = fixture.openDialog();
+        ASSERT_TRUE(dialog);
+        edit(dialog.get(), "Text5")->setText(QStringLiteral("限价房"));
+        if (!c.writable)
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        bool closedMeanwhile = true;
+        qsizetype toldMeanwhile = -1;
+        HeldWork held(QStringLiteral("正在保存设置…"), [&] {
+            clickConfirm(dialog.get());
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            closedMeanwhile = dialog->close();
+            toldMeanwhile = fixture.dialogs.shown.size();
+        });
+        clickConfirm(dialog.get());
+        ASSERT_TRUE(held.acted());
+        EXPECT_FALSE(closedMeanwhile);
+        EXPECT_EQ(toldMeanwhile, 0);
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        ASSERT_EQ(fixture.dialogs.shown.size(), 1) << fixture.dialogs.texts().join(u'|').toStdString();
+        EXPECT_FALSE(dialog->isVisible()) << "the close asked for meanwhile is done";
+        if (c.writable) {
+            EXPECT_EQ(fixture.dialogs.lastText(), QStringLiteral("设置成功！"));
+            EXPECT_EQ(dialog->result(), QDialog::Accepted);
+            EXPECT_TRUE(fixture.app.readText(QStringLiteral("Parameter.ini"))
+                            .endsWith(QStringLiteral("摇号名称=限价房\r\n投影显示身份证号=遮蔽\r\n")));
+        } else {
+            EXPECT_EQ(fixture.dialogs.shown[0].icon, Dialogs::Icon::Warning);
+            EXPECT_EQ(dialog->result(), QDialog::Rejected);
+            EXPECT_EQ(fixture.fileBytes(), before);
+        }
+    }
 }
 
 TEST(SettingsDialog, OpensFromTheMenuAsAModalDialog)

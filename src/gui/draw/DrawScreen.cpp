@@ -219,8 +219,8 @@ void DrawScreen::placeControls()
     m_topBand->setGeometry(0, 0, width(), s.y(kTopBandHeight));
     fitTitle();
     placeCounters();
-    // The rows are placed from the loaded lists, which are the worker's while it loads or saves.
-    if (m_busy)
+    // The rows are placed from the loaded lists, which are the worker's while it loads, saves or picks.
+    if (m_busy || m_starting)
         m_placeRowsAfterWork = true;
     else
         placeRows();
@@ -402,6 +402,11 @@ void DrawScreen::runBusy(const QString &caption, const BackgroundWork::Task &tas
     m_busy = false;
     // A load that takes over an unfinished record may have put another session in place.
     m_session = &m_draw->session();
+    placeDeferredRows();
+}
+
+void DrawScreen::placeDeferredRows()
+{
     if (m_placeRowsAfterWork) {
         m_placeRowsAfterWork = false;
         placeRows();
@@ -412,11 +417,21 @@ DrawSession::Outcome DrawScreen::record(const QString &caption, const RecordedDr
 {
     if (!step.write)
         return step.refused;
+    return recordMade(caption, [&step] { return step; });
+}
+
+DrawSession::Outcome DrawScreen::recordMade(const QString &caption, const std::function<RecordedDraw::Step()> &makeStep)
+{
+    RecordedDraw::Step step;
     DrawSession::Outcome outcome;
     BackgroundWork::run(
-        isVisible() ? this : parentWidget(), caption, [&](BackgroundWork::Progress &) { outcome = step.write(); },
+        isVisible() ? this : parentWidget(), caption,
+        [&](BackgroundWork::Progress &) {
+            step = makeStep();
+            outcome = step.write ? step.write() : step.refused;
+        },
         BackgroundWork::Closing::AfterTheWork);
-    if (outcome.ok && step.written)
+    if (step.write && outcome.ok && step.written)
         step.written();
     return outcome;
 }
@@ -430,7 +445,7 @@ void DrawScreen::changeEvent(QEvent *event)
 
 bool DrawScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_busy)
+    if (m_busy || m_starting)
         return false;
     // A double click on the band unlocks the buttons, also on a button that
     // is disabled (Qt hands such clicks to no one but this filter).
@@ -745,7 +760,8 @@ DrawSession::Outcome DrawScreen::loadWithOneListMissing(const DrawSession::Outco
 
 void DrawScreen::startDraw()
 {
-    if (m_session->drawState() != DrawSession::Ready || BackgroundWork::running())
+    // The session is the worker's while a step runs: it is not even looked at then.
+    if (BackgroundWork::running() || m_session->drawState() != DrawSession::Ready)
         return;
     if (m_session->hasUnsavedBatch()) {
         // A batch that cannot be drawn is refused before the revealed one is put at stake.
@@ -762,10 +778,13 @@ void DrawScreen::startDraw()
     if (m_draw->listCopiesPending())
         runBusy(QStringLiteral("正在保存名单副本…"),
                 [&](BackgroundWork::Progress &) { (void)m_draw->settleListCopies(); });
-    // The picks are made here; the batch rolls on the screen only once its line is on the disk.
+    // The picks (a while in a list of a million) are made on the worker, then the line written
+    // there; the batch rolls on the screen only once its line is on the disk.
     m_starting = true;
-    const DrawSession::Outcome outcome = record(QStringLiteral("正在记录本批开始…"), m_draw->startDrawStep());
+    const DrawSession::Outcome outcome =
+        recordMade(QStringLiteral("正在记录本批开始…"), [this] { return m_draw->startDrawStep(); });
     m_starting = false;
+    placeDeferredRows();
     if (!outcome.ok) {
         if (!outcome.message.isEmpty())
             m_services.dialogs->inform(this, outcome.message);
@@ -792,7 +811,7 @@ void DrawScreen::startDraw()
 
 void DrawScreen::revealDraw()
 {
-    if (m_session->drawState() != DrawSession::Rolling || BackgroundWork::running())
+    if (BackgroundWork::running() || m_session->drawState() != DrawSession::Rolling)
         return;
     // The winners are on the disk in the record before the audience sees them. The line (all
     // the batch's winners) is written and synced on a worker while the rows go on rolling, and
@@ -919,19 +938,31 @@ void DrawScreen::printResults()
         m_services.dialogs->inform(this, allowed.message);
         return;
     }
-    const DrawSession::Outcome printed = record(QStringLiteral("正在记录结果的打印…"), m_draw->printStep());
+    // The sheet is built anew from the table, the current titles and the time, read on the worker
+    // once the line is written and the table refilled.
+    RecordedDraw::Step step = m_draw->printStep();
+    ResultReport::Sheet sheet;
+    QString error;
+    bool loaded = false;
+    if (step.write) {
+        const Globals &g = globals();
+        const ResultReport::Kind kind = m_houses ? ResultReport::Kind::DataReport2 : ResultReport::Kind::DataReport1;
+        step.write = [&, write = step.write, kind, folder = m_services.folder, drawTitle = g.DrawTitle,
+                      group = g.CurrentGroupName] {
+            const DrawSession::Outcome written = write();
+            if (written.ok)
+                loaded =
+                    ResultReport::load(kind, folder, drawTitle, group, QDateTime::currentDateTime(), &sheet, &error);
+            return written;
+        };
+    }
+    const DrawSession::Outcome printed = record(QStringLiteral("正在记录结果的打印…"), step);
     if (!printed.ok) {
         m_services.dialogs->error(this, printed.message);
         return;
     }
-    QString error;
     letEventsRun();
-    // The sheet is built anew from the table, the current titles and the time.
-    ResultReport::Sheet sheet;
-    const Globals &g = globals();
-    if (!ResultReport::load(m_houses ? ResultReport::Kind::DataReport2 : ResultReport::Kind::DataReport1,
-                            m_services.folder, g.DrawTitle, g.CurrentGroupName, QDateTime::currentDateTime(), &sheet,
-                            &error)) {
+    if (!loaded) {
         m_services.dialogs->error(this, error);
         return;
     }

@@ -146,6 +146,11 @@ private:
     // (rows roll, timers tick), then the step's change is made here; the caller shows it after.
     // Input is dropped meanwhile, and a close is done once the step is over.
     DrawSession::Outcome record(const QString &caption, const RecordedDraw::Step &step);
+    // The same for a step whose making takes long too (the start's picks): made on the worker,
+    // while the session is the worker's.
+    DrawSession::Outcome recordMade(const QString &caption, const std::function<RecordedDraw::Step()> &makeStep);
+    // The rows' placing put off while a worker had the session.
+    void placeDeferredRows();
     static bool isA4Portrait(const QPrinter &printer);
     void showPreview(const ResultReport::Sheet &sheet);
     void showOpening();

@@ -1,5 +1,6 @@
 #include "SettingsDialog.h"
 
+#include "BackgroundWork.h"
 #include "Dialogs.h"
 #include "Globals.h"
 #include "GroupNameCheck.h"
@@ -206,6 +207,9 @@ SettingsFile::Fields SettingsDialog::fields() const
 
 void SettingsDialog::confirm()
 {
+    // A confirmation while the settings are being written takes no second turn.
+    if (BackgroundWork::running())
+        return;
     Dialogs *dialogs = m_services.dialogs;
     QLineEdit *names[] = {m_groupName1, m_groupName2, m_groupName3};
     for (QLineEdit *name : names) {
@@ -263,7 +267,15 @@ void SettingsDialog::confirm()
     g.DrawTitle = Globals::drawTitlePrefix() + TextFile::trimSpaces(entered.drawName);
 
     QString error;
-    if (!TextFile::writeText(m_services.folder.settingsFile(), text, &error)) {
+    bool saved = false;
+    // The file is synced to the disk: a slow disk must not hold the window up meanwhile. A close
+    // asked for meanwhile is done once the file is written (or its failure told).
+    const QString settingsFile = m_services.folder.settingsFile();
+    BackgroundWork::run(
+        this, QStringLiteral("正在保存设置…"),
+        [&](BackgroundWork::Progress &) { saved = TextFile::writeText(settingsFile, text, &error); },
+        BackgroundWork::Closing::AfterTheWork);
+    if (!saved) {
         // The settings are in force for this run but not saved: say so and stay
         // open, so the operator can put the fault right and confirm again.
         if (dialogs)

@@ -9,7 +9,12 @@ namespace UnfinishedDraws {
 Choice settle(const AppServices &services, QWidget *parent, const QString &groupName, const QString &action,
               const std::function<bool(const QString &)> &canOpen, DrawToOpen *toOpen)
 {
-    for (const RecordedDraw::UnsettledDraw &draw : RecordedDraw::unsettledDraws(services.folder, groupName)) {
+    // Every draw record of the folder is read to its end: a day's records hold every batch's rows.
+    QList<RecordedDraw::UnsettledDraw> draws;
+    BackgroundWork::run(parent, QStringLiteral("正在检查摇号记录…"), [&](BackgroundWork::Progress &) {
+        draws = RecordedDraw::unsettledDraws(services.folder, groupName);
+    });
+    for (const RecordedDraw::UnsettledDraw &draw : std::as_const(draws)) {
         if (!services.dialogs)
             return Choice::Stop;
         const QString batch = QStringLiteral("第%1批摇号结果（%2）")

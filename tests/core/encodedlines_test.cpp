@@ -350,12 +350,13 @@ TEST(EncodedLines, RangesOfTheBufferAreTheListBytes)
 }
 
 // A pool's checksum is worked out a piece of lines at a time on its own thread: lines taken at
-// the pieces' edges, a shuffled pool (copied, not named) and a pool dropped while it is worked
-// out (its thread stops) all come out right.
+// the pieces' edges, a shuffled pool (copied, not named, the next pieces copied ahead on other
+// threads in buffers that go round) and a pool dropped while it is worked out (its thread
+// stops) all come out right.
 TEST(ListFileChecksum, ThePoolsFileBytesAcrossPiecesOnItsOwnThread)
 {
     QStringList lines;
-    for (int i = 0; i < 70000; ++i)
+    for (int i = 0; i < 170000; ++i)
         lines.append(i % 1000 == 3 ? QStringLiteral(" 人%1=社区 ").arg(i) : QStringLiteral("人%1=社区").arg(i));
     const QByteArray fileBytes = TextFile::encode(TextFile::listText(lines));
     const auto read = std::make_shared<const EncodedLines>(
@@ -364,7 +365,7 @@ TEST(ListFileChecksum, ThePoolsFileBytesAcrossPiecesOnItsOwnThread)
     auto shuffled = std::make_shared<EncodedLines>(*read);
     SystemRandomSource random;
     ImportLists::shuffle(*shuffled, random);
-    const std::vector<qsizetype> edges{0, 32767, 32768, 32769, 65535, 65536, 69999};
+    const std::vector<qsizetype> edges{0, 32767, 32768, 32769, 65535, 65536, 69999, 131072, 163839, 169999};
     for (const auto &list : {read, std::shared_ptr<const EncodedLines>(shuffled)}) {
         for (const std::vector<qsizetype> &taken : {std::vector<qsizetype>{}, edges}) {
             PoolLines pool(list, taken);

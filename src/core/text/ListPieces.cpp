@@ -4,6 +4,8 @@
 #include "LargeAllocations.h"
 
 #include <algorithm>
+#include <deque>
+#include <future>
 
 namespace {
 
@@ -23,25 +25,62 @@ bool ListPieces::forEach(const EncodedLines &lines, bool trimSpaces, std::span<c
                          const std::function<bool(std::vector<QByteArrayView> &&, qsizetype)> &onRanges,
                          const std::function<bool(QByteArray *, qsizetype)> &onPiece)
 {
-    QByteArray piece;
-    std::vector<QByteArrayView> ranges;
-    for (qsizetype from = 0; from < lines.size(); from += kPieceLines) {
+    // A piece as made ready: ranges of the list's buffer, or its lines copied into bytes.
+    struct Piece
+    {
+        qsizetype lines = 0;
+        bool asRanges = false;
+        std::vector<QByteArrayView> ranges;
+        QByteArray bytes;
+    };
+    const bool large = lines.size() > kPieceLines;
+    const auto make = [&lines, trimSpaces, skipped, large](qsizetype from, QByteArray buffer) {
+        Piece piece;
         const qsizetype to = std::min(from + kPieceLines, lines.size());
-        ranges.clear();
-        if (lines.appendListRanges(&ranges, from, to, trimSpaces, kLinesPerRange, skipped)) {
-            if (!onRanges(std::move(ranges), to - from))
+        piece.lines = to - from;
+        piece.asRanges = lines.appendListRanges(&piece.ranges, from, to, trimSpaces, kLinesPerRange, skipped);
+        if (piece.asRanges)
+            return piece;
+        piece.bytes = std::move(buffer);
+        piece.bytes.resize(0);
+        if (large && piece.bytes.capacity() < kLargePieceBytes) {
+            piece.bytes.reserve(kLargePieceBytes);
+            LargeAllocations::preferLargePages(piece.bytes.constData(), size_t(piece.bytes.capacity()));
+        }
+        lines.appendListLines(&piece.bytes, from, to, trimSpaces, skipped);
+        return piece;
+    };
+    // A shuffled list's lines lie anywhere in memory, and copying them into order takes longer than
+    // writing them: the next pieces are copied on other processors while this one is written. Their
+    // buffers go round: the one a piece came back in is handed to the piece after the next ones.
+    constexpr size_t kAhead = 2;
+    std::deque<std::future<Piece>> ready;
+    std::vector<QByteArray> spare;
+    qsizetype next = 0;
+    const auto launch = [&] {
+        while (next < lines.size() && ready.size() < (large ? kAhead + 1 : 1)) {
+            QByteArray buffer;
+            if (!spare.empty()) {
+                buffer = std::move(spare.back());
+                spare.pop_back();
+            }
+            ready.push_back(std::async(std::launch::async | std::launch::deferred, make, next, std::move(buffer)));
+            next += kPieceLines;
+        }
+    };
+    launch();
+    while (!ready.empty()) {
+        Piece piece = ready.front().get();
+        ready.pop_front();
+        launch();
+        if (piece.asRanges) {
+            if (!onRanges(std::move(piece.ranges), piece.lines))
+                return false; // the pieces under way are waited for as they go
+        } else {
+            if (!onPiece(&piece.bytes, piece.lines))
                 return false;
-            ranges = {};
-            continue;
+            spare.push_back(std::move(piece.bytes));
         }
-        piece.resize(0);
-        if (lines.size() > kPieceLines && piece.capacity() < kLargePieceBytes) {
-            piece.reserve(kLargePieceBytes);
-            LargeAllocations::preferLargePages(piece.constData(), size_t(piece.capacity()));
-        }
-        lines.appendListLines(&piece, from, to, trimSpaces, skipped);
-        if (!onPiece(&piece, to - from))
-            return false;
     }
     return true;
 }

@@ -18,6 +18,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// Linux 5.14 and later; glibc 2.36's headers do not name it yet. An older system refuses it.
+constexpr int kPopulateRead = 22; // MADV_POPULATE_READ
+
+// A read-only mapping of the file's first length bytes, its pages all in memory. They are brought
+// in a few megabytes at a time: the system holds every other thread of the program that wants
+// memory meanwhile (the screen's, painting) for as long as one call brings pages in. A page that
+// cannot be read is left out (mincore finds it), never a fault when it is read.
+void *populatedMapping(int fd, size_t length)
+{
+    void *const data = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    if (data == MAP_FAILED)
+        return data;
+    constexpr size_t kStep = size_t(4) << 20;
+    for (size_t from = 0; from < length; from += kStep) {
+        if (madvise(static_cast<char *>(data) + from, std::min(kStep, length - from), kPopulateRead) == 0)
+            continue;
+        if (errno != EINVAL)
+            return data; // a page that cannot be read: found missing by the caller
+        // A system without it: brought in at once, as the mapping is made again.
+        munmap(data, length);
+        return mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+    }
+    return data;
+}
+
+} // namespace
+
 // The leases of all mapped files and the one thread that answers their breaks.
 class MappedFileLeases
 {
@@ -157,7 +186,7 @@ std::shared_ptr<const MappedFile> MappedFile::map(const QString &path, const QSt
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     const size_t size = size_t(status.st_size);
     const size_t length = (size + page - 1) / page * page;
-    void *const data = mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+    void *const data = populatedMapping(fd, length);
     // Every page must be in memory now: one the disk failed to give would fault when read.
     std::vector<unsigned char> resident(length / page);
     const bool allRead =

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <future>
@@ -155,9 +156,18 @@ namespace {
 // (fewer at the file's end), or minus the error number when the system failed to read.
 qint64 readRange(int handle, char *buffer, qint64 from, qint64 to)
 {
+    // Fresh memory is written here first, a byte a page: a page the system gives while the program
+    // writes to it holds up nobody, while one it gives in the middle of a read holds up every other
+    // thread of the program that wants memory meanwhile (the screen's, painting), for the whole read.
+    constexpr qint64 kChunk = qint64(8) << 20;
+    constexpr qint64 kPage = 4096;
+    qint64 touched = from;
     qint64 done = 0;
     while (from + done < to) {
-        const ssize_t n = ::pread(handle, buffer + from + done, size_t(to - from - done), off_t(from + done));
+        const qint64 chunkEnd = std::min(to, from + done + kChunk);
+        for (; touched < chunkEnd; touched += kPage)
+            *static_cast<volatile char *>(buffer + touched) = 0;
+        const ssize_t n = ::pread(handle, buffer + from + done, size_t(chunkEnd - from - done), off_t(from + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

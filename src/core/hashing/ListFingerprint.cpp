@@ -1,5 +1,6 @@
 #include "ListFingerprint.h"
 
+#include "FileProblem.h"
 #include "ListPieces.h"
 #include "Sha256.h"
 
@@ -27,14 +28,14 @@ QString ListFingerprint::ofFile(const QString &path, QString *error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString());
+            *error = QStringLiteral("无法读取文件 %1：%2").arg(path, FileProblem::openReason(path));
         return QString();
     }
     // Hashed in pieces, so a large list is never held twice.
     Sha256 hash;
     if (!hash.addData(file)) {
         if (error)
-            *error = QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString());
+            *error = QStringLiteral("无法读取文件 %1：%2").arg(path, FileProblem::readReason());
         return QString();
     }
     return QString::fromLatin1(hash.result().toHex());

@@ -1,5 +1,6 @@
 #include "DrawRecord.h"
 
+#include "FileProblem.h"
 #include "ListFingerprint.h"
 #include "SaveIntent.h"
 #include "SyncedFile.h"
@@ -70,7 +71,8 @@ DrawRecord DrawRecord::openForAppend(const QString &path, QString *error)
     if (!file.exists())
         return record;
     if (!file.open(QIODevice::ReadWrite)) {
-        *error = QStringLiteral("无法打开摇号记录“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString());
+        *error = QStringLiteral("无法打开摇号记录“%1”：%2")
+                     .arg(QDir::toNativeSeparators(path), FileProblem::openReason(path, true));
         return {};
     }
     QByteArray content = file.readAll();
@@ -195,7 +197,7 @@ DrawRecord::Reading DrawRecord::read(const QString &path)
     Reading reading;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        reading.problem = QStringLiteral("无法读取摇号记录：%1").arg(file.errorString());
+        reading.problem = QStringLiteral("无法读取摇号记录：%1").arg(FileProblem::openReason(path));
         reading.problemLine = 0;
         return reading;
     }

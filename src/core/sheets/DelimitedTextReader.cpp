@@ -1,5 +1,6 @@
 #include "DelimitedTextReader.h"
 
+#include "FileProblem.h"
 #include "SourceTextDecoding.h"
 
 #include <QDir>
@@ -106,7 +107,8 @@ SheetTable DelimitedTextReader::read(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         SheetTable table;
-        table.error = QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString());
+        table.error =
+            QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), FileProblem::openReason(path));
         return table;
     }
     const SourceTextDecoding::Result decoded = SourceTextDecoding::decode(file.readAll());

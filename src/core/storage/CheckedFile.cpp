@@ -1,5 +1,7 @@
 #include "CheckedFile.h"
 
+#include "FileProblem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,39 +97,7 @@ QString CheckedFile::shown(const QString &path)
 
 QString CheckedFile::reason(int errorNumber)
 {
-    switch (errorNumber) {
-    case ENOSPC:
-        return QStringLiteral("磁盘已满");
-    case EDQUOT:
-        return QStringLiteral("磁盘配额已用完");
-    case EIO:
-        return QStringLiteral("读写磁盘出错");
-    case EROFS:
-        return QStringLiteral("磁盘是只读的");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("没有写入权限");
-    case ENOENT:
-        return QStringLiteral("文件或文件夹不存在");
-    case ENOTDIR:
-        return QStringLiteral("路径中有一项不是文件夹");
-    case EISDIR:
-        return QStringLiteral("这是一个文件夹");
-    case ENAMETOOLONG:
-        return QStringLiteral("文件名太长");
-    case EEXIST:
-        return QStringLiteral("文件已存在");
-    case EXDEV:
-        return QStringLiteral("不在同一个磁盘上");
-    case EBUSY:
-    case ETXTBSY:
-        return QStringLiteral("文件正被其他程序使用");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("打开的文件太多");
-    default:
-        return QStringLiteral("系统错误（错误代码 %1）").arg(errorNumber);
-    }
+    return FileProblem::reason(errorNumber);
 }
 
 CheckedFile::CheckedFile(QString target, Mode mode) : m_target(std::move(target)), m_mode(mode) {}

@@ -1,5 +1,6 @@
 #include "SourceText.h"
 
+#include "FileProblem.h"
 #include "Gb18030Decoder.h"
 #include "LargeAllocations.h"
 #include "MappedFile.h"
@@ -218,7 +219,7 @@ bool SourceText::readFile(const QString &path, QByteArray *bytes, QString *error
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("无法读取文件“%1”：%2").arg(nativePath(path), file.errorString());
+        *error = QStringLiteral("无法读取文件“%1”：%2").arg(nativePath(path), FileProblem::openReason(path));
         return false;
     }
     // One allocation of the file's size and one read, not readAll's growing buffer.
@@ -239,7 +240,7 @@ bool SourceText::readFile(const QString &path, QByteArray *bytes, QString *error
         data += file.readAll();
     *bytes = std::move(data);
     if (file.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("读取文件“%1”时出错：%2").arg(nativePath(path), file.errorString());
+        *error = QStringLiteral("读取文件“%1”时出错：%2").arg(nativePath(path), FileProblem::readReason());
         return false;
     }
     return true;

@@ -38,7 +38,7 @@ function makeFolder(mode) {
 
 before(async () => {
   assert.ok(fixture && verifier, 'PUBLICPAGE_FIXTURE and LOTTERY_VERIFY are set by ctest');
-  for (const mode of ['day', 'hostile', 'million', 'crash']) makeFolder(mode);
+  for (const mode of ['day', 'hostile', 'million', 'crash', 'earlier']) makeFolder(mode);
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--user-data-dir=' + fs.mkdtempSync(path.join(work, 'profile-'))];
   // Chromium's sandbox refuses to run as root (CI runs as root).
@@ -532,4 +532,34 @@ test('each tampering of the chain of openings, the numbers and the crashed batch
     for (const piece of outcome.expected) assert.ok(result.verdict.includes(piece), c.what + ': ' + result.verdict + ' lacks ' + piece);
     await page.close();
   }
+});
+
+test('a day an earlier version recorded passes, with the picks its records hold', async () => {
+  const verdict = spawnSync(verifier, [folders.earlier.root], { encoding: 'utf8' });
+  assert.equal(verdict.status, 0, verdict.stdout);
+  const { page, errors } = await open(folders.earlier.page);
+  const result = await verify(page, recordFiles(folders.earlier.records).filter((f) => !/\.secret$/.test(f)));
+  assert.equal(result.verdict, '验证通过', result.report.join('\n'));
+  const record = recordFiles(folders.earlier.records).find((f) => /_\d+_\d+\.jsonl$/.test(f));
+  const revealed = readLines(record).map((l) => JSON.parse(l)).filter((l) => l.event === 'batchRevealed');
+  assert.ok(revealed.length > 0);
+  for (const line of revealed) {
+    const picks = result.picks[path.basename(record)][line.batch].map((p) => [p.applicant, p.house || null]);
+    assert.deepEqual(picks, line.winners.map((w) => [w.applicant, w.house || null]), 'batch ' + line.batch);
+  }
+  // Its first winner swapped for another applicant and the whole file chained again: the picks say otherwise.
+  const tampered = copyDay('earlier-winner', 'earlier');
+  const file = path.join(tampered, path.basename(record));
+  const lines = readLines(file);
+  const at = lineOf(lines, 'batchRevealed');
+  const listFile = path.join(folders.earlier.root, '数据库', '摇号数据', '一居室申购名单.txt');
+  const other = new TextDecoder('gb18030').decode(fs.readFileSync(listFile)).split('\r\n')
+    .map((l) => l.trim()).find((l) => l && !JSON.parse(lines[at]).winners.some((w) => w.applicant === l));
+  assert.ok(other, 'an applicant who did not win');
+  editLine(lines, at, (o) => { o.winners[0].applicant = other; });
+  writeLines(file, rechain(lines));
+  const refused = await verify(page, recordFiles(tampered).filter((f) => !/\.secret$/.test(f)));
+  assert.notEqual(refused.verdict, '验证通过', refused.report.join('\n'));
+  assert.deepEqual(errors, []);
+  await page.close();
 });

@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTextStream>
 
 #include <cstdio>
@@ -311,6 +312,18 @@ QJsonObject example()
 
 } // namespace
 
+// A day an earlier version of the program recorded (one stream of picks per batch, no chain of
+// openings), as an auditor finds it: the page is made over it by this version.
+QString earlier(const QString &root)
+{
+    const AppFolder app = makeFolder(root);
+    QProcess copy;
+    copy.start(QStringLiteral("cp"), {QStringLiteral("-R"), QStringLiteral(LOTTERY_FIXTURES_DIR "/earlier-day/."), root});
+    if (!copy.waitForFinished(60000) || copy.exitStatus() != QProcess::NormalExit || copy.exitCode() != 0)
+        die(QStringLiteral("cannot copy the earlier day into ") + root);
+    return writePage(app, settings(1, 1));
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
@@ -322,11 +335,11 @@ int main(int argc, char *argv[])
         out << QJsonDocument(example()).toJson(QJsonDocument::Compact) << '\n';
         return 0;
     }
-    const std::function<QString(const QString &)> makers[] = {day, hostile, million, crash};
+    const std::function<QString(const QString &)> makers[] = {day, hostile, million, crash, earlier};
     const QStringList modes{QStringLiteral("day"), QStringLiteral("hostile"), QStringLiteral("million"),
-                            QStringLiteral("crash")};
+                            QStringLiteral("crash"), QStringLiteral("earlier")};
     if (!modes.contains(mode) || arguments.size() != 2)
-        die(QStringLiteral("usage: publicpagefixture day|hostile|million|crash <folder> | example"));
+        die(QStringLiteral("usage: publicpagefixture day|hostile|million|crash|earlier <folder> | example"));
     out << makers[modes.indexOf(mode)](arguments.at(1)) << '\n';
     return 0;
 }

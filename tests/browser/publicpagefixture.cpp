@@ -153,6 +153,14 @@ void batch(RecordedDraw &draw, int batchNumber, int start, int count, Then then)
     draw.session().prepareNextBatch();
 }
 
+// A draw opened in the order of the hall: the commitment shown, then the notary's numbers.
+void openInPublic(RecordedDraw &draw, Globals &g, const QString &numbers, const char *what)
+{
+    ok(draw.open(g), what);
+    ok(draw.showCommitment(), "commitment shown");
+    ok(draw.setNotaryNumbers(numbers), "notary");
+}
+
 QString writePage(const AppFolder &app, const Globals &g)
 {
     QString error;
@@ -173,9 +181,7 @@ QString day(const QString &root)
     {
         Globals g = settings(1, 1);
         RecordedDraw draw(app, DrawSession::Form::ApplicantsAndHouses);
-        ok(draw.open(g), "open");
-        ok(draw.showCommitment(), "commitment shown");
-        ok(draw.setNotaryNumbers(QStringLiteral("6 2 5 1 3")), "notary");
+        openInPublic(draw, g, QStringLiteral("6 2 5 1 3"), "open");
         batch(draw, 1, 0, 6, Then::SaveAndPrint);
         batch(draw, 2, 6, 3, Then::Discard);
         batch(draw, 3, 6, 5, Then::SaveAndPrint);
@@ -183,9 +189,7 @@ QString day(const QString &root)
     }
     Globals g = settings(2, 1);
     RecordedDraw alternate(app, DrawSession::Form::ApplicantsAndHouses);
-    ok(alternate.open(g), "open alternate");
-    ok(alternate.showCommitment(), "commitment shown");
-    ok(alternate.setNotaryNumbers(QStringLiteral("4 4 0 9")), "notary");
+    openInPublic(alternate, g, QStringLiteral("4 4 0 9"), "open alternate");
     batch(alternate, 1, 0, 4, Then::SaveAndPrint);
     ok(alternate.close(), "close alternate");
     ListCopyQueue::waitAll();
@@ -211,9 +215,7 @@ QString crash(const QString &root)
         // Opening 1: a batch saved, the second killed revealed; the screen reopened restores and saves it.
         Globals g = settings(1, 1);
         auto *killed = new RecordedDraw(app, DrawSession::Form::ApplicantsAndHouses);
-        ok(killed->open(g), "open");
-        ok(killed->showCommitment(), "commitment shown");
-        ok(killed->setNotaryNumbers(QStringLiteral("3 1 4 1 5 9")), "notary");
+        openInPublic(*killed, g, QStringLiteral("3 1 4 1 5 9"), "open");
         batch(*killed, 1, 0, 4, Then::SaveAndPrint);
         dieWithBatchRevealed(killed, 2, 4, 3);
         Globals again = settings(1, 1);
@@ -241,9 +243,7 @@ QString crash(const QString &root)
     }
     Globals g = settings(2, 1);
     RecordedDraw alternate(app, DrawSession::Form::ApplicantsAndHouses);
-    ok(alternate.open(g), "open alternate");
-    ok(alternate.showCommitment(), "commitment shown");
-    ok(alternate.setNotaryNumbers(QStringLiteral("2 7 1 8 2 8")), "notary");
+    openInPublic(alternate, g, QStringLiteral("2 7 1 8 2 8"), "open alternate");
     batch(alternate, 1, 0, 3, Then::SaveAndPrint);
     ok(alternate.close(), "close alternate");
     ListCopyQueue::waitAll();
@@ -259,9 +259,7 @@ QString hostile(const QString &root)
     Globals g = settings(1, 0);
     g.DrawTitle = QStringLiteral("<script>window.injected=2</script>经济适用住房");
     RecordedDraw draw(app, DrawSession::Form::Applicants);
-    ok(draw.open(g), "open");
-    ok(draw.showCommitment(), "commitment shown");
-    ok(draw.setNotaryNumbers(QStringLiteral("1 2")), "notary");
+    openInPublic(draw, g, QStringLiteral("1 2"), "open");
     batch(draw, 1, 0, 2, Then::Save);
     ok(draw.close(), "close");
     ListCopyQueue::waitAll();
@@ -279,9 +277,7 @@ QString million(const QString &root)
     lines.clear();
     Globals g = settings(1, 0);
     RecordedDraw draw(app, DrawSession::Form::Applicants);
-    ok(draw.open(g), "open");
-    ok(draw.showCommitment(), "commitment shown");
-    ok(draw.setNotaryNumbers(QStringLiteral("9 1 7 3 3 0")), "notary");
+    openInPublic(draw, g, QStringLiteral("9 1 7 3 3 0"), "open");
     batch(draw, 1, 0, 10000, Then::Save);
     batch(draw, 2, 10000, 2000, Then::Discard);
     batch(draw, 3, 10000, 5000, Then::Save);

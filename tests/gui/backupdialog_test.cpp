@@ -1,3 +1,4 @@
+#include "DayFolder.h"
 #include "MainWindow.h"
 #include "Globals.h"
 #include "ScriptedDialogs.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -292,10 +292,7 @@ TEST(BackupDialog, OpensFromTheMenuAsAModalDialog)
 {
     BackupFixture fixture;
     globals() = Globals{};
-    QDir().mkpath(fixture.app.path(QStringLiteral("LOOG")));
-    QImage picture(40, 30, QImage::Format_RGB32);
-    picture.fill(Qt::darkBlue);
-    picture.save(fixture.app.path(QStringLiteral("LOOG/1.jpg")), "JPG");
+    DayFolder::writePicture(fixture.app);
     auto main = Startup::openMainWindow(fixture.services);
     ASSERT_TRUE(main);
     bool seen = false;

@@ -1,3 +1,4 @@
+#include "DayFolder.h"
 #include "DrawScreenFixture.h"
 
 #include "MainWindow.h"
@@ -8,7 +9,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QImage>
 #include <QLabel>
 
 using namespace drawtest;
@@ -21,9 +21,7 @@ struct MenuFixture
     MenuFixture()
     {
         globals() = Globals{};
-        QImage picture(40, 30, QImage::Format_RGB32);
-        picture.fill(Qt::darkBlue);
-        picture.save(app.path(QStringLiteral("LOOG/1.jpg")), "JPG");
+        DayFolder::writePicture(app);
         services = AppServices{app.folder(), &dialogs, &random};
         window = Startup::openMainWindow(services);
         EXPECT_TRUE(window);

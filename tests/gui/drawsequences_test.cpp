@@ -37,21 +37,6 @@ QString discardFile(const QString &currentGroup)
 }
 
 // The event of the last line of the group's draw record.
-QString lastRecordEvent(const TempAppFolder &app)
-{
-    const QDir records(app.path(QStringLiteral("数据库/摇号记录")));
-    for (const QString &name : records.entryList({QStringLiteral("*.jsonl")}, QDir::Files, QDir::Time)) {
-        if (name == QStringLiteral("导入记录.jsonl"))
-            continue;
-        QFile file(records.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
-        return QJsonDocument::fromJson(lines.last()).object().value(QStringLiteral("event")).toString();
-    }
-    return {};
-}
-
 // The events of the group's latest draw record, in order.
 QStringList recordEvents(const TempAppFolder &app)
 {
@@ -68,6 +53,13 @@ QStringList recordEvents(const TempAppFolder &app)
         return events;
     }
     return {};
+}
+
+// The event of the last line of the group's draw record.
+QString lastRecordEvent(const TempAppFolder &app)
+{
+    const QStringList events = recordEvents(app);
+    return events.isEmpty() ? QString() : events.last();
 }
 
 QStringList houseNumbers(int count)

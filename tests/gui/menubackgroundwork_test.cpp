@@ -3,6 +3,7 @@
 // tries to close the windows; afterwards every applicant and house is in exactly one place,
 // the command said what it says today, and nothing said to be done is missing on disk.
 #include "BackupDialog.h"
+#include "DayFolder.h"
 #include "Globals.h"
 #include "HeldWork.h"
 #include "IntervalTimer.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -56,11 +56,8 @@ struct Day
     Day()
     {
         globals() = Globals{};
-        app.writeText(QStringLiteral("Parameter.ini"), TempAppFolder::defaultSettingsText().replace(
-                                                           QStringLiteral("摇号形式=0"), QStringLiteral("摇号形式=1")));
-        QImage picture(40, 30, QImage::Format_RGB32);
-        picture.fill(Qt::darkBlue);
-        picture.save(app.path(QStringLiteral("LOOG/1.jpg")), "JPG");
+        DayFolder::writeHouseFormSettings(app);
+        DayFolder::writePicture(app);
         QString error;
         EXPECT_TRUE(scenario.seed(&error)) << error.toStdString();
         std::mt19937 random(11);

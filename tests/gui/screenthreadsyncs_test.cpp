@@ -4,6 +4,7 @@
 // the screen's thread, and the event loop turns while the workers wait for the disk.
 #include "ApplicantAndHouseSourcePicker.h"
 #include "BackupDialog.h"
+#include "DayFolder.h"
 #include "DrawEvents.h"
 #include "DrawRecord.h"
 #include "DrawScreen.h"
@@ -26,7 +27,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -66,11 +66,8 @@ struct Day
     Day()
     {
         globals() = Globals{};
-        app.writeText(QStringLiteral("Parameter.ini"), TempAppFolder::defaultSettingsText().replace(
-                                                           QStringLiteral("摇号形式=0"), QStringLiteral("摇号形式=1")));
-        QImage picture(40, 30, QImage::Format_RGB32);
-        picture.fill(Qt::darkBlue);
-        picture.save(app.path(QStringLiteral("LOOG/1.jpg")), "JPG");
+        DayFolder::writeHouseFormSettings(app);
+        DayFolder::writePicture(app);
         QString error;
         EXPECT_TRUE(scenario.seed(&error)) << error.toStdString();
         QStringList applicants;

@@ -1,5 +1,6 @@
 // An import or a clearing after a draw was killed with an unsaved batch: the operator is told,
 // and the lists change only once the batch is settled in its draw screen or given up on the record.
+#include "DayFolder.h"
 #include "DrawEvents.h"
 #include "DrawRecord.h"
 #include "DrawScreen.h"
@@ -18,7 +19,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -70,9 +70,7 @@ TEST(UnfinishedDraws, AnImportOrAClearingFirstSettlesADrawACrashLeftUnsaved)
         SCOPED_TRACE(std::string(c.item) + " answered " + std::to_string(c.answers.size()));
         globals() = Globals{};
         TempAppFolder app;
-        QImage picture(40, 30, QImage::Format_RGB32);
-        picture.fill(Qt::darkBlue);
-        picture.save(app.path(QStringLiteral("LOOG/1.jpg")), "JPG");
+        DayFolder::writePicture(app);
         leaveAnUnsavedBatch(app);
         ScriptedDialogs dialogs;
         SeededRandomSource random{7};

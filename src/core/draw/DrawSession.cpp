@@ -2,9 +2,9 @@
 
 #include "ColumnWidths.h"
 #include "DrawDataFiles.h"
+#include "EncodedLinesReader.h"
 #include "Globals.h"
 #include "RandomSource.h"
-#include "EncodedLinesReader.h"
 #include "TextLayout.h"
 
 #include <QDir>
@@ -102,8 +102,6 @@ DrawSession::Outcome DrawSession::load(const AppFolder &folder, Globals &setting
     const DrawDataFiles files(folder);
 
     const QString applicantPath = files.applicantListPath(group);
-    // Only a normal draw of the house form reads the house list; an alternate draw never opens it.
-    // The two files are read side by side: on a large list each takes a processor's time.
     // Each line is measured for the rows' columns by the thread that reads it.
     auto widths = std::make_shared<ColumnWidths>();
     const auto measuring = [widths](bool applicant) {
@@ -119,8 +117,11 @@ DrawSession::Outcome DrawSession::load(const AppFolder &folder, Globals &setting
             };
         };
     };
+    // Only a normal draw of the house form reads the house list; an alternate draw never opens it.
+    // The two files are read side by side: on a large list each takes a processor's time.
+    const bool readsHouses = m_form == Form::ApplicantsAndHouses && !alternate;
     std::future<DrawDataFiles::ListRead> houseRead;
-    if (m_form == Form::ApplicantsAndHouses && !alternate) {
+    if (readsHouses) {
         const QString housePath = files.houseListPath(group);
         houseRead = std::async(std::launch::async | std::launch::deferred, [housePath, check = measuring(false)] {
             return readList(housePath, QStringLiteral("房源编号"), check);
@@ -133,13 +134,12 @@ DrawSession::Outcome DrawSession::load(const AppFolder &folder, Globals &setting
     if (!houses.error.isEmpty())
         return {false, houses.error};
 
-    // A list read as GB18030 was read once, each line measured once. One transcoded from UTF-8 may
-    // have been read as GB18030 in part first (until its first clear UTF-8 line): measured again.
-    const bool readsHouses = m_form == Form::ApplicantsAndHouses && !alternate;
-    const bool measuredOnce = applicants.heldAsFileBytes && (!readsHouses || houses.heldAsFileBytes);
+    // A list held as its file's bytes (GB18030) was read once, each line measured once. One
+    // transcoded from UTF-8 may have been read as GB18030 in part first: it is measured again.
+    const bool heldAsFileBytes = applicants.heldAsFileBytes && (!readsHouses || houses.heldAsFileBytes);
     setUp(settings.DrawTitle, group, alternate, std::move(applicants.lines), std::move(houses.lines),
-          measuredOnce ? widths.get() : nullptr);
-    m_listsHeldAsFileBytes = applicants.heldAsFileBytes && (!m_housesLoaded || houses.heldAsFileBytes);
+          heldAsFileBytes ? widths.get() : nullptr);
+    m_listsHeldAsFileBytes = heldAsFileBytes;
     if (m_listsHeldAsFileBytes) {
         m_applicantFileFingerprint = std::move(applicants.fingerprint);
         m_houseFileFingerprint = std::move(houses.fingerprint);

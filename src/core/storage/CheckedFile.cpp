@@ -27,7 +27,7 @@ QByteArray encoded(const QString &path)
 
 QString failure(const QString &what, const QString &path, int errorNumber)
 {
-    return QStringLiteral("%1“%2”失败：%3。").arg(what, CheckedFile::shown(path), CheckedFile::reason(errorNumber));
+    return QStringLiteral("%1“%2”失败：%3。").arg(what, CheckedFile::shown(path), FileProblem::reason(errorNumber));
 }
 
 // Bytes written between two starts of writeback: the disk works on a list
@@ -95,10 +95,6 @@ QString CheckedFile::shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-QString CheckedFile::reason(int errorNumber)
-{
-    return FileProblem::reason(errorNumber);
-}
 
 CheckedFile::CheckedFile(QString target, Mode mode) : m_target(std::move(target)), m_mode(mode) {}
 

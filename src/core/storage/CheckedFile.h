@@ -86,8 +86,6 @@ public:
 
     // SHA-256 of a file's bytes; empty when it cannot be read.
     static QByteArray fileChecksum(const QString &path, qint64 *size = nullptr);
-    // The operator's words for an errno value.
-    static QString reason(int errorNumber);
     static QString shown(const QString &path);
 
 private:

@@ -1,6 +1,7 @@
 #include "SyncedFile.h"
 
 #include "CheckedFile.h"
+#include "FileProblem.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,7 @@ QString failure(const QString &path, const QString &reason)
 // The system's reason in the operator's words ("磁盘已满"), never the C library's English.
 QString failure(const QString &path, int errorNumber)
 {
-    return failure(path, CheckedFile::reason(errorNumber));
+    return failure(path, FileProblem::reason(errorNumber));
 }
 
 // Writes all of bytes and syncs them; the error number of the call that failed, else 0.
